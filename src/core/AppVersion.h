@@ -1,0 +1,10 @@
+// The program's version text.
+#pragma once
+
+#include <QString>
+
+namespace AppVersion {
+
+QString string();
+
+} // namespace AppVersion
