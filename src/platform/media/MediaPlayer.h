@@ -1,0 +1,90 @@
+// One player of one video file, as the engine sees it. The product uses GstPlayer; engine unit
+// tests use fakes. Everything here runs on the main thread, and every notification (signals and
+// completion callbacks) arrives there too, never inside the call that caused it.
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class FrameHub;
+
+class MediaPlayer : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Status {
+        unknown, // opening or prerolling the first frame
+        ready,   // prerolled: duration and size known, can be started at a clock time
+        failed,  // errorText() says why; the player stays but plays nothing
+    };
+    Q_ENUM(Status)
+
+    // `finished` is false when the operation was superseded (a newer seek), interrupted
+    // (the player failed or went away) or could not run (failed player). It is always called
+    // exactly once, so a start that waits on it never hangs.
+    using Completion = std::function<void(bool finished)>;
+
+    using QObject::QObject;
+    ~MediaPlayer() override = default;
+
+    virtual Status status() const = 0;
+    // "File not found" or "This format can’t be played" when failed, else empty.
+    virtual QString errorText() const = 0;
+
+    // Seconds; 0 until ready and when the file has no finite duration.
+    virtual double duration() const = 0;
+    // The picture as shown: pixel aspect applied, rotation tags honoured (a portrait clip
+    // recorded sideways reports portrait). Empty until ready and for files without video.
+    virtual QSize presentationSize() const = 0;
+
+    // Linear 0 to 1.
+    virtual float volume() const = 0;
+    virtual void setVolume(float volume) = 0;
+    virtual bool isMuted() const = 0;
+    virtual void setMuted(bool muted) = 0;
+
+    // Stops at the current frame; also voids a pending play() of a player that is not ready.
+    virtual void pause() = 0;
+    // Starts at once, without synchronisation; a player that is not ready yet starts when it
+    // becomes ready (unless paused before that). Does nothing for a failed player.
+    virtual void play() = 0;
+    // Exact (zero tolerance) seek to `seconds` of stream time. The player keeps its run state:
+    // a paused player stays paused with the new frame shown. A seek issued before an earlier
+    // one completed merges with it: the earlier completion fires with false, the newest with
+    // true once the frame at the target is prerolled.
+    virtual void seekTo(double seconds, Completion done = {}) = 0;
+    // Completes once the current position is prerolled (at once when it already is): then a
+    // startAt() shows its first frame exactly at the given clock time.
+    virtual void preroll(Completion done) = 0;
+    // Runs from the current position so that it is shown at `clockTimeNs` of clockNow().
+    virtual void startAt(qint64 clockTimeNs) = 0;
+    // True between play()/startAt() and pause(), a seek leaves it unchanged, the end of the
+    // stream clears it.
+    virtual bool isPlaying() const = 0;
+    // Seconds of stream time; while a seek is outstanding, its target.
+    virtual double currentTime() const = 0;
+
+    // Nanoseconds of the one clock every player runs on (monotonic, shared by all players).
+    virtual qint64 clockNow() const = 0;
+
+    // The frames of this player; one decode, any number of views. Never null.
+    virtual FrameHub *frameHub() = 0;
+
+signals:
+    void statusChanged(MediaPlayer::Status status);
+    // The stream reached its end while playing: the player has paused itself at the end.
+    // Reported once per arrival at the end.
+    void endOfStream();
+};
+
+// Makes the players of the engine; the engine holds one factory for its lifetime.
+class MediaPlayerFactory {
+public:
+    virtual ~MediaPlayerFactory() = default;
+    // `filePath` is a local path. Never null: a missing or unplayable file gives a failed player.
+    virtual std::unique_ptr<MediaPlayer> create(const QString &filePath) = 0;
+};
