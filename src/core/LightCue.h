@@ -13,7 +13,7 @@ struct LightCue {
 };
 
 struct LightSpan {
-    LightSpan(qint64 button, double start, double end) : button(button), start(start), end(end) {}
+    LightSpan(qint64 button_, double start_, double end_) : button(button_), start(start_), end(end_) {}
 
     const qint64 button;
     const double start;

@@ -11,15 +11,16 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 struct Session {
     // The only constructor besides decoding: version 1, playlist fields absent.
-    Session(QString name, QList<Assignment> assignments, bool loop,
-            std::optional<QList<LightCue>> cues, std::optional<QStringList> lightButtons,
-            std::optional<QList<qint64>> lightNotes)
-        : name(std::move(name)), assignments(std::move(assignments)), loop(loop),
-          cues(std::move(cues)), lightButtons(std::move(lightButtons)),
-          lightNotes(std::move(lightNotes))
+    Session(QString name_, QList<Assignment> assignments_, bool loop_,
+            std::optional<QList<LightCue>> cues_, std::optional<QStringList> lightButtons_,
+            std::optional<QList<qint64>> lightNotes_)
+        : name(std::move(name_)), assignments(std::move(assignments_)), loop(loop_),
+          cues(std::move(cues_)), lightButtons(std::move(lightButtons_)),
+          lightNotes(std::move(lightNotes_))
     {
     }
 
