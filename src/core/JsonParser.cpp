@@ -62,7 +62,7 @@ private:
     void expect(char c, const char *what)
     {
         if (peek() != c)
-            fail(QStringLiteral("expected %1").arg(QLatin1StringView(what)));
+            fail(QStringLiteral("expected ") + QString::fromUtf8(what));
         ++m_pos;
     }
 
