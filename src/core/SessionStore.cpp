@@ -1,0 +1,197 @@
+#include "SessionStore.h"
+
+#include "NameOrder.h"
+#include "RegularFile.h"
+#include "SessionJson.h"
+#include "TextCompare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace {
+
+// A name with a null character would be cut short by every file-system call, so it could
+// address a different file than the one its name derives.
+Error nullCharacterError()
+{
+    return Error{QStringLiteral("A session name can’t contain a null character.")};
+}
+
+bool hasNull(const QString &name)
+{
+    return name.contains(QChar(0));
+}
+
+bool entryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+constexpr QDir::Filters everyEntry =
+    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+// The file names that the case-insensitive file systems of other computers treat as one.
+QString fileKey(const QString &fileName)
+{
+    return TextCompare::canonical(fileName.toLower());
+}
+
+} // namespace
+
+SessionStore::SessionStore(QString directory) : m_directory(std::move(directory)) {}
+
+Result<QString> SessionStore::defaultDirectory()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty() || QDir::isRelativePath(base)) {
+        // A relative XDG_DATA_HOME is invalid and to be ignored; sessions must not follow the
+        // working folder of whoever started the program.
+        const QString home = QDir::homePath();
+        base = QDir::isAbsolutePath(home) ? home + QStringLiteral("/.local/share") : QString();
+    }
+    if (base.isEmpty())
+        return Error{QStringLiteral("There is no folder for the user’s data.")};
+    return QDir::cleanPath(base + QStringLiteral("/Halvora Data/Sessions"));
+}
+
+QString SessionStore::fileName(const QString &name)
+{
+    static const QString unsafe = QStringLiteral("/\\:?%*|\"<>");
+    QString safe = name;
+    for (QChar &character : safe) {
+        if (unsafe.contains(character))
+            character = QLatin1Char('-');
+    }
+    safe = safe.trimmed();
+    if (safe.isEmpty())
+        safe = QStringLiteral("Untitled");
+    if (safe.startsWith(QLatin1Char('.')))
+        safe.prepend(QLatin1Char('_'));
+    return safe + QStringLiteral(".json");
+}
+
+bool SessionStore::sameFile(const QString &a, const QString &b)
+{
+    return TextCompare::sameIgnoringCase(fileName(a), fileName(b));
+}
+
+QStringList SessionStore::names() const
+{
+    const QDir dir(m_directory);
+    if (!dir.exists())
+        return {};
+
+    QStringList result;
+    QSet<QString> seen; // canonical forms: equal names are listed once
+    const QStringList entries = dir.entryList(everyEntry, QDir::Unsorted);
+    for (const QString &entry : entries) {
+        if (QFileInfo(entry).suffix().toLower() != QLatin1String("json"))
+            continue;
+        const Result<QByteArray> content = RegularFile::read(dir.filePath(entry));
+        if (!content)
+            continue;
+        const Result<Session> session = SessionJson::read(*content);
+        if (!session)
+            continue;
+        const QString &name = session->name;
+        if (seen.contains(TextCompare::canonical(name)))
+            continue;
+        seen.insert(TextCompare::canonical(name));
+        result.append(name);
+    }
+    NameOrder::sort(result);
+    return result;
+}
+
+Status SessionStore::save(const Session &session) const
+{
+    if (hasNull(session.name))
+        return nullCharacterError();
+
+    if (!m_directory.isEmpty()) {
+        std::error_code error;
+        std::filesystem::create_directories(
+            std::filesystem::path(QFile::encodeName(m_directory).toStdString()), error);
+        if (error) {
+            return Error{QStringLiteral("The folder “%1” couldn’t be created: %2.")
+                             .arg(m_directory, QString::fromStdString(error.message()))};
+        }
+    }
+
+    const Result<QByteArray> document = SessionJson::write(session);
+    if (!document)
+        return Error{document.error()};
+
+    const QString path = pathFor(session.name);
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(*document) == document->size()
+        && file.commit();
+    if (!written) {
+        return Error{QStringLiteral("The file “%1” couldn’t be saved: %2.")
+                         .arg(QFileInfo(path).fileName(), file.errorString())};
+    }
+    return Done{};
+}
+
+Result<Session> SessionStore::load(const QString &name) const
+{
+    if (hasNull(name))
+        return nullCharacterError();
+    const Result<QByteArray> content = RegularFile::read(pathFor(name));
+    if (!content)
+        return Error{content.error()};
+    return SessionJson::read(*content);
+}
+
+Status SessionStore::deleteSession(const QString &name) const
+{
+    if (hasNull(name))
+        return nullCharacterError();
+    const QString path = pathFor(name);
+    // unlink, not a recursive removal: a folder that happens to carry the name stays.
+    if (::unlink(QFile::encodeName(path).constData()) != 0) {
+        return Error{QStringLiteral("The file “%1” couldn’t be removed: %2.")
+                         .arg(QFileInfo(path).fileName(), RegularFile::systemMessage(errno))};
+    }
+    return Done{};
+}
+
+bool SessionStore::hasFile(const QString &name) const
+{
+    return !hasNull(name) && existingPathFor(name).has_value();
+}
+
+QString SessionStore::pathFor(const QString &name) const
+{
+    if (const auto existing = existingPathFor(name))
+        return *existing;
+    return QDir(m_directory).filePath(fileName(name));
+}
+
+std::optional<QString> SessionStore::existingPathFor(const QString &name) const
+{
+    const QDir dir(m_directory);
+    const QString target = fileName(name);
+    const QString exact = dir.filePath(target);
+    if (entryExists(exact))
+        return exact;
+
+    const QString key = fileKey(target);
+    const QStringList entries = dir.entryList(everyEntry, QDir::Name);
+    for (const QString &entry : entries) {
+        if (fileKey(entry) == key)
+            return dir.filePath(entry);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,55 @@
+// The folder of saved sessions: one JSON file per session, addressed by the session's name.
+// No index and no cache: every listing reads the folder afresh.
+#pragma once
+
+#include "Result.h"
+#include "Session.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class SessionStore {
+public:
+    // Touches nothing on disk.
+    explicit SessionStore(QString directory);
+
+    const QString &directory() const { return m_directory; }
+
+    // "Halvora Data/Sessions" in the user's data folder ($XDG_DATA_HOME, else ~/.local/share);
+    // fails when the user has no usable data folder. Creates nothing.
+    static Result<QString> defaultDirectory();
+
+    // The name made safe as a file name, then ".json": each of / \ : ? % * | " < > becomes
+    // "-", white space is trimmed, empty becomes "Untitled", a leading "." gets a "_" before it.
+    static QString fileName(const QString &name);
+
+    // Both names give the same file name, ignoring case (canonically equivalent text).
+    static bool sameFile(const QString &a, const QString &b);
+
+    // The names stored inside the readable session files, without duplicates, in NameOrder.
+    // Never fails: an unreadable folder lists nothing, unreadable or undecodable files are left out.
+    QStringList names() const;
+
+    // Creates the folder when needed and replaces the session's file atomically; on failure an
+    // earlier file of that name is left as it was.
+    Status save(const Session &session) const;
+
+    // The session in the file of that name; its name is the one inside the file.
+    Result<Session> load(const QString &name) const;
+
+    // Removes the file of that name (a file or link, never a folder); a missing file is an error.
+    Status deleteSession(const QString &name) const;
+
+    // Whether something already occupies the file of that name.
+    bool hasFile(const QString &name) const;
+
+private:
+    // The path of the entry that the name addresses: the exact file name when it exists,
+    // otherwise an existing entry whose name is the same file, otherwise the exact file name.
+    QString pathFor(const QString &name) const;
+    std::optional<QString> existingPathFor(const QString &name) const;
+
+    QString m_directory;
+};

@@ -1,0 +1,337 @@
+#include "NameOrder.h"
+#include "SessionJson.h"
+#include "SessionStore.h"
+#include "TextCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+
+#include <sys/stat.h>
+
+namespace {
+
+Session makeSession(const QString &name, bool loop = false)
+{
+    Assignment video;
+    video.videoPath = QStringLiteral("/media/show/clip.mov");
+    return Session(name, {video}, loop, std::nullopt, std::nullopt, std::nullopt);
+}
+
+QByteArray document(const Session &session)
+{
+    return SessionJson::write(session).value();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::string text(const QString &value)
+{
+    return value.toStdString();
+}
+
+class SessionStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir temporary;
+    QString folder = temporary.path() + QStringLiteral("/data/Halvora Data/Sessions");
+    SessionStore store{folder};
+
+    QStringList entries() const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                          | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+    QString path(const QString &fileName) const { return folder + QLatin1Char('/') + fileName; }
+};
+
+} // namespace
+
+struct FileNameCase {
+    const char *name;
+    const char *fileName;
+};
+void PrintTo(const FileNameCase &c, std::ostream *out)
+{
+    const QString visible = QString::fromUtf8(c.name)
+                                .replace(QLatin1Char('\t'), QLatin1String("\\t"))
+                                .replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    *out << '"' << visible.toStdString() << '"';
+}
+class FileNameTest : public ::testing::TestWithParam<FileNameCase> {};
+
+TEST_P(FileNameTest, MakesTheNameSafeAsAFileName)
+{
+    EXPECT_EQ(text(SessionStore::fileName(QString::fromUtf8(GetParam().name))),
+              GetParam().fileName);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, FileNameTest,
+    ::testing::Values(FileNameCase{"Show 1", "Show 1.json"},
+                      FileNameCase{"A/B: live", "A-B- live.json"},
+                      FileNameCase{"a//b", "a--b.json"},
+                      FileNameCase{"/\\:?%*|\"<>", "----------.json"},
+                      FileNameCase{" /x", "-x.json"},
+                      FileNameCase{"", "Untitled.json"},
+                      FileNameCase{"   ", "Untitled.json"},
+                      FileNameCase{".hidden", "_.hidden.json"},
+                      FileNameCase{" .x", "_.x.json"},
+                      FileNameCase{"..", "_...json"},
+                      FileNameCase{"\t\n Mixed Case\u2003\u00a0", "Mixed Case.json"},
+                      FileNameCase{"Caf\u00e9", "Caf\u00e9.json"}));
+
+struct SameFileCase {
+    const char *a;
+    const char *b;
+    bool same;
+};
+void PrintTo(const SameFileCase &c, std::ostream *out)
+{
+    *out << '"' << c.a << "\" \"" << c.b << '"';
+}
+class SameFileTest : public ::testing::TestWithParam<SameFileCase> {};
+
+TEST_P(SameFileTest, ComparesFileNamesIgnoringCase)
+{
+    EXPECT_EQ(SessionStore::sameFile(QString::fromUtf8(GetParam().a),
+                                     QString::fromUtf8(GetParam().b)),
+              GetParam().same);
+}
+INSTANTIATE_TEST_SUITE_P(Table, SameFileTest,
+                         ::testing::Values(SameFileCase{"Show", "show ", true},
+                                           SameFileCase{"Show", "SHOW", true},
+                                           SameFileCase{"a/b", "a-b", true},
+                                           SameFileCase{"", "Untitled", true},
+                                           SameFileCase{"Caf\u00e9", "CAFE\u0301", true},
+                                           SameFileCase{"Show", "Shows", false},
+                                           SameFileCase{"Show 1", "Show1", false}));
+
+TEST_F(SessionStoreTest, MissingFolderListsNothingAndTheFirstSaveCreatesIt)
+{
+    EXPECT_TRUE(store.names().isEmpty());
+    EXPECT_FALSE(QDir(folder).exists()); // listing and constructing create nothing
+
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("Show"))).ok());
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Show.json")});
+    EXPECT_EQ(store.names(), QStringList{QStringLiteral("Show")});
+}
+
+TEST_F(SessionStoreTest, SavingAgainReplacesTheFileAtomically)
+{
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("Show"), false)).ok());
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("Show"), true)).ok());
+
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Show.json")}); // no auxiliary file left
+    const Result<Session> loaded = store.load(QStringLiteral("Show"));
+    ASSERT_TRUE(loaded.ok()) << text(loaded.error());
+    EXPECT_EQ(*loaded, makeSession(QStringLiteral("Show"), true));
+    EXPECT_EQ(readFile(path(QStringLiteral("Show.json"))),
+              document(makeSession(QStringLiteral("Show"), true)));
+}
+
+TEST_F(SessionStoreTest, FailedSaveLeavesTheEarlierFileAsItWas)
+{
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("Show"))).ok());
+    const QByteArray before = readFile(path(QStringLiteral("Show.json")));
+
+    Session broken = makeSession(QStringLiteral("Show"), true);
+    broken.assignments[0].volume = std::numeric_limits<float>::quiet_NaN();
+    const Status saved = store.save(broken);
+
+    EXPECT_FALSE(saved.ok());
+    EXPECT_FALSE(saved.error().isEmpty());
+    EXPECT_EQ(readFile(path(QStringLiteral("Show.json"))), before);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Show.json")});
+}
+
+TEST_F(SessionStoreTest, SaveReportsAFolderThatCannotBeCreated)
+{
+    writeFile(temporary.path() + QStringLiteral("/plain"), "not a folder");
+    const SessionStore blocked(temporary.path() + QStringLiteral("/plain/Sessions"));
+
+    const Status saved = blocked.save(makeSession(QStringLiteral("Show")));
+
+    ASSERT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.error().contains(QStringLiteral("couldn’t be created"))) << text(saved.error());
+    EXPECT_EQ(readFile(temporary.path() + QStringLiteral("/plain")), "not a folder");
+}
+
+TEST_F(SessionStoreTest, NameWithUnsafeCharactersFindsItsFileAgain)
+{
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("A/B"))).ok());
+
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("A-B.json")});
+    EXPECT_EQ(store.names(), QStringList{QStringLiteral("A/B")});
+    const Result<Session> loaded = store.load(QStringLiteral("A/B"));
+    ASSERT_TRUE(loaded.ok()) << text(loaded.error());
+    EXPECT_EQ(loaded->name, QStringLiteral("A/B"));
+    EXPECT_TRUE(store.deleteSession(QStringLiteral("A/B")).ok());
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+// Other computers keep these names in one file; so must we, or a session saved there under
+// "Show" and here under "show" would become two.
+TEST_F(SessionStoreTest, SameFileNamesAddressOneFile)
+{
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("show"))).ok());
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("SHOW "), true)).ok());
+
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("show.json")});
+    EXPECT_EQ(store.names(), QStringList{QStringLiteral("SHOW ")});
+    EXPECT_TRUE(store.hasFile(QStringLiteral("Show")));
+    const Result<Session> loaded = store.load(QStringLiteral("Show"));
+    ASSERT_TRUE(loaded.ok()) << text(loaded.error());
+    EXPECT_EQ(*loaded, makeSession(QStringLiteral("SHOW "), true));
+
+    ASSERT_TRUE(store.deleteSession(QStringLiteral("sHoW")).ok());
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_FALSE(store.hasFile(QStringLiteral("Show")));
+}
+
+TEST_F(SessionStoreTest, DecomposedFileNameIsTheSameFile)
+{
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    const QString precomposed = QStringLiteral("Caf\u00e9");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(path(decomposed + QStringLiteral(".json")), document(makeSession(decomposed)));
+
+    const Result<Session> loaded = store.load(precomposed);
+    ASSERT_TRUE(loaded.ok()) << text(loaded.error());
+    EXPECT_TRUE(TextCompare::same(loaded->name, precomposed));
+
+    ASSERT_TRUE(store.save(makeSession(precomposed, true)).ok());
+    EXPECT_EQ(entries().size(), 1);
+    EXPECT_TRUE(store.deleteSession(precomposed).ok());
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(SessionStoreTest, RenamedFileIsListedByItsInnerNameButNotFoundByIt)
+{
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("Show"))).ok());
+    ASSERT_TRUE(QFile::rename(path(QStringLiteral("Show.json")), path(QStringLiteral("Old.json"))));
+
+    EXPECT_EQ(store.names(), QStringList{QStringLiteral("Show")});
+    const Result<Session> loaded = store.load(QStringLiteral("Show"));
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_TRUE(loaded.error().contains(QStringLiteral("“Show.json”"))) << text(loaded.error());
+    EXPECT_TRUE(loaded.error().contains(QStringLiteral("No such file"))) << text(loaded.error());
+    EXPECT_FALSE(store.deleteSession(QStringLiteral("Show")).ok());
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Old.json")});
+}
+
+TEST_F(SessionStoreTest, ListingReadsOnlySessionFiles)
+{
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/X.json")));
+    writeFile(path(QStringLiteral("notes.txt")), document(makeSession(QStringLiteral("Notes"))));
+    writeFile(path(QStringLiteral("broken.json")), "{\"name\": \"Broken\"}");
+    writeFile(path(QStringLiteral("Upper.JSON")), document(makeSession(QStringLiteral("Upper"))));
+    writeFile(path(QStringLiteral(".hidden.json")), document(makeSession(QStringLiteral("Hidden"))));
+    writeFile(path(QStringLiteral("one.json")), document(makeSession(QStringLiteral("Twice"))));
+    writeFile(path(QStringLiteral("two.json")), document(makeSession(QStringLiteral("Twice"))));
+    writeFile(path(QStringLiteral("lower.json")), document(makeSession(QStringLiteral("twice"))));
+    // A pipe that nobody writes to: reading it the ordinary way would wait for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.json"))).constData(), 0600), 0);
+
+    QStringList listed = store.names();
+
+    EXPECT_EQ(listed.size(), 4) << text(listed.join(QStringLiteral(", ")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("Hidden")));
+    EXPECT_TRUE(listed.contains(QStringLiteral("Upper")));
+    EXPECT_EQ(listed.count(QStringLiteral("Twice")), 1);
+    EXPECT_EQ(listed.count(QStringLiteral("twice")), 1);
+}
+
+TEST_F(SessionStoreTest, ListsNamesInNumericCaseInsensitiveOrder)
+{
+    for (const char *name : {"file 10", "beta", "file 9", "Alpha", "File 2"})
+        ASSERT_TRUE(store.save(makeSession(QString::fromUtf8(name))).ok());
+
+    EXPECT_EQ(store.names(),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("File 2"),
+                           QStringLiteral("file 9"), QStringLiteral("file 10")}));
+}
+
+TEST_F(SessionStoreTest, DeleteReportsAMissingFileAndNeverRemovesAFolder)
+{
+    const Status missing = store.deleteSession(QStringLiteral("Nothing"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().contains(QStringLiteral("No such file"))) << text(missing.error());
+
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Show.json")));
+    writeFile(path(QStringLiteral("Show.json/keep")), "kept");
+    EXPECT_FALSE(store.deleteSession(QStringLiteral("Show")).ok());
+    EXPECT_EQ(readFile(path(QStringLiteral("Show.json/keep"))), "kept");
+}
+
+TEST_F(SessionStoreTest, LoadPassesTheReadersErrorOn)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(path(QStringLiteral("Bad.json")), "[1, 2]");
+    const Result<Session> loaded = store.load(QStringLiteral("Bad"));
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error(), SessionJson::read("[1, 2]").error());
+}
+
+TEST_F(SessionStoreTest, LoadRefusesAPipe)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("Pipe.json"))).constData(), 0600), 0);
+    EXPECT_FALSE(store.load(QStringLiteral("Pipe")).ok());
+}
+
+// A null character would cut the path short in every system call: "a\0b" would become "a".
+TEST_F(SessionStoreTest, NamesWithANullCharacterAreRefused)
+{
+    const QString name = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("a"))).ok());
+    const QByteArray before = readFile(path(QStringLiteral("a.json")));
+
+    const Status saved = store.save(makeSession(name, true));
+    EXPECT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.error().contains(QStringLiteral("null character")));
+    EXPECT_FALSE(store.load(name).ok());
+    EXPECT_FALSE(store.deleteSession(name).ok());
+    EXPECT_FALSE(store.hasFile(name));
+    EXPECT_EQ(readFile(path(QStringLiteral("a.json"))), before);
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("a.json")});
+}
+
+TEST(SessionStoreDefaultDirectory, LivesInTheUsersDataFolder)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+
+    qputenv("XDG_DATA_HOME", "/srv/data");
+    const Result<QString> chosen = SessionStore::defaultDirectory();
+    ASSERT_TRUE(chosen.ok());
+    EXPECT_EQ(*chosen, QStringLiteral("/srv/data/Halvora Data/Sessions"));
+
+    // A relative XDG_DATA_HOME is invalid: sessions must not follow the working folder.
+    qputenv("XDG_DATA_HOME", "relative/data");
+    const Result<QString> fallback = SessionStore::defaultDirectory();
+    ASSERT_TRUE(fallback.ok());
+    EXPECT_TRUE(QDir::isAbsolutePath(*fallback)) << text(*fallback);
+    EXPECT_TRUE(fallback->endsWith(QStringLiteral("/.local/share/Halvora Data/Sessions")))
+        << text(*fallback);
+
+    if (wasSet)
+        qputenv("XDG_DATA_HOME", saved);
+    else
+        qunsetenv("XDG_DATA_HOME");
+}
