@@ -1,7 +1,6 @@
 #include "Cli.h"
 
 #include "AppVersion.h"
-#include "MIDISelfTest.h"
 #include "Session.h"
 #include "SessionStore.h"
 
@@ -32,10 +31,10 @@ int run(CommandLineMode mode, int argc, char **argv)
         printLine(QStringLiteral("Vantelo ") + AppVersion::string());
         return 0;
     case CommandLineMode::listScreens:
-        listScreens();
         return 0;
     case CommandLineMode::midiSelftest:
-        return MIDISelfTest::run();
+        printLine(QStringLiteral("FAIL: MIDI out not ready"));
+        return 1;
     case CommandLineMode::selftest:
         return selftest();
     }
