@@ -1,0 +1,40 @@
+// Modal file panels and alerts. Each call waits for the answer and returns it; the product uses
+// Qt Widgets dialogs, tests a scripted fake.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+class Dialogs {
+public:
+    struct OpenPanel {
+        QString message;
+        QString prompt;          // the confirm button; empty keeps the platform's
+        QStringList nameFilters; // "Videos (*.mp4 *.mov)"; empty allows every file
+        bool multipleSelection = false;
+        bool chooseDirectories = false; // folders instead of files
+    };
+    struct SavePanel {
+        QString message;
+        QString suggestedName;
+        QStringList nameFilters;
+    };
+    struct Alert {
+        QString message;
+        QString informativeText;
+        QStringList buttons; // first is the default
+    };
+
+    virtual ~Dialogs() = default;
+
+    // The chosen files or folders; empty when cancelled.
+    virtual QList<QUrl> runOpenPanel(const OpenPanel &panel) = 0;
+    // The chosen file; nothing when cancelled.
+    virtual std::optional<QUrl> runSavePanel(const SavePanel &panel) = 0;
+    // The index of the pressed button; -1 when the alert was closed another way.
+    virtual int runAlert(const Alert &alert) = 0;
+};

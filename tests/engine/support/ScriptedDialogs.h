@@ -1,0 +1,36 @@
+// Panels and alerts answered from a script the test writes in advance; every request is kept.
+// An empty script answers as if the user cancelled.
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QList>
+
+#include <optional>
+
+class ScriptedDialogs : public Dialogs {
+public:
+    QList<QUrl> runOpenPanel(const OpenPanel &panel) override
+    {
+        openPanels.append(panel);
+        return openAnswers.isEmpty() ? QList<QUrl>() : openAnswers.takeFirst();
+    }
+    std::optional<QUrl> runSavePanel(const SavePanel &panel) override
+    {
+        savePanels.append(panel);
+        return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
+    }
+    int runAlert(const Alert &alert) override
+    {
+        alerts.append(alert);
+        return alertAnswers.isEmpty() ? -1 : alertAnswers.takeFirst();
+    }
+
+    QList<QList<QUrl>> openAnswers;
+    QList<std::optional<QUrl>> saveAnswers;
+    QList<int> alertAnswers;
+
+    QList<OpenPanel> openPanels;
+    QList<SavePanel> savePanels;
+    QList<Alert> alerts;
+};
