@@ -5,6 +5,7 @@
 #include "Session.h"
 
 #include <QByteArray>
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,7 @@ class SessionStore;
 namespace SessionTransfer {
 
 // Without the dot.
-inline const QString fileExtension = QStringLiteral("hlvsession");
+inline constexpr QLatin1String fileExtension{"hlvsession"};
 
 // Exactly the bytes the session folder writes for the same session.
 Result<QByteArray> encode(const Session &session);
