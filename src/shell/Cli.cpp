@@ -31,6 +31,7 @@ int run(CommandLineMode mode, int argc, char **argv)
         printLine(QStringLiteral("Vantelo ") + AppVersion::string());
         return 0;
     case CommandLineMode::listScreens:
+        listScreens();
         return 0;
     case CommandLineMode::midiSelftest:
         printLine(QStringLiteral("FAIL: MIDI out not ready"));

@@ -9,5 +9,6 @@ int run(CommandLineMode mode, int argc, char **argv);
 
 // Saves, reloads, compares and deletes a fixed session in a fresh temporary folder.
 int selftest();
+void listScreens(); // one tab-separated line per connected screen; nothing without a display
 
 } // namespace CLI

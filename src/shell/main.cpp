@@ -1,6 +1,8 @@
 // Process entry: the command-line modes first, before any GUI object exists.
 #include "Cli.h"
 #include "CommandLineMode.h"
+#include "JsonSettingsStore.h"
+#include "SettingsMigration.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -24,6 +26,9 @@ int main(int argc, char **argv)
     const QStringList arguments = processArguments(argc, argv);
     if (const auto mode = CommandLineModes::pick(arguments))
         return CLI::run(*mode, argc, argv);
+
+    JsonSettingsStore settings;
+    SettingsMigration::run(settings);
 
     std::fputs("Vantelo: the application window is not built yet; try --version or --selftest\n", stdout);
     return 0;

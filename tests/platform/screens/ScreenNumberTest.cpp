@@ -1,0 +1,46 @@
+#include "ScreenNumber.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ScreenNumberTest, IsTheFnv1aHashOfTheMonitorsIdentity)
+{
+    // FNV-1a over "DEL\0DELL U2720Q\0ABC123", worked out independently of the code.
+    quint32 expected = 2166136261u;
+    for (const unsigned char byte : std::string("DEL\0DELL U2720Q\0ABC123", 22)) {
+        expected ^= byte;
+        expected *= 16777619u;
+    }
+    EXPECT_EQ(ScreenNumber::fromIdentity(QStringLiteral("DEL"), QStringLiteral("DELL U2720Q"),
+                                         QStringLiteral("ABC123")),
+              expected);
+    // Known FNV-1a test vector: "a" alone (no separators) would be 0xe40c292c; with the two
+    // separators the value differs, which the field order relies on.
+    EXPECT_NE(ScreenNumber::fromIdentity(QStringLiteral("a"), {}, {}), 0xe40c292cu);
+}
+
+TEST(ScreenNumberTest, ZeroOnlyWhenTheMonitorSaysNothing)
+{
+    EXPECT_EQ(ScreenNumber::fromIdentity({}, {}, {}), 0u);
+    EXPECT_NE(ScreenNumber::fromIdentity({}, {}, QStringLiteral("1")), 0u);
+    EXPECT_NE(ScreenNumber::fromIdentity(QStringLiteral("X"), {}, {}), 0u);
+}
+
+TEST(ScreenNumberTest, FieldsDoNotRunIntoEachOther)
+{
+    const quint32 a = ScreenNumber::fromIdentity(QStringLiteral("AB"), QStringLiteral("C"), {});
+    const quint32 b = ScreenNumber::fromIdentity(QStringLiteral("A"), QStringLiteral("BC"), {});
+    const quint32 c = ScreenNumber::fromIdentity({}, QStringLiteral("ABC"), {});
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_NE(b, c);
+}
+
+TEST(ScreenNumberTest, IsStableAcrossCalls)
+{
+    const auto once = ScreenNumber::fromIdentity(QStringLiteral("Acme"), QStringLiteral("Proj\u00e9ctor"), QStringLiteral("7"));
+    EXPECT_EQ(once, ScreenNumber::fromIdentity(QStringLiteral("Acme"), QStringLiteral("Proj\u00e9ctor"), QStringLiteral("7")));
+}
+
+} // namespace
