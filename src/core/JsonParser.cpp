@@ -1,7 +1,5 @@
 #include "JsonParser.h"
 
-#include <QStringDecoder>
-
 namespace JsonParser {
 
 namespace {
