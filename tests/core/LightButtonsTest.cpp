@@ -22,16 +22,16 @@ LightCue cue(uint n, double time, qint64 button)
     return LightCue{QUuid(n, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), time, button};
 }
 
-struct CueSpec {
+struct CueAt {
     double time;
     qint64 button;
 };
 
-QList<LightCue> cues(std::initializer_list<CueSpec> specs)
+QList<LightCue> cues(std::initializer_list<CueAt> given)
 {
     QList<LightCue> list;
-    for (const CueSpec &spec : specs)
-        list.append(cue(uint(list.size()), spec.time, spec.button));
+    for (const CueAt &at : given)
+        list.append(cue(uint(list.size()), at.time, at.button));
     return list;
 }
 
