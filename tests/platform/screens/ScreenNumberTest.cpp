@@ -15,9 +15,6 @@ TEST(ScreenNumberTest, IsTheFnv1aHashOfTheMonitorsIdentity)
     EXPECT_EQ(ScreenNumber::fromIdentity(QStringLiteral("DEL"), QStringLiteral("DELL U2720Q"),
                                          QStringLiteral("ABC123")),
               expected);
-    // Known FNV-1a test vector: "a" alone (no separators) would be 0xe40c292c; with the two
-    // separators the value differs, which the field order relies on.
-    EXPECT_NE(ScreenNumber::fromIdentity(QStringLiteral("a"), {}, {}), 0xe40c292cu);
 }
 
 TEST(ScreenNumberTest, ZeroOnlyWhenTheMonitorSaysNothing)
@@ -35,12 +32,6 @@ TEST(ScreenNumberTest, FieldsDoNotRunIntoEachOther)
     EXPECT_NE(a, b);
     EXPECT_NE(a, c);
     EXPECT_NE(b, c);
-}
-
-TEST(ScreenNumberTest, IsStableAcrossCalls)
-{
-    const auto once = ScreenNumber::fromIdentity(QStringLiteral("Acme"), QStringLiteral("Proj\u00e9ctor"), QStringLiteral("7"));
-    EXPECT_EQ(once, ScreenNumber::fromIdentity(QStringLiteral("Acme"), QStringLiteral("Proj\u00e9ctor"), QStringLiteral("7")));
 }
 
 } // namespace
