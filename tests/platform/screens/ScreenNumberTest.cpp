@@ -6,15 +6,10 @@ namespace {
 
 TEST(ScreenNumberTest, IsTheFnv1aHashOfTheMonitorsIdentity)
 {
-    // FNV-1a over "DEL\0DELL U2720Q\0ABC123", worked out independently of the code.
-    quint32 expected = 2166136261u;
-    for (const unsigned char byte : std::string("DEL\0DELL U2720Q\0ABC123", 22)) {
-        expected ^= byte;
-        expected *= 16777619u;
-    }
+    // FNV-1a (32-bit) of the UTF-8 bytes "DEL\0DELL U2720Q\0ABC123", computed elsewhere.
     EXPECT_EQ(ScreenNumber::fromIdentity(QStringLiteral("DEL"), QStringLiteral("DELL U2720Q"),
                                          QStringLiteral("ABC123")),
-              expected);
+              0x61869a7eu);
 }
 
 TEST(ScreenNumberTest, ZeroOnlyWhenTheMonitorSaysNothing)
