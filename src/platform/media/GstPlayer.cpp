@@ -1,0 +1,580 @@
+#include "GstPlayer.h"
+
+#include "FrameHub.h"
+#include "GstPtr.h"
+#include "MediaRuntime.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QReadWriteLock>
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString fileNotFound = QStringLiteral("File not found");
+const QString cannotPlay = QStringLiteral("This format can\u2019t be played");
+
+// Opening includes typefinding, demuxing and decoding the first frame: seconds at worst on a
+// loaded machine. A seek or pause has one frame to decode after a key frame.
+constexpr int openLimitMs = 20000;
+constexpr int stepLimitMs = 10000;
+
+constexpr double nsPerSecond = 1e9;
+
+GstElement *makeElement(const char *factory)
+{
+    GstElement *element = gst_element_factory_make(factory, nullptr);
+    if (!element)
+        qCWarning(lcMedia) << "GStreamer element missing:" << factory;
+    return element;
+}
+
+} // namespace
+
+// What the GStreamer threads reach: the player and its hub, until the player goes away. The
+// streaming threads hold the read lock while they use them; the destructor takes the write
+// lock to cut them off, so no callback ever touches a player that is being destroyed.
+struct GstPlayer::Relay {
+    QReadWriteLock lock;
+    GstPlayer *player = nullptr;
+    FrameHub *hub = nullptr;
+    GstElement *pipeline = nullptr;
+
+    // GStreamer callbacks. Bus messages hop to the main thread; frames go to the hub, which
+    // hops by itself.
+    static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer data);
+    static GstFlowReturn onPreroll(GstAppSink *sink, gpointer data);
+    static GstFlowReturn onSample(GstAppSink *sink, gpointer data);
+    static void release(gpointer data) { delete static_cast<std::shared_ptr<Relay> *>(data); }
+    static Relay *from(gpointer data) { return static_cast<std::shared_ptr<Relay> *>(data)->get(); }
+    void publish(GstSample *sample, bool preroll);
+};
+
+GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gpointer data)
+{
+    Relay *relay = from(data);
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    const bool fromPipeline = GST_MESSAGE_SRC(message) == GST_OBJECT_CAST(relay->pipeline);
+    const bool wanted = type == GST_MESSAGE_ERROR
+        || (fromPipeline && (type == GST_MESSAGE_ASYNC_DONE || type == GST_MESSAGE_EOS))
+        || type == GST_MESSAGE_DURATION_CHANGED;
+    if (type == GST_MESSAGE_WARNING) {
+        GError *error = nullptr;
+        gst_message_parse_warning(message, &error, nullptr);
+        GErrorPtr owned(error);
+        qCDebug(lcMedia) << "GStreamer warning:" << (owned ? owned->message : "");
+    }
+    if (wanted) {
+        QReadLocker guard(&relay->lock);
+        if (GstPlayer *player = relay->player) {
+            std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
+            QMetaObject::invokeMethod(player, [self = QPointer(player), held] {
+                if (self)
+                    self->handleMessage(held.get()); // main thread from here on
+            }, Qt::QueuedConnection);
+        }
+    }
+    return GST_BUS_DROP;
+}
+
+void GstPlayer::Relay::publish(GstSample *sample, bool preroll)
+{
+    if (!sample)
+        return;
+    GstMiniPtr<GstSample> owned(sample);
+    const qint64 arrival = MediaRuntime::clockNow();
+    QReadLocker guard(&lock);
+    if (hub)
+        hub->publishSample(sample, arrival, preroll);
+}
+
+GstFlowReturn GstPlayer::Relay::onPreroll(GstAppSink *sink, gpointer data)
+{
+    from(data)->publish(gst_app_sink_pull_preroll(sink), true);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn GstPlayer::Relay::onSample(GstAppSink *sink, gpointer data)
+{
+    from(data)->publish(gst_app_sink_pull_sample(sink), false);
+    return GST_FLOW_OK;
+}
+
+GstPlayer::GstPlayer(const QString &filePath, QObject *parent) : GstPlayer(filePath, Options{}, parent) {}
+
+GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
+    : MediaPlayer(parent), m_filePath(filePath), m_hub(std::make_unique<FrameHub>()),
+      m_relay(std::make_shared<Relay>())
+{
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, &GstPlayer::onWatchdog);
+
+    // Only a local regular file is ever handed to GStreamer: a FIFO would block the reader,
+    // a device or directory is no video.
+    struct stat info {};
+    const QByteArray nativePath = filePath.toLocal8Bit();
+    QString failure;
+    if (filePath.isEmpty() || ::stat(nativePath.constData(), &info) != 0)
+        failure = fileNotFound;
+    else if (!S_ISREG(info.st_mode))
+        failure = cannotPlay;
+    else if (!MediaRuntime::ensureInitialized() || !buildPipeline(filePath, options))
+        failure = cannotPlay;
+
+    if (failure.isEmpty()) {
+        expectAsync(AsyncStep::open);
+        if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+            failure = cannotPlay;
+    }
+    if (!failure.isEmpty()) {
+        fail(failure);
+        // Told once more after construction, for observers that connect right away.
+        QMetaObject::invokeMethod(this, [self = QPointer(this)] {
+            if (self)
+                emit self->statusChanged(self->m_status);
+        }, Qt::QueuedConnection);
+    }
+}
+
+bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
+{
+    GError *uriError = nullptr;
+    GCharPtr uri(gst_filename_to_uri(QFile::encodeName(filePath).constData(), &uriError));
+    GErrorPtr uriErrorOwned(uriError);
+    if (!uri)
+        return false;
+
+    // playbin, not playbin3: with GStreamer 1.22 playbin3 now and then swallows the demuxer's
+    // error for a truncated MP4 (measured: 3 runs in 6), leaving the player waiting forever.
+    GstElement *playbin = makeElement("playbin");
+    if (!playbin)
+        return false;
+    m_pipeline = GST_ELEMENT(gst_object_ref_sink(playbin));
+
+    GstElement *videoBin = gst_bin_new("video-output");
+    GstElement *flip = makeElement("videoflip");
+    GstElement *convert = makeElement("videoconvert");
+    GstElement *appsink = makeElement("appsink");
+    GstElement *audioSink = makeElement(options.audio == AudioOutput::device ? "autoaudiosink" : "fakesink");
+    if (!flip || !convert || !appsink || !audioSink) {
+        for (GstElement *element : {videoBin, flip, convert, appsink, audioSink})
+            if (element)
+                gst_object_unref(gst_object_ref_sink(element));
+        return false;
+    }
+
+    // The rotation tag of the file turns the picture; frames and size come out as shown.
+    gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "auto");
+    GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw,format=(string){BGRx,BGRA}"));
+    g_object_set(appsink, "caps", caps.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
+                 "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(videoBin), flip, convert, appsink, nullptr);
+    if (!gst_element_link_many(flip, convert, appsink, nullptr)) {
+        gst_object_unref(gst_object_ref_sink(videoBin));
+        return false;
+    }
+    GstPtr<GstPad> flipSink(gst_element_get_static_pad(flip, "sink"));
+    gst_element_add_pad(videoBin, gst_ghost_pad_new("sink", flipSink.get()));
+    m_appsink = appsink;
+
+    if (options.audio == AudioOutput::none)
+        g_object_set(audioSink, "sync", TRUE, nullptr); // keeps the audio branch on the clock
+
+    // No subtitles, no visualisation; our own bin converts the video.
+    gst_util_set_object_arg(G_OBJECT(m_pipeline), "flags", "video+audio+soft-volume+native-video");
+    g_object_set(m_pipeline, "uri", uri.get(), "video-sink", videoBin, "audio-sink", audioSink,
+                 "volume", double(m_volume), "mute", gboolean(m_muted), nullptr);
+
+    // One clock for every player, and the base time is ours: with no start time the pipeline
+    // never picks a base time of its own when it goes to PLAYING.
+    gst_pipeline_use_clock(GST_PIPELINE(m_pipeline), MediaRuntime::clock());
+    gst_element_set_start_time(m_pipeline, GST_CLOCK_TIME_NONE);
+
+    m_relay->player = this;
+    m_relay->hub = m_hub.get();
+    m_relay->pipeline = m_pipeline;
+
+    GstPtr<GstBus> bus(gst_element_get_bus(m_pipeline));
+    gst_bus_set_sync_handler(bus.get(), &Relay::onBusMessage, new std::shared_ptr<Relay>(m_relay),
+                             &Relay::release);
+
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = &Relay::onPreroll;
+    callbacks.new_sample = &Relay::onSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new std::shared_ptr<Relay>(m_relay),
+                               &Relay::release);
+    return true;
+}
+
+GstPlayer::~GstPlayer()
+{
+    {
+        QWriteLocker guard(&m_relay->lock);
+        m_relay->player = nullptr;
+        m_relay->hub = nullptr;
+    }
+    m_watchdog.stop();
+    if (m_pipeline) {
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        gst_object_unref(m_pipeline);
+        m_pipeline = nullptr;
+    }
+    // Everyone who waits on this player hears that it is gone, after it has gone.
+    for (auto *waiting : {&m_seekCompletions, &m_nextSeekCompletions, &m_prerollWaiters})
+        for (Completion &done : *waiting)
+            finishLater(std::move(done), false);
+}
+
+bool GstPlayer::audioDeviceAvailable()
+{
+    if (!MediaRuntime::ensureInitialized())
+        return false;
+    GstElement *made = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!made)
+        return false;
+    GstPtr<GstElement> sink(GST_ELEMENT(gst_object_ref_sink(made)));
+    bool device = false;
+    if (gst_element_set_state(sink.get(), GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
+        // autoaudiosink falls back to a fake sink of its own when no real one opens.
+        GstIterator *children = gst_bin_iterate_elements(GST_BIN(sink.get()));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+            auto *child = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory *factory = gst_element_get_factory(child);
+            const gchar *name = factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : "";
+            device = device || (g_strcmp0(name, "fakesink") != 0 && g_strcmp0(name, "fakeaudiosink") != 0);
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(children);
+    }
+    gst_element_set_state(sink.get(), GST_STATE_NULL);
+    return device;
+}
+
+void GstPlayer::setVolume(float volume)
+{
+    m_volume = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
+    if (m_pipeline)
+        g_object_set(m_pipeline, "volume", double(m_volume), nullptr);
+}
+
+void GstPlayer::setMuted(bool muted)
+{
+    m_muted = muted;
+    if (m_pipeline)
+        g_object_set(m_pipeline, "mute", gboolean(muted), nullptr);
+}
+
+qint64 GstPlayer::clockNow() const
+{
+    return MediaRuntime::clockNow();
+}
+
+double GstPlayer::currentTime() const
+{
+    if (m_nextSeek)
+        return *m_nextSeek;
+    if (m_async == AsyncStep::seek)
+        return m_seekTarget;
+    if (m_atEnd)
+        return m_duration;
+    gint64 position = 0;
+    if (m_status == Status::ready && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position)
+        && position >= 0)
+        return double(position) / nsPerSecond;
+    return m_seekTarget;
+}
+
+void GstPlayer::pause()
+{
+    m_wantPlaying = false;
+    m_pendingStartAt.reset();
+    if (m_pipelinePlaying)
+        pausePipeline();
+}
+
+void GstPlayer::play()
+{
+    if (m_status == Status::failed || m_wantPlaying)
+        return;
+    m_wantPlaying = true;
+    pump();
+}
+
+void GstPlayer::startAt(qint64 clockTimeNs)
+{
+    if (m_status == Status::failed)
+        return;
+    m_wantPlaying = true;
+    m_pendingStartAt = clockTimeNs;
+    // A running pipeline is re-based from a paused position.
+    if (m_pipelinePlaying)
+        pausePipeline();
+    pump();
+}
+
+void GstPlayer::seekTo(double seconds, Completion done)
+{
+    if (m_status == Status::failed) {
+        finishLater(std::move(done), false);
+        return;
+    }
+    const double target = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    // A seek that has not gone out yet is replaced at once; one in flight hears that it was
+    // superseded when it lands.
+    finishAll(m_nextSeekCompletions, false);
+    m_nextSeek = target;
+    if (done)
+        m_nextSeekCompletions.push_back(std::move(done));
+    m_atEnd = false;
+    m_endReported = false;
+    // A flushing seek in PLAYING would run against the old base time; pause, seek, and pump()
+    // starts again from the new position when the caller still wants it playing.
+    if (m_pipelinePlaying)
+        pausePipeline();
+    pump();
+}
+
+void GstPlayer::preroll(Completion done)
+{
+    if (m_status == Status::failed) {
+        finishLater(std::move(done), false);
+        return;
+    }
+    if (!done)
+        return;
+    if (m_status == Status::ready && m_async == AsyncStep::none && !m_nextSeek && !m_pipelinePlaying) {
+        finishLater(std::move(done), true);
+        return;
+    }
+    m_prerollWaiters.push_back(std::move(done));
+    if (m_pipelinePlaying && !m_wantPlaying)
+        pausePipeline();
+    pump();
+}
+
+// Moves on to the next step once GStreamer has finished the last one: a waiting seek first,
+// then the waiters for a prerolled position, then a wanted start.
+void GstPlayer::pump()
+{
+    while (m_status == Status::ready && m_async == AsyncStep::none) {
+        if (m_nextSeek) {
+            if (m_pipelinePlaying) {
+                pausePipeline();
+                continue;
+            }
+            m_seekTarget = *m_nextSeek;
+            m_nextSeek.reset();
+            m_seekCompletions = std::exchange(m_nextSeekCompletions, {});
+            expectAsync(AsyncStep::seek);
+            const bool sent = gst_element_seek(m_pipeline, 1.0, GST_FORMAT_TIME,
+                                               GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                               GST_SEEK_TYPE_SET, gint64(std::llround(m_seekTarget * nsPerSecond)),
+                                               GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+            if (sent) {
+                // A flushing seek starts running time again at 0.
+                m_runningTime = 0;
+                return;
+            }
+            qCWarning(lcMedia) << "seek refused:" << m_filePath << m_seekTarget;
+            m_async = AsyncStep::none;
+            m_watchdog.stop();
+            finishAll(m_seekCompletions, false);
+            continue;
+        }
+        if (!m_pipelinePlaying)
+            finishAll(m_prerollWaiters, true);
+        if (m_pendingStartAt) {
+            const qint64 at = *m_pendingStartAt;
+            m_pendingStartAt.reset();
+            startPipeline(at);
+            continue;
+        }
+        if (m_wantPlaying && !m_pipelinePlaying) {
+            startPipeline(MediaRuntime::clockNow());
+            continue;
+        }
+        return;
+    }
+}
+
+void GstPlayer::startPipeline(qint64 clockTimeNs)
+{
+    // The paused position is at m_runningTime; it is shown at clockTimeNs.
+    gst_element_set_base_time(m_pipeline, GstClockTime(clockTimeNs - m_runningTime));
+    m_pipelinePlaying = true;
+    m_wantPlaying = true;
+    m_atEnd = false;
+    m_endReported = false;
+    const GstStateChangeReturn result = gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    if (result == GST_STATE_CHANGE_FAILURE)
+        fail(cannotPlay);
+    else if (result == GST_STATE_CHANGE_ASYNC)
+        expectAsync(AsyncStep::stateChange);
+}
+
+void GstPlayer::pausePipeline()
+{
+    const qint64 elapsed = MediaRuntime::clockNow() - qint64(gst_element_get_base_time(m_pipeline));
+    m_runningTime = std::max<qint64>(0, elapsed);
+    m_pipelinePlaying = false;
+    const GstStateChangeReturn result = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    if (result == GST_STATE_CHANGE_FAILURE)
+        fail(cannotPlay);
+    else if (result == GST_STATE_CHANGE_ASYNC && m_async == AsyncStep::none)
+        expectAsync(AsyncStep::stateChange);
+}
+
+void GstPlayer::expectAsync(AsyncStep step)
+{
+    m_async = step;
+    m_watchdog.start(step == AsyncStep::open ? openLimitMs : stepLimitMs);
+}
+
+void GstPlayer::handleMessage(GstMessage *message)
+{
+    if (m_status == Status::failed)
+        return;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR: {
+        GError *error = nullptr;
+        gchar *debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        GErrorPtr ownedError(error);
+        GCharPtr ownedDebug(debug);
+        qCWarning(lcMedia).noquote() << "cannot play" << m_filePath << "-"
+                                     << (ownedError ? ownedError->message : "unknown error");
+        fail(cannotPlay);
+        break;
+    }
+    case GST_MESSAGE_ASYNC_DONE:
+        handleAsyncDone();
+        break;
+    case GST_MESSAGE_EOS:
+        handleEndOfStream();
+        break;
+    case GST_MESSAGE_DURATION_CHANGED:
+        if (m_status == Status::ready) {
+            gint64 duration = 0;
+            if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+                m_duration = double(duration) / nsPerSecond;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void GstPlayer::handleAsyncDone()
+{
+    const AsyncStep finished = std::exchange(m_async, AsyncStep::none);
+    if (finished == AsyncStep::none)
+        return; // a state change that we did not wait for
+    m_watchdog.stop();
+
+    std::vector<Completion> landed;
+    if (finished == AsyncStep::seek)
+        landed = std::exchange(m_seekCompletions, {});
+    const bool superseded = m_nextSeek.has_value();
+
+    if (finished == AsyncStep::open)
+        becomeReady();
+    pump();
+    finishAll(landed, !superseded);
+}
+
+void GstPlayer::becomeReady()
+{
+    gint64 duration = 0;
+    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+        m_duration = double(duration) / nsPerSecond;
+
+    GstPtr<GstPad> pad(gst_element_get_static_pad(m_appsink, "sink"));
+    GstMiniPtr<GstCaps> caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+    GstVideoInfo info;
+    if (caps && gst_video_info_from_caps(&info, caps.get())) {
+        const int parN = std::max(1, GST_VIDEO_INFO_PAR_N(&info));
+        const int parD = std::max(1, GST_VIDEO_INFO_PAR_D(&info));
+        const int width = int(std::lround(double(GST_VIDEO_INFO_WIDTH(&info)) * parN / parD));
+        m_presentationSize = QSize(width, GST_VIDEO_INFO_HEIGHT(&info));
+    }
+    m_status = Status::ready;
+    emit statusChanged(m_status);
+}
+
+void GstPlayer::handleEndOfStream()
+{
+    if (!m_pipelinePlaying)
+        return;
+    pausePipeline();
+    m_wantPlaying = false;
+    m_atEnd = true;
+    if (m_endReported)
+        return;
+    m_endReported = true;
+    emit endOfStream();
+}
+
+void GstPlayer::fail(const QString &reason)
+{
+    if (m_status == Status::failed)
+        return;
+    m_status = Status::failed;
+    m_errorText = reason;
+    m_async = AsyncStep::none;
+    m_watchdog.stop();
+    m_wantPlaying = false;
+    m_pipelinePlaying = false;
+    m_pendingStartAt.reset();
+    m_nextSeek.reset();
+    if (m_pipeline)
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    emit statusChanged(m_status);
+    finishAll(m_seekCompletions, false);
+    finishAll(m_nextSeekCompletions, false);
+    finishAll(m_prerollWaiters, false);
+}
+
+void GstPlayer::onWatchdog()
+{
+    const AsyncStep stuck = std::exchange(m_async, AsyncStep::none);
+    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "step" << int(stuck);
+    if (stuck == AsyncStep::open) {
+        fail(cannotPlay);
+        return;
+    }
+    std::vector<Completion> landed = std::exchange(m_seekCompletions, {});
+    pump();
+    finishAll(landed, false);
+}
+
+void GstPlayer::finishLater(Completion done, bool finished)
+{
+    if (!done)
+        return;
+    QObject *context = QCoreApplication::instance();
+    if (!context) {
+        done(finished);
+        return;
+    }
+    QMetaObject::invokeMethod(context, [done = std::move(done), finished] { done(finished); },
+                              Qt::QueuedConnection);
+}
+
+void GstPlayer::finishAll(std::vector<Completion> &completions, bool finished)
+{
+    // Taken out first: a completion may issue the next seek.
+    std::vector<Completion> taken = std::exchange(completions, {});
+    for (Completion &done : taken)
+        if (done)
+            done(finished);
+}

@@ -1,0 +1,106 @@
+// The GStreamer player of one local video file: one playbin pipeline, video into an appsink
+// that feeds the frame hub, every pipeline on the shared system clock with the base time set
+// by us so that several players start at one clock instant.
+#pragma once
+
+#include "MediaPlayer.h"
+
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FrameHub;
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+
+class GstPlayer final : public MediaPlayer {
+    Q_OBJECT
+
+public:
+    enum class AudioOutput {
+        device, // autoaudiosink
+        none,   // a null sink that still keeps time, for machines without a sound device
+    };
+    struct Options {
+        AudioOutput audio = AudioOutput::device;
+    };
+
+    explicit GstPlayer(const QString &filePath, Options options, QObject *parent = nullptr);
+    explicit GstPlayer(const QString &filePath, QObject *parent = nullptr);
+    ~GstPlayer() override;
+
+    // True when an audio device can be opened here; probes once per call (tens of ms).
+    static bool audioDeviceAvailable();
+
+    QString filePath() const { return m_filePath; }
+
+    Status status() const override { return m_status; }
+    QString errorText() const override { return m_errorText; }
+    double duration() const override { return m_duration; }
+    QSize presentationSize() const override { return m_presentationSize; }
+    float volume() const override { return m_volume; }
+    void setVolume(float volume) override;
+    bool isMuted() const override { return m_muted; }
+    void setMuted(bool muted) override;
+    void pause() override;
+    void play() override;
+    void seekTo(double seconds, Completion done = {}) override;
+    void preroll(Completion done) override;
+    void startAt(qint64 clockTimeNs) override;
+    bool isPlaying() const override { return m_wantPlaying; }
+    double currentTime() const override;
+    qint64 clockNow() const override;
+    FrameHub *frameHub() override { return m_hub.get(); }
+
+private:
+    struct Relay;
+    enum class AsyncStep { none, open, stateChange, seek };
+
+    bool buildPipeline(const QString &filePath, const Options &options);
+    void handleMessage(GstMessage *message);
+    void handleAsyncDone();
+    void handleEndOfStream();
+    void fail(const QString &reason);
+    void becomeReady();
+    void pump();
+    void startPipeline(qint64 clockTimeNs);
+    void pausePipeline();
+    void expectAsync(AsyncStep step);
+    void onWatchdog();
+    static void finishLater(Completion done, bool finished);
+    static void finishAll(std::vector<Completion> &completions, bool finished);
+
+    QString m_filePath;
+    std::unique_ptr<FrameHub> m_hub;
+    std::shared_ptr<Relay> m_relay;
+    GstElement *m_pipeline = nullptr; // owned; released in the destructor after the relay closes
+    GstElement *m_appsink = nullptr;  // borrowed from the pipeline
+
+    Status m_status = Status::unknown;
+    QString m_errorText;
+    double m_duration = 0;
+    QSize m_presentationSize;
+    float m_volume = 1.0f;
+    bool m_muted = false;
+
+    // The async step GStreamer is working on; the next one waits for its ASYNC_DONE. Issuing
+    // a seek only when nothing is pending is what keeps a leftover ASYNC_DONE (from
+    // PLAYING→PAUSED) from being taken for the end of a seek.
+    AsyncStep m_async = AsyncStep::none;
+    QTimer m_watchdog;
+
+    double m_seekTarget = 0;                  // of the seek in flight
+    std::vector<Completion> m_seekCompletions; // of the seek in flight
+    std::optional<double> m_nextSeek;          // waits until nothing is pending
+    std::vector<Completion> m_nextSeekCompletions;
+    std::vector<Completion> m_prerollWaiters;
+    std::optional<qint64> m_pendingStartAt;
+
+    bool m_wantPlaying = false;     // the caller's wish: playing, once possible
+    bool m_pipelinePlaying = false; // the pipeline was set to PLAYING
+    bool m_atEnd = false;
+    bool m_endReported = false;
+    qint64 m_runningTime = 0; // running time of the paused position, ns
+};

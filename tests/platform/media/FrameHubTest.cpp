@@ -1,0 +1,103 @@
+// The frame hub without a pipeline: fan-out to sinks that come and go, newest frame only.
+#include "FrameHub.h"
+#include "MediaTestSupport.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+#include <memory>
+
+using namespace MediaTest;
+
+namespace {
+
+QVideoFrame solidFrame(QRgb colour, qint64 startUs)
+{
+    QVideoFrame frame(QVideoFrameFormat(QSize(16, 8), QVideoFrameFormat::Format_BGRX8888));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        for (int y = 0; y < frame.height(); ++y) {
+            auto *row = reinterpret_cast<quint32 *>(frame.bits(0) + y * frame.bytesPerLine(0));
+            for (int x = 0; x < frame.width(); ++x)
+                row[x] = colour;
+        }
+        frame.unmap();
+    }
+    frame.setStartTime(startUs);
+    return frame;
+}
+
+} // namespace
+
+TEST_F(MediaFixture, HubGivesEverySinkTheSameFrame)
+{
+    FrameHub hub;
+    QVideoSink left, right;
+    QSignalSpy leftSpy(&left, &QVideoSink::videoFrameChanged);
+    QSignalSpy rightSpy(&right, &QVideoSink::videoFrameChanged);
+    hub.addSink(&left);
+    hub.addSink(&right);
+    hub.addSink(&left); // once only
+    EXPECT_EQ(hub.sinkCount(), 2);
+
+    hub.publish(solidFrame(0xff3366cc, 1000));
+    ASSERT_TRUE(waitFor([&] { return leftSpy.count() == 1 && rightSpy.count() == 1; }, 2000));
+    EXPECT_EQ(left.videoFrame(), right.videoFrame()); // one shared frame, not two copies
+    EXPECT_EQ(left.videoFrame().startTime(), 1000);
+    EXPECT_EQ(hub.currentImage().pixel(3, 3), 0xff3366cc);
+}
+
+TEST_F(MediaFixture, HubDeliversOnlyTheNewestFrame)
+{
+    FrameHub hub;
+    QVideoSink sink;
+    QSignalSpy sinkSpy(&sink, &QVideoSink::videoFrameChanged);
+    QSignalSpy arrivedSpy(&hub, &FrameHub::frameArrived);
+    hub.addSink(&sink);
+
+    // A burst from a producer thread while the main thread is busy: no backlog builds up.
+    std::unique_ptr<QThread> producer(QThread::create([&hub] {
+        for (int i = 1; i <= 50; ++i)
+            hub.publish(solidFrame(0xff000000u | quint32(i), i), i, false);
+    }));
+    producer->start();
+    ASSERT_TRUE(producer->wait(5000));
+    EXPECT_EQ(hub.frameCount(), 50u);
+
+    ASSERT_TRUE(waitFor([&] { return arrivedSpy.count() > 0; }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(sinkSpy.count(), 1);
+    EXPECT_EQ(arrivedSpy.count(), 1);
+    EXPECT_EQ(sink.videoFrame().startTime(), 50);
+    EXPECT_EQ(arrivedSpy.first().at(0).toLongLong(), 50);
+}
+
+TEST_F(MediaFixture, SinksComeAndGoWithoutDisturbingTheOthers)
+{
+    FrameHub hub;
+    QVideoSink kept;
+    QSignalSpy keptSpy(&kept, &QVideoSink::videoFrameChanged);
+    hub.addSink(&kept);
+    auto leaving = std::make_unique<QVideoSink>();
+    hub.addSink(leaving.get());
+    QVideoSink removed;
+    hub.addSink(&removed);
+    hub.removeSink(&removed);
+    QSignalSpy removedSpy(&removed, &QVideoSink::videoFrameChanged);
+
+    hub.publish(solidFrame(0xff102030, 1));
+    leaving.reset(); // destroyed while its frame is on the way
+    ASSERT_TRUE(waitFor([&] { return keptSpy.count() == 1; }, 2000));
+    EXPECT_EQ(hub.sinkCount(), 1);
+    EXPECT_EQ(removedSpy.count(), 0);
+
+    // A sink that comes later shows the current frame at once.
+    QVideoSink late;
+    hub.addSink(&late);
+    EXPECT_EQ(late.videoFrame().startTime(), 1);
+
+    hub.clear();
+    EXPECT_TRUE(hub.currentImage().isNull());
+    EXPECT_FALSE(hub.currentFrame().isValid());
+}

@@ -1,0 +1,281 @@
+// The GStreamer player on generated clips: opening and refusing files, exact seeks and their
+// completions, the end of the stream, and starting several players at one clock time.
+#include "FrameHub.h"
+#include "GstPlayer.h"
+#include "MediaTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVideoFrame>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace MediaTest;
+using Status = MediaPlayer::Status;
+
+namespace {
+
+const QString cannotPlay = QStringLiteral("This format can\u2019t be played");
+
+std::unique_ptr<GstPlayer> open(const QString &path)
+{
+    return std::make_unique<GstPlayer>(path, GstPlayer::Options{GstPlayer::AudioOutput::none});
+}
+
+std::unique_ptr<GstPlayer> openReady(const QString &name)
+{
+    auto player = open(clip(name));
+    EXPECT_TRUE(waitForStatus(*player)) << name.toStdString();
+    EXPECT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+    return player;
+}
+
+// Seeks and waits for the completion; gives what the completion said.
+bool seekAndWait(MediaPlayer &player, double seconds)
+{
+    int calls = 0;
+    bool finished = false;
+    player.seekTo(seconds, [&](bool done) {
+        ++calls;
+        finished = done;
+    });
+    EXPECT_TRUE(waitFor([&] { return calls > 0; }, 10000));
+    EXPECT_EQ(calls, 1);
+    return finished;
+}
+
+double frameSecondsOf(const QVideoFrame &frame)
+{
+    return double(frame.startTime()) / 1e6;
+}
+
+} // namespace
+
+struct OpenCase {
+    const char *file;
+    Status status;
+    const char *problem; // empty when ready
+    double duration;
+    QSize size;
+};
+
+class GstPlayerOpenTest : public MediaFixture, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(GstPlayerOpenTest, ReportsStatusDurationAndShownSize)
+{
+    const OpenCase &c = GetParam();
+    auto player = open(clip(QString::fromUtf8(c.file)));
+    QSignalSpy statusSpy(player.get(), &MediaPlayer::statusChanged);
+    ASSERT_TRUE(waitForStatus(*player));
+    EXPECT_EQ(player->status(), c.status);
+    EXPECT_EQ(player->errorText().toStdString(), std::string(c.problem));
+    EXPECT_NEAR(player->duration(), c.duration, 0.05);
+    EXPECT_EQ(player->presentationSize(), c.size);
+    // Observers that connect right after construction are told too.
+    ASSERT_TRUE(waitFor([&] { return statusSpy.count() > 0; }, 2000));
+    EXPECT_EQ(statusSpy.last().at(0).value<Status>(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, GstPlayerOpenTest, ::testing::Values(
+    OpenCase{"sd-640x480-3s.mp4", Status::ready, "", 3.0, QSize(640, 480)},
+    OpenCase{"hd-1280x720-4s-bframes.mp4", Status::ready, "", 4.0, QSize(1280, 720)},
+    OpenCase{"silent-640x480-2s.mp4", Status::ready, "", 2.0, QSize(640, 480)},
+    // Stored 640x360 with a rotate-90 matrix: shown portrait.
+    OpenCase{"rotated-640x360-90.mp4", Status::ready, "", 2.0, QSize(360, 640)},
+    OpenCase{"name #1 100% done.mp4", Status::ready, "", 2.0, QSize(640, 480)},
+    OpenCase{"truncated.mp4", Status::failed, "This format can\u2019t be played", 0.0, QSize()},
+    OpenCase{"not-a-video.mp4", Status::failed, "This format can\u2019t be played", 0.0, QSize()},
+    OpenCase{"no such clip.mp4", Status::failed, "File not found", 0.0, QSize()}));
+
+TEST_F(MediaFixture, RefusesFifoAndDirectoryWithoutOpeningThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("pipe.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.mp4"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    for (const QString &path : {fifo, folder}) {
+        // Decided in the constructor: nothing ever opens the FIFO, so nothing can block on it.
+        auto player = open(path);
+        EXPECT_EQ(player->status(), Status::failed) << path.toStdString();
+        EXPECT_EQ(player->errorText(), cannotPlay);
+        EXPECT_EQ(player->duration(), 0.0);
+
+        int calls = 0;
+        bool finished = true;
+        player->seekTo(1.0, [&](bool done) { ++calls; finished = done; });
+        player->preroll([&](bool done) { ++calls; finished = finished && done; });
+        player->play();
+        EXPECT_TRUE(waitFor([&] { return calls == 2; }, 2000));
+        EXPECT_FALSE(finished);
+        EXPECT_FALSE(player->isPlaying());
+    }
+}
+
+TEST_F(MediaFixture, PausedExactSeekShowsTheFrameAtTheTarget)
+{
+    // B-frames and a one-second GOP: targets between key frames need decoding up to them.
+    auto player = openReady(QStringLiteral("hd-1280x720-4s-bframes.mp4"));
+    for (double target : {1.5, 2.0, 0.0, 3.71, 0.52}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(seekAndWait(*player, target));
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_NEAR(player->currentTime(), target, frameSeconds);
+        ASSERT_TRUE(waitFor([&] {
+            return std::abs(frameSecondsOf(player->frameHub()->currentFrame()) - target) < frameSeconds;
+        }, 5000)) << "shown frame at " << frameSecondsOf(player->frameHub()->currentFrame());
+    }
+}
+
+TEST_F(MediaFixture, MergedSeeksEachCompleteOnceAndTheLastLands)
+{
+    auto player = openReady(QStringLiteral("sd-640x480-3s.mp4"));
+    std::vector<int> calls(3, 0);
+    std::vector<bool> finished(3, false);
+    const double targets[] = {0.5, 1.2, 2.4};
+    for (int i = 0; i < 3; ++i)
+        player->seekTo(targets[i], [&, i](bool done) { ++calls[i]; finished[i] = done; });
+    // While the seeks are out, the player reports the newest target.
+    EXPECT_DOUBLE_EQ(player->currentTime(), 2.4);
+
+    ASSERT_TRUE(waitFor([&] { return calls[0] && calls[1] && calls[2]; }, 10000));
+    QTest::qWait(200); // no second call comes later
+    EXPECT_EQ(calls, (std::vector<int>{1, 1, 1}));
+    EXPECT_FALSE(finished[0]);
+    EXPECT_FALSE(finished[1]);
+    EXPECT_TRUE(finished[2]);
+    EXPECT_NEAR(player->currentTime(), 2.4, frameSeconds);
+}
+
+TEST_F(MediaFixture, SeekAndPrerollBeforeReadyCompleteOnceReady)
+{
+    auto player = open(clip(QStringLiteral("sd-640x480-3s.mp4")));
+    ASSERT_EQ(player->status(), Status::unknown);
+    bool seekDone = false, prerollDone = false;
+    player->seekTo(1.0, [&](bool done) { seekDone = done; });
+    player->preroll([&](bool done) { prerollDone = done; });
+    ASSERT_TRUE(waitFor([&] { return seekDone && prerollDone; }));
+    EXPECT_EQ(player->status(), Status::ready);
+    EXPECT_NEAR(player->currentTime(), 1.0, frameSeconds);
+}
+
+TEST_F(MediaFixture, DestroyingAPlayerStillCompletesItsSeek)
+{
+    auto player = openReady(QStringLiteral("sd-640x480-3s.mp4"));
+    int calls = 0;
+    bool finished = true;
+    player->seekTo(2.0, [&](bool done) { ++calls; finished = done; });
+    player.reset();
+    ASSERT_TRUE(waitFor([&] { return calls > 0; }, 2000));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(finished);
+}
+
+TEST_F(MediaFixture, EndOfStreamPausesAndIsReportedOnce)
+{
+    auto player = openReady(QStringLiteral("silent-640x480-2s.mp4"));
+    QSignalSpy endSpy(player.get(), &MediaPlayer::endOfStream);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(seekAndWait(*player, 1.6));
+        player->play();
+        EXPECT_TRUE(player->isPlaying());
+        ASSERT_TRUE(waitFor([&] { return endSpy.count() == round; }, 5000));
+        EXPECT_FALSE(player->isPlaying());
+        QTest::qWait(300);
+        EXPECT_EQ(endSpy.count(), round);
+        EXPECT_NEAR(player->currentTime(), player->duration(), frameSeconds);
+        // It stays at the end: no frame rendered after the report.
+        const quint64 frames = player->frameHub()->frameCount();
+        QTest::qWait(200);
+        EXPECT_EQ(player->frameHub()->frameCount(), frames);
+    }
+}
+
+TEST_F(MediaFixture, PauseStopsAndPlayGoesOnFromThere)
+{
+    auto player = openReady(QStringLiteral("sd-640x480-3s.mp4"));
+    ASSERT_TRUE(seekAndWait(*player, 0.5));
+    player->play();
+    QTest::qWait(400);
+    player->pause();
+    EXPECT_FALSE(player->isPlaying());
+    const double pausedAt = player->currentTime();
+    EXPECT_GT(pausedAt, 0.6);
+    EXPECT_LT(pausedAt, 2.0);
+    QTest::qWait(300);
+    EXPECT_NEAR(player->currentTime(), pausedAt, frameSeconds);
+
+    player->play();
+    QTest::qWait(300);
+    // Playing on from the paused frame, not jumping ahead by the pause.
+    EXPECT_GT(player->currentTime(), pausedAt + 0.15);
+    EXPECT_LT(player->currentTime(), pausedAt + 0.9);
+}
+
+TEST_F(MediaFixture, PlayBeforeReadyStartsOnceReady)
+{
+    auto player = open(clip(QStringLiteral("sd-640x480-3s.mp4")));
+    player->play();
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(waitForStatus(*player));
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() > 0.3; }, 5000));
+    // At normal speed, not as fast as it decodes.
+    EXPECT_LT(player->currentTime(), 1.5);
+}
+
+TEST_F(MediaFixture, PlayersStartedAtOneClockTimeShowTheirFirstFramesTogether)
+{
+    auto first = openReady(QStringLiteral("sd-640x480-3s.mp4"));
+    auto second = openReady(QStringLiteral("hd-1280x720-4s-bframes.mp4"));
+    std::vector<GstPlayer *> players{first.get(), second.get()};
+
+    int ready = 0;
+    for (GstPlayer *player : players)
+        player->seekTo(1.0, [&](bool) { ++ready; });
+    ASSERT_TRUE(waitFor([&] { return ready == 2; }, 10000));
+    for (GstPlayer *player : players)
+        player->preroll([&](bool) { ++ready; });
+    ASSERT_TRUE(waitFor([&] { return ready == 4; }, 10000));
+
+    std::vector<qint64> firstFrame(players.size(), -1);
+    for (size_t i = 0; i < players.size(); ++i)
+        QObject::connect(players[i]->frameHub(), &FrameHub::frameArrived, players[i],
+                         [&, i](qint64 at, bool preroll) {
+                             if (!preroll && firstFrame[i] < 0)
+                                 firstFrame[i] = at;
+                         });
+    const qint64 startAt = first->clockNow() + 100'000'000;
+    for (GstPlayer *player : players)
+        player->startAt(startAt);
+    ASSERT_TRUE(waitFor([&] { return firstFrame[0] >= 0 && firstFrame[1] >= 0; }, 5000));
+
+    // Not before the instant, and together (the tight figure is the benchmark's business).
+    for (qint64 at : firstFrame) {
+        EXPECT_GE(at, startAt - 1'000'000);
+        EXPECT_LT(at, startAt + 100'000'000);
+    }
+    EXPECT_LT(std::abs(firstFrame[0] - firstFrame[1]), 30'000'000);
+    QTest::qWait(300);
+    EXPECT_LT(std::abs(first->currentTime() - second->currentTime()), 0.1);
+}
+
+TEST_F(MediaFixture, VolumeAndMuteAreKeptOnEveryPlayer)
+{
+    auto missing = open(clip(QStringLiteral("no such clip.mp4")));
+    auto ready = openReady(QStringLiteral("sd-640x480-3s.mp4"));
+    for (GstPlayer *player : {missing.get(), ready.get()}) {
+        player->setVolume(0.25f);
+        player->setMuted(true);
+        EXPECT_FLOAT_EQ(player->volume(), 0.25f);
+        EXPECT_TRUE(player->isMuted());
+        player->setVolume(7.0f);
+        EXPECT_FLOAT_EQ(player->volume(), 1.0f);
+    }
+}

@@ -1,0 +1,65 @@
+// Frames of a real player through its hub: one decode shown by several sinks, rotation applied.
+#include "FrameHub.h"
+#include "GstPlayer.h"
+#include "MediaTestSupport.h"
+
+#include <QSignalSpy>
+#include <QVideoSink>
+
+using namespace MediaTest;
+
+namespace {
+
+std::unique_ptr<GstPlayer> openReady(const QString &name)
+{
+    auto player = std::make_unique<GstPlayer>(clip(name), GstPlayer::Options{GstPlayer::AudioOutput::none});
+    EXPECT_TRUE(waitForStatus(*player));
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ready);
+    return player;
+}
+
+} // namespace
+
+TEST_F(MediaFixture, OneDecodeFeedsEverySink)
+{
+    auto player = openReady(QStringLiteral("sd-640x480-3s.mp4"));
+    QVideoSink a, b, c;
+    for (QVideoSink *sink : {&a, &b, &c})
+        player->frameHub()->addSink(sink);
+    QSignalSpy aSpy(&a, &QVideoSink::videoFrameChanged);
+    QSignalSpy cSpy(&c, &QVideoSink::videoFrameChanged);
+
+    bool sought = false;
+    player->seekTo(1.0, [&](bool done) { sought = done; });
+    ASSERT_TRUE(waitFor([&] { return sought && aSpy.count() > 0 && cSpy.count() > 0; }, 10000));
+    EXPECT_EQ(a.videoFrame(), b.videoFrame());
+    EXPECT_EQ(a.videoFrame(), c.videoFrame());
+    EXPECT_EQ(a.videoFrame().size(), QSize(640, 480));
+    EXPECT_NEAR(a.videoFrame().startTime() / 1e6, 1.0, frameSeconds);
+
+    // Half a second of playing decodes about 15 frames once, whatever the number of sinks.
+    const quint64 before = player->frameHub()->frameCount();
+    player->play();
+    QTest::qWait(500);
+    player->pause();
+    const quint64 decoded = player->frameHub()->frameCount() - before;
+    EXPECT_GE(decoded, 5u);
+    EXPECT_LE(decoded, 25u);
+}
+
+TEST_F(MediaFixture, CurrentImageIsTheShownPicture)
+{
+    auto plain = openReady(QStringLiteral("sd-640x480-3s.mp4"));
+    auto rotated = openReady(QStringLiteral("rotated-640x360-90.mp4"));
+    ASSERT_TRUE(waitFor([&] {
+        return !plain->frameHub()->currentImage().isNull() && !rotated->frameHub()->currentImage().isNull();
+    }, 5000));
+    const QImage image = plain->frameHub()->currentImage();
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    // videotestsrc's SMPTE bars start with grey-white on the left, blue on the right third.
+    const QColor left = image.pixelColor(20, 20);
+    EXPECT_GT(left.red(), 150);
+    EXPECT_GT(left.green(), 150);
+    EXPECT_GT(left.blue(), 150);
+    EXPECT_EQ(rotated->frameHub()->currentImage().size(), QSize(360, 640));
+}
