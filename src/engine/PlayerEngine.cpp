@@ -154,8 +154,8 @@ void PlayerEngine::updateCursor()
         const bool shown = std::any_of(tracks().begin(), tracks().end(),
                                        [](const VideoTrack *track) { return track->display() != nullptr; });
         if (shown) {
-            const QList<ScreenInfo> screens = screenList();
-            hide = !screens.isEmpty() && !screens.first().frame.contains(m_services.cursor->position());
+            const std::optional<QRect> ownScreen = m_services.screens->firstScreenFrame();
+            hide = ownScreen && !ownScreen->contains(m_services.cursor->position());
         }
     }
     if (hide == m_cursorHidden)

@@ -36,6 +36,7 @@
 
 class MediaPlayer;
 class SessionStore;
+class SyncStart;
 
 // The settings keys of the engine, in the store the engine was given.
 namespace EngineSettings {
@@ -408,6 +409,16 @@ private:
     void recomputeDuration();
     void itemEnded(MediaPlayer *player);
     void applyPlaylistAssignments();
+    // Transport
+    friend struct EngineTestAccess; // tests reach the end of items and the cue watermark
+    QList<VideoTrack *> shownTracks() const;
+    bool isShownPlayer(const MediaPlayer *player) const;
+    // Drops the pending synchronised start, if any: its completions and time limit do nothing.
+    void voidPendingStart();
+    // The common instant of the start `generation`, when its waits are over or its time is up.
+    void launchStart(quint64 generation);
+    void stopAtEnd();
+    void switchItem(int index, QPointer<VideoTrack> old, bool autoplay, double fade);
 
     // ---- Sessions ------------------------------------------------------------------------
     void clearSession(bool playlist);
@@ -478,6 +489,10 @@ private:
     quint64 m_startTimeLimit = 0; // scheduled work id of the pending start's time limit
     // The newest playlist take; older pending switches give way to it.
     quint64 m_takeGeneration = 0;
+    // Transport
+    std::shared_ptr<SyncStart> m_pendingStart;
+    // A dip lowered the curtains and no switch has raised them yet.
+    bool m_curtainsDipped = false;
     quint64 m_screensChangeWork = 0; // scheduled work id of the pending screen rebuild
     bool m_demoTurnedPreviewOn = false;
     bool m_started = false;

@@ -2,14 +2,51 @@
 // players, the master clock, the end of items, playlist takes and the synchronisation report.
 #include "PlayerEngine.h"
 
+#include "Clock.h"
 #include "MediaPlayer.h"
+#include "OutputDisplay.h"
+#include "SyncStart.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Play starts from 0 when the playhead is this close to the end.
+constexpr double restartThreshold = 0.1;
+// The common instant lies this far ahead of the clock when the last preroll reported.
+constexpr qint64 startLeadNs = 100'000'000;
+// A start whose seeks and prerolls have not all reported by then goes ahead without the late
+// players, which are started by a plain play.
+constexpr double startTimeLimit = 5.0;
+// Cues exactly at the new position still fire once playing resumes.
+constexpr double watermarkMargin = 0.001;
+constexpr double dipLimit = 1.5;
+// previousItem() further into the item than this restarts the item instead.
+constexpr double previousItemThreshold = 3.0;
+
+QString seconds3(double value)
+{
+    return QString::number(value, 'f', 3);
+}
+
+} // namespace
+
+// ---- Play, pause, stop, seek --------------------------------------------------------------
 
 void PlayerEngine::play()
 {
+    if (m_busy)
+        return;
+    double from = m_currentTime;
+    if (m_duration > 0 && m_currentTime >= m_duration - restartThreshold)
+        from = 0;
+    startSynced(from);
 }
 
 void PlayerEngine::pause()
 {
+    voidPendingStart();
     for (VideoTrack *track : tracks()) {
         if (MediaPlayer *player = track->player())
             player->pause();
@@ -19,49 +56,134 @@ void PlayerEngine::pause()
 
 void PlayerEngine::togglePlay()
 {
+    if (m_isPlaying)
+        pause();
+    else
+        play();
 }
 
 void PlayerEngine::stop()
 {
+    pause();
+    for (VideoTrack *track : tracks()) {
+        if (MediaPlayer *player = track->player())
+            player->seekTo(0);
+    }
+    setCurrentTime(0);
 }
 
 void PlayerEngine::seekTo(double seconds)
 {
-    Q_UNUSED(seconds);
+    if (m_busy)
+        return;
+    double t = seconds;
+    if (!std::isfinite(t))
+        t = 0;
+    else if (m_duration > 0 && std::isfinite(m_duration))
+        t = std::clamp(t, 0.0, m_duration);
+    else if (t < 0)
+        t = 0;
+    setCurrentTime(t);
+    if (m_isPlaying) {
+        startSynced(t);
+        return;
+    }
+    for (VideoTrack *track : tracks()) {
+        if (MediaPlayer *player = track->player())
+            player->seekTo(SyncStart::cappedTarget(*player, t));
+    }
+    m_lastCueCheck = t + m_lightOffsetMs / 1000.0 - watermarkMargin;
 }
 
-void PlayerEngine::nextItem()
+// ---- Synchronised start -------------------------------------------------------------------
+
+QList<VideoTrack *> PlayerEngine::shownTracks() const
 {
+    QList<VideoTrack *> shown;
+    for (VideoTrack *track : tracks()) {
+        if (track->display() && track->player())
+            shown.append(track);
+    }
+    return shown;
 }
 
-void PlayerEngine::previousItem()
+bool PlayerEngine::isShownPlayer(const MediaPlayer *player) const
 {
+    if (!player)
+        return false;
+    const QList<VideoTrack *> shown = shownTracks();
+    return std::any_of(shown.begin(), shown.end(), [player](const VideoTrack *track) { return track->player() == player; });
 }
 
-void PlayerEngine::playItem(int index, bool autoplay)
+void PlayerEngine::voidPendingStart()
 {
-    Q_UNUSED(index);
-    Q_UNUSED(autoplay);
+    if (!m_pendingStart)
+        return;
+    ++m_startGeneration;
+    m_pendingStart.reset();
+    cancelLater(std::exchange(m_startTimeLimit, 0));
+    m_busy = false;
 }
 
-VideoTrack *PlayerEngine::currentPlaylistTrack() const
+void PlayerEngine::startSynced(double from)
 {
-    return m_trackModel->at(m_playlistIndex);
+    QList<MediaPlayer *> players;
+    for (VideoTrack *track : shownTracks())
+        players.append(track->player());
+    if (players.isEmpty()) {
+        setMessage(tracks().isEmpty() ? QStringLiteral("Add videos first") : QStringLiteral("Assign videos to monitors"));
+        return;
+    }
+
+    voidPendingStart();
+    const quint64 generation = ++m_startGeneration;
+    m_busy = true;
+    m_pendingStart = std::make_shared<SyncStart>(players, from);
+    m_startTimeLimit = later(startTimeLimit, [this, generation] {
+        m_startTimeLimit = 0;
+        launchStart(generation);
+    });
+    m_pendingStart->begin([self = QPointer(this), generation] {
+        if (self)
+            self->launchStart(generation);
+    });
 }
 
-VideoTrack *PlayerEngine::filmstripTrack() const
+void PlayerEngine::launchStart(quint64 generation)
 {
-    return nullptr;
+    if (generation != m_startGeneration || !m_pendingStart)
+        return;
+    const std::shared_ptr<SyncStart> start = std::exchange(m_pendingStart, nullptr);
+    cancelLater(std::exchange(m_startTimeLimit, 0));
+    m_busy = false;
+
+    // Tracks may have lost their windows or gone since the start was asked for; only the
+    // players that are still shown are started.
+    QList<SyncStart::Launch> launches = start->launches();
+    launches.erase(std::remove_if(launches.begin(), launches.end(),
+                                  [this](const SyncStart::Launch &launch) { return !isShownPlayer(launch.player); }),
+                   launches.end());
+    if (launches.isEmpty())
+        return;
+
+    const auto synced = std::find_if(launches.begin(), launches.end(),
+                                     [](const SyncStart::Launch &launch) { return launch.atInstant; });
+    const qint64 instant = synced != launches.end() ? synced->player->clockNow() + startLeadNs : 0;
+    for (const SyncStart::Launch &launch : std::as_const(launches)) {
+        if (launch.atInstant)
+            launch.player->startAt(instant);
+        else
+            launch.player->play();
+    }
+
+    const double from = start->from();
+    setCurrentTime(from);
+    m_lastCueCheck = from + m_lightOffsetMs / 1000.0 - watermarkMargin;
+    setIsPlaying(true);
+    scheduleCues();
 }
 
-void PlayerEngine::updateFilmstrip()
-{
-}
-
-QString PlayerEngine::syncReport() const
-{
-    return {};
-}
+// ---- Master, duration, end of items -------------------------------------------------------
 
 VideoTrack *PlayerEngine::masterTrack() const
 {
@@ -81,20 +203,188 @@ MediaPlayer *PlayerEngine::master() const
     return track ? track->player() : nullptr;
 }
 
-void PlayerEngine::startSynced(double from)
-{
-    Q_UNUSED(from);
-}
-
 void PlayerEngine::recomputeDuration()
 {
+    double longest = 0;
+    for (VideoTrack *track : shownTracks())
+        longest = std::max(longest, track->duration());
+    setDuration(longest);
+    scheduleCues();
+    updateFilmstrip();
 }
 
 void PlayerEngine::itemEnded(MediaPlayer *player)
 {
-    Q_UNUSED(player);
+    if (!player || player != master())
+        return;
+    // An end reported while a start is moving the players belongs to the position they left.
+    if (m_busy)
+        return;
+    if (m_isPlaylist) {
+        const int count = int(tracks().size());
+        if (m_autoAdvance && m_playlistIndex < count - 1)
+            playItem(m_playlistIndex + 1, true);
+        else if (m_loop && count > 0)
+            playItem(0, true);
+        else
+            stopAtEnd();
+        return;
+    }
+    if (m_loop) {
+        setCurrentTime(0);
+        startSynced(0);
+    } else {
+        stopAtEnd();
+    }
+}
+
+void PlayerEngine::stopAtEnd()
+{
+    // Each player has paused itself at the end of its item.
+    setIsPlaying(false);
+    setCurrentTime(m_duration);
+}
+
+// ---- Playlist -----------------------------------------------------------------------------
+
+VideoTrack *PlayerEngine::currentPlaylistTrack() const
+{
+    return m_trackModel->at(m_playlistIndex);
+}
+
+void PlayerEngine::nextItem()
+{
+    if (!m_isPlaylist)
+        return;
+    const bool autoplay = m_isPlaying || m_screensLive;
+    if (m_playlistIndex < tracks().size() - 1)
+        playItem(m_playlistIndex + 1, autoplay);
+    else if (m_loop)
+        playItem(0, autoplay);
+}
+
+void PlayerEngine::previousItem()
+{
+    if (!m_isPlaylist)
+        return;
+    if (m_currentTime > previousItemThreshold)
+        seekTo(0);
+    else if (m_playlistIndex >= 1)
+        playItem(m_playlistIndex - 1, m_isPlaying);
+}
+
+void PlayerEngine::playItem(int index, bool autoplay)
+{
+    if (!m_isPlaylist || index < 0 || index >= tracks().size())
+        return;
+    VideoTrack *old = currentPlaylistTrack();
+    double fade = m_screensLive && m_isPlaying ? std::min(m_fadeSeconds, dipLimit) : 0;
+    if (!(fade > 0))
+        fade = 0;
+    const quint64 take = ++m_takeGeneration;
+    if (fade > 0 && old && !m_blackout) {
+        for (OutputDisplay *window : old->displays())
+            window->setBlackout(true, fade / 2);
+        m_curtainsDipped = true;
+        later(fade / 2, [this, take, index, old = QPointer(old), autoplay, fade] {
+            if (take == m_takeGeneration)
+                switchItem(index, old, autoplay, fade);
+        });
+        return;
+    }
+    switchItem(index, old, autoplay, fade);
+}
+
+void PlayerEngine::switchItem(int index, QPointer<VideoTrack> old, bool autoplay, double fade)
+{
+    const bool raise = !m_blackout && (fade > 0 || m_curtainsDipped);
+    m_curtainsDipped = false;
+    // The list may have changed during the dip; a vanished item is not taken, and the curtains
+    // the dip lowered come up again.
+    if (!m_isPlaylist || index < 0 || index >= tracks().size()) {
+        if (raise) {
+            for (VideoTrack *track : tracks())
+                for (OutputDisplay *window : track->displays())
+                    window->setBlackout(false, fade / 2);
+        }
+        return;
+    }
+
+    pause();
+    setPlaylistIndex(index);
+    VideoTrack *next = tracks().at(index);
+    if (old && old != next) {
+        old->handOver(next);
+        emit outputsChanged();
+    }
+    applyPlaylistAssignments();
+    if (MediaPlayer *player = next->player())
+        player->seekTo(0);
+    setCurrentTime(0);
+    setFilmstripTrackID(std::nullopt);
+    recomputeDuration();
+    if (autoplay)
+        startSynced(0);
+    setMessage(QStringLiteral("\u25B6\uFE0E %1/%2 \u00B7 %3").arg(index + 1).arg(tracks().size()).arg(next->fileName()));
+    if (raise) {
+        for (OutputDisplay *window : next->displays())
+            window->setBlackout(false, fade / 2);
+    }
 }
 
 void PlayerEngine::applyPlaylistAssignments()
 {
+    const int count = int(tracks().size());
+    if (m_playlistIndex >= count)
+        setPlaylistIndex(std::max(count - 1, 0));
+    for (int k = 0; k < count; ++k) {
+        VideoTrack *track = tracks().at(k);
+        if (k == m_playlistIndex && !m_playlistScreens.isEmpty()) {
+            track->setTarget(m_playlistScreens.first());
+            track->setExtraTargets(m_playlistScreens.mid(1));
+        } else {
+            track->setTarget(std::nullopt);
+            track->setExtraTargets({});
+        }
+    }
+}
+
+// ---- Thumbnails and the report ------------------------------------------------------------
+
+VideoTrack *PlayerEngine::filmstripTrack() const
+{
+    if (m_filmstripTrackID) {
+        for (VideoTrack *track : shownTracks()) {
+            if (track->id() == *m_filmstripTrackID)
+                return track;
+        }
+    }
+    return masterTrack();
+}
+
+void PlayerEngine::updateFilmstrip()
+{
+    emit filmstripTrackChanged();
+}
+
+QString PlayerEngine::syncReport() const
+{
+    QStringList lines;
+    lines.append(QStringLiteral("playing=%1 currentTime=%2 duration=%3")
+                     .arg(m_isPlaying ? QStringLiteral("true") : QStringLiteral("false"), seconds3(m_currentTime),
+                          seconds3(m_duration)));
+    QList<double> times;
+    for (VideoTrack *track : shownTracks()) {
+        MediaPlayer *player = track->player();
+        const double time = player->currentTime();
+        times.append(time);
+        const QString title = track->resolved() ? track->resolved()->shortTitle : QStringLiteral("?");
+        lines.append(title + QLatin1Char('\t') + track->fileName() + QLatin1Char('\t') + seconds3(time)
+                     + QStringLiteral("\trate=") + (player->isPlaying() ? QStringLiteral("1.0") : QStringLiteral("0.0")));
+    }
+    if (!times.isEmpty()) {
+        const auto [low, high] = std::minmax_element(times.begin(), times.end());
+        lines.append(QStringLiteral("spread_ms=") + QString::number((*high - *low) * 1000.0, 'f', 1));
+    }
+    return lines.join(QLatin1Char('\n'));
 }

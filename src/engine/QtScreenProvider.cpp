@@ -42,6 +42,14 @@ QList<ScreenInfo> QtScreenProvider::screens() const
     return list;
 }
 
+std::optional<QRect> QtScreenProvider::firstScreenFrame() const
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return std::nullopt;
+    QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? std::optional<QRect>(primary->geometry()) : std::nullopt;
+}
+
 ScreenInfo QtScreenProvider::describe(const QScreen &screen)
 {
     ScreenInfo info;

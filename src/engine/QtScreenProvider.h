@@ -13,6 +13,7 @@ public:
     explicit QtScreenProvider(QObject *parent = nullptr);
 
     QList<ScreenInfo> screens() const override;
+    std::optional<QRect> firstScreenFrame() const override;
 
     static ScreenInfo describe(const QScreen &screen);
 

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 struct ScreenInfo {
     quint32 displayNumber = 0; // stable hash of maker, model and serial; 0 when all are empty
     QString name;
@@ -23,6 +25,12 @@ public:
     using QObject::QObject;
 
     virtual QList<ScreenInfo> screens() const = 0;
+    // The frame of the first screen, read on every tick; nothing when no screen is connected.
+    virtual std::optional<QRect> firstScreenFrame() const
+    {
+        const QList<ScreenInfo> list = screens();
+        return list.isEmpty() ? std::nullopt : std::optional<QRect>(list.first().frame);
+    }
 
 signals:
     // A screen was added or removed, or one changed its geometry. Not debounced here.
