@@ -1,0 +1,345 @@
+#include "FrameGrabber.h"
+
+#include "FileStamp.h"
+#include "GrabPipeline.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QPointer>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <list>
+
+namespace {
+
+// Lists shorter than this stay on one pipeline: opening another costs more than it saves.
+constexpr int minTimesPerPipeline = 8;
+// What one seek costs beyond its decoding (flush, decoder restart), in seconds of video
+// decoded; measured on 1080p H.264.
+constexpr double seekOverheadSeconds = 0.2;
+
+struct Target {
+    int index = 0;       // in the request
+    double requested = 0;
+    double time = 0;     // what is looked for
+};
+
+int defaultPipelines()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+double sanitized(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+} // namespace
+
+// What the workers share with the grabber; they hold it, so it outlives a grabber that waits
+// for them.
+struct FrameGrabber::Shared {
+    struct Entry {
+        QString key;
+        FileStamp stamp;
+        std::unique_ptr<GrabPipeline> pipeline;
+    };
+
+    QObject *receiver = nullptr; // the grabber; it waits for the workers before it goes
+    int capacity = 3;
+    std::atomic<bool> shuttingDown{false};
+
+    mutable QMutex mutex;
+    std::list<Entry> cache; // most recently used first; one entry per file
+
+    // A prerolled pipeline of the file, from the cache or opened now; the caller owns it.
+    std::unique_ptr<GrabPipeline> checkOut(const QString &key, const FileStamp &stamp,
+                                           const GrabPipeline::StopCheck &stopped, QString *error)
+    {
+        std::unique_ptr<GrabPipeline> stale;
+        {
+            QMutexLocker lock(&mutex);
+            auto it = std::find_if(cache.begin(), cache.end(), [&](const Entry &e) { return e.key == key; });
+            if (it != cache.end()) {
+                std::unique_ptr<GrabPipeline> pipeline = std::move(it->pipeline);
+                const bool current = it->stamp == stamp;
+                cache.erase(it);
+                if (current)
+                    return pipeline;
+                stale = std::move(pipeline); // the file changed: torn down outside the lock
+            }
+        }
+        stale.reset();
+        return GrabPipeline::open(key, stopped, error);
+    }
+
+    void checkIn(const QString &key, const FileStamp &stamp, std::unique_ptr<GrabPipeline> pipeline)
+    {
+        std::list<Entry> dropped;
+        if (pipeline && pipeline->isUsable() && !shuttingDown.load()) {
+            QMutexLocker lock(&mutex);
+            const bool held = std::any_of(cache.begin(), cache.end(), [&](const Entry &e) { return e.key == key; });
+            if (!held) {
+                cache.push_front(Entry{key, stamp, std::move(pipeline)});
+                while (int(cache.size()) > capacity) {
+                    dropped.push_back(std::move(cache.back()));
+                    cache.pop_back();
+                }
+            }
+        }
+        // Pipelines are torn down here, outside the lock (that joins their threads).
+    }
+
+    void clear()
+    {
+        std::list<Entry> dropped;
+        QMutexLocker lock(&mutex);
+        dropped.swap(cache);
+    }
+};
+
+struct FrameGrabber::Request {
+    quint64 number = 0;
+    QString path;
+    GrabOptions options;
+    QPointer<QObject> context;
+    FrameHandler onFrame;
+    DoneHandler onDone;
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> chunksLeft{0};
+};
+
+namespace {
+
+// Runs on a worker (or the caller of frameNow). Hands every target a picture or an error,
+// unless stopped.
+void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> &targets,
+                 const GrabOptions &options, const GrabPipeline::StopCheck &stopped,
+                 const std::function<std::unique_ptr<GrabPipeline>(QString *error)> &checkOut,
+                 const std::function<void(std::unique_ptr<GrabPipeline>)> &checkIn)
+{
+    auto hand = [&](const Target &target, const GrabPipeline::Picture &picture) {
+        GrabbedFrame frame;
+        frame.index = target.index;
+        frame.requestedTime = target.requested;
+        frame.time = picture.time;
+        frame.image = picture.image;
+        frame.error = picture.error;
+        deliver(frame);
+    };
+    auto failAll = [&](int from, const QString &error) {
+        GrabPipeline::Picture missing;
+        missing.error = error;
+        for (int i = from; i < targets.size(); ++i)
+            hand(targets[i], missing);
+    };
+
+    QString error;
+    std::unique_ptr<GrabPipeline> pipeline = checkOut(&error);
+    if (!pipeline) {
+        if (!stopped())
+            failAll(0, error);
+        return;
+    }
+    pipeline->setBox(options.box);
+
+    // A time past the last frame asks for the last frame: look for the middle of it.
+    const double duration = pipeline->duration();
+    const double lastFrame = std::max(0.0, duration - pipeline->frameDuration() / 2);
+    QList<Target> wanted = targets;
+    if (duration > 0) {
+        for (Target &target : wanted)
+            target.time = std::min(target.time, lastFrame);
+    }
+
+    const double tolerance = sanitized(options.tolerance);
+    const double frameDuration = pipeline->frameDuration();
+    // A little slack for timestamps rounded to the container's time base.
+    const double slack = 0.001;
+    int next = 0;
+    bool onePass = options.strategy == GrabOptions::Strategy::onePass;
+    while (!onePass && next < wanted.size() && !stopped() && pipeline->isUsable()) {
+        const Target &target = wanted[next];
+        GrabPipeline::Picture picture = pipeline->keyFrameNear(target.time, stopped);
+        const double distance = picture.ok() ? std::abs(picture.time - target.time) : HUGE_VAL;
+        if (picture.ok() && distance <= tolerance + slack) {
+            hand(target, picture);
+            ++next;
+            continue;
+        }
+        if (!pipeline->isUsable())
+            break;
+        if (options.strategy == GrabOptions::Strategy::automatic && picture.ok()) {
+            // No key frame within the tolerance: an exact seek decodes from the key frame
+            // before, at least `distance` back. Once the rest would cost more that way than
+            // decoding straight through, take it in one pass.
+            const int remaining = int(wanted.size()) - next;
+            const double perSeek = std::max(distance - tolerance, frameDuration) + seekOverheadSeconds;
+            const double passLength = wanted.back().time - target.time + distance;
+            if (remaining > 1 && remaining * perSeek > passLength) {
+                onePass = true;
+                break;
+            }
+        }
+        // The earliest frame within the tolerance decodes least.
+        const double exact = std::min(target.time, target.time - tolerance + frameDuration);
+        picture = pipeline->frameAt(std::max(0.0, exact), stopped);
+        if (!picture.ok() && exact < target.time && pipeline->isUsable())
+            picture = pipeline->frameAt(target.time, stopped);
+        if (stopped())
+            break;
+        hand(target, picture);
+        ++next;
+    }
+    if (onePass && next < wanted.size() && !stopped()) {
+        QList<double> times;
+        for (int i = next; i < wanted.size(); ++i)
+            times.append(wanted[i].time);
+        pipeline->framesAt(times, stopped, [&](int i, const GrabPipeline::Picture &picture) {
+            hand(wanted[next + i], picture);
+        });
+        next = int(wanted.size());
+    }
+    if (next < wanted.size() && !stopped())
+        failAll(next, QStringLiteral("This format can’t be played"));
+    checkIn(std::move(pipeline));
+}
+
+} // namespace
+
+FrameGrabber::FrameGrabber(QObject *parent, int cachedFiles)
+    : QObject(parent), m_shared(std::make_shared<Shared>())
+{
+    m_shared->receiver = this;
+    m_shared->capacity = std::max(1, cachedFiles);
+    m_pool.setMaxThreadCount(defaultPipelines() + 1);
+}
+
+FrameGrabber::~FrameGrabber()
+{
+    m_shared->shuttingDown.store(true);
+    for (const std::shared_ptr<Request> &request : std::as_const(m_requests))
+        request->cancelled.store(true);
+    m_requests.clear();
+    m_pool.waitForDone();
+    m_shared->clear();
+}
+
+quint64 FrameGrabber::requestFrames(const QString &path, const QList<double> &times, const GrabOptions &options,
+                                    QObject *context, FrameHandler onFrame, DoneHandler onDone)
+{
+    auto request = std::make_shared<Request>();
+    request->number = m_nextRequest++;
+    request->path = path;
+    request->options = options;
+    request->context = context;
+    request->onFrame = std::move(onFrame);
+    request->onDone = std::move(onDone);
+    m_requests.insert(request->number, request);
+
+    QList<Target> targets;
+    targets.reserve(times.size());
+    for (int i = 0; i < times.size(); ++i)
+        targets.append(Target{i, times[i], sanitized(times[i])});
+    std::stable_sort(targets.begin(), targets.end(), [](const Target &a, const Target &b) { return a.time < b.time; });
+
+    int pipelines = options.pipelines > 0 ? options.pipelines : defaultPipelines();
+    pipelines = std::clamp(int(targets.size()) / minTimesPerPipeline, 1, pipelines);
+    QList<QList<Target>> chunks;
+    for (int c = 0; c < pipelines; ++c) {
+        const qsizetype from = targets.size() * c / pipelines;
+        const qsizetype to = targets.size() * (c + 1) / pipelines;
+        chunks.append(targets.mid(from, to - from));
+    }
+    request->chunksLeft.store(int(chunks.size()));
+
+    const QString key = QFileInfo(path).absoluteFilePath();
+    for (const QList<Target> &chunk : std::as_const(chunks)) {
+        std::shared_ptr<Shared> shared = m_shared;
+        m_pool.start([this, shared, request, chunk, key] {
+            auto stopped = [&] { return request->cancelled.load() || shared->shuttingDown.load(); };
+            auto deliver = [&](const GrabbedFrame &frame) {
+                if (stopped())
+                    return;
+                QMetaObject::invokeMethod(
+                    shared->receiver,
+                    [request, frame] {
+                        if (!request->cancelled.load() && request->context && request->onFrame)
+                            request->onFrame(frame);
+                    },
+                    Qt::QueuedConnection);
+            };
+            QString statError;
+            const std::optional<FileStamp> stamp = FileStamp::of(key, &statError);
+            grabTargets(
+                deliver, chunk, request->options, stopped,
+                [&](QString *error) -> std::unique_ptr<GrabPipeline> {
+                    if (!stamp) {
+                        *error = statError;
+                        return nullptr;
+                    }
+                    return shared->checkOut(key, *stamp, stopped, error);
+                },
+                [&](std::unique_ptr<GrabPipeline> pipeline) {
+                    if (stamp)
+                        shared->checkIn(key, *stamp, std::move(pipeline));
+                });
+            if (request->chunksLeft.fetch_sub(1) == 1 && !shared->shuttingDown.load()) {
+                QMetaObject::invokeMethod(
+                    shared->receiver, [this, request] { finishRequest(request); }, Qt::QueuedConnection);
+            }
+        });
+    }
+    return request->number;
+}
+
+void FrameGrabber::finishRequest(const std::shared_ptr<Request> &request)
+{
+    m_requests.remove(request->number);
+    if (!request->cancelled.load() && request->context && request->onDone)
+        request->onDone();
+}
+
+void FrameGrabber::cancel(quint64 request)
+{
+    if (std::shared_ptr<Request> found = m_requests.take(request))
+        found->cancelled.store(true);
+}
+
+GrabbedFrame FrameGrabber::frameNow(const QString &path, double seconds, const GrabOptions &options)
+{
+    GrabbedFrame result;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QString error;
+    const std::optional<FileStamp> stamp = FileStamp::of(key, &error);
+    std::shared_ptr<Shared> shared = m_shared;
+    auto stopped = [&] { return shared->shuttingDown.load(); };
+    GrabOptions single = options;
+    single.strategy = GrabOptions::Strategy::seekEach;
+    grabTargets([&](const GrabbedFrame &frame) { result = frame; }, {Target{0, seconds, sanitized(seconds)}},
+                single, stopped,
+                [&](QString *why) -> std::unique_ptr<GrabPipeline> {
+                    if (!stamp) {
+                        *why = error;
+                        return nullptr;
+                    }
+                    return shared->checkOut(key, *stamp, stopped, why);
+                },
+                [&](std::unique_ptr<GrabPipeline> pipeline) {
+                    if (stamp)
+                        shared->checkIn(key, *stamp, std::move(pipeline));
+                });
+    if (!result.ok() && result.error.isEmpty())
+        result.error = QStringLiteral("Cancelled");
+    result.requestedTime = seconds;
+    result.index = 0;
+    return result;
+}
+
+int FrameGrabber::cachedPipelineCount() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    return int(m_shared->cache.size());
+}

@@ -1,0 +1,47 @@
+// Still pictures of local video files, decoded on worker threads: the timeline's thumbnails
+// and the remote's preview frames. Keeps one prerolled decoding pipeline per recently used file.
+#pragma once
+
+#include "FrameSource.h"
+
+#include <QHash>
+#include <QObject>
+#include <QThreadPool>
+
+#include <memory>
+
+class FrameGrabber : public QObject, public FrameSource {
+    Q_OBJECT
+
+public:
+    // `cachedFiles`: how many files keep a pipeline between requests.
+    explicit FrameGrabber(QObject *parent = nullptr, int cachedFiles = 3);
+    // Cancels every request and waits for the workers, which stop within a poll interval.
+    ~FrameGrabber() override;
+
+    // A key-frame seek per time, and an exact seek where the key frame lies further away than
+    // the tolerance; once exact seeks would decode more than one pass, the rest of the list is
+    // taken in one decoding pass. Long lists are shared by several pipelines.
+    // Call on the grabber's thread; handlers run there.
+    quint64 requestFrames(const QString &path, const QList<double> &times, const GrabOptions &options,
+                          QObject *context, FrameHandler onFrame, DoneHandler onDone = {}) override;
+    void cancel(quint64 request) override;
+
+    // The same for one time, blocking: for callers that have a thread of their own to wait on
+    // (the remote's queue). Any thread. Bounded by the pipeline's time limits.
+    GrabbedFrame frameNow(const QString &path, double seconds, const GrabOptions &options);
+
+    // Files that hold a pipeline now.
+    int cachedPipelineCount() const;
+
+private:
+    struct Shared;
+    struct Request;
+
+    void finishRequest(const std::shared_ptr<Request> &request);
+
+    std::shared_ptr<Shared> m_shared;
+    QThreadPool m_pool;
+    QHash<quint64, std::shared_ptr<Request>> m_requests;
+    quint64 m_nextRequest = 1;
+};

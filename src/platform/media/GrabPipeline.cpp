@@ -1,0 +1,541 @@
+#include "GrabPipeline.h"
+
+#include "FileStamp.h"
+#include "GstPtr.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcGrab, "vantelo.media.grab")
+
+namespace {
+
+constexpr qint64 openLimitMs = 10000;
+constexpr qint64 stepLimitMs = 10000;
+// How often a wait looks at the stop check.
+constexpr GstClockTime pollSlice = 50 * GST_MSECOND;
+
+const QString cannotPlay = QStringLiteral("This format can’t be played");
+const QString noPicture = QStringLiteral("No picture at this time");
+const QString timedOut = QStringLiteral("Timed out");
+const QString stoppedText = QStringLiteral("Cancelled");
+
+GstClockTime toClockTime(double seconds)
+{
+    if (!(seconds > 0))
+        return 0;
+    return GstClockTime(std::llround(seconds * double(GST_SECOND)));
+}
+
+double toSeconds(qint64 ns)
+{
+    return double(ns) / double(GST_SECOND);
+}
+
+bool isVideoCaps(GstCaps *caps)
+{
+    if (!caps || gst_caps_get_size(caps) == 0)
+        return false;
+    return g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/x-raw");
+}
+
+// The stream-time span of a buffer under a segment; false when it has no time.
+bool streamSpan(const GstSegment &segment, GstBuffer *buffer, GstClockTime fallbackDuration, qint64 *start,
+                qint64 *end)
+{
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (!GST_CLOCK_TIME_IS_VALID(pts) || segment.format != GST_FORMAT_TIME)
+        return false;
+    guint64 streamTime = 0;
+    const int sign = gst_segment_to_stream_time_full(&segment, GST_FORMAT_TIME, pts, &streamTime);
+    if (sign == 0)
+        return false;
+    *start = sign > 0 ? qint64(streamTime) : -qint64(streamTime);
+    const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+    *end = *start + qint64(GST_CLOCK_TIME_IS_VALID(duration) && duration > 0 ? duration : fallbackDuration);
+    return true;
+}
+
+} // namespace
+
+struct GrabPipeline::State {
+    ~State()
+    {
+        if (pipeline)
+            gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    }
+
+    GstPtr<GstElement> pipeline;
+    GstPtr<GstBus> bus;
+    // Owned by the pipeline.
+    GstElement *scale = nullptr;
+    GstElement *capsFilter = nullptr;
+    GstElement *sink = nullptr;
+
+    double duration = 0;
+    GstClockTime frameDuration = GST_SECOND / 30;
+    QSize box;
+    QSize appliedBox{-1, -1};
+    bool usable = true;
+
+    // Written on the streaming thread, read by the driving thread.
+    std::atomic<bool> videoLinked{false};
+    std::atomic<bool> noMorePads{false};
+    std::mutex orientationMutex;
+    ImageOrientation::Orientation orientation;
+
+    // The frames one decoding pass keeps, shared with the streaming thread.
+    std::mutex selectionMutex;
+    bool selecting = false;
+    std::vector<qint64> wanted; // stream time, ns, ascending
+    size_t nextWanted = 0;
+    GstSegment segment{}; // streaming thread only
+
+    ImageOrientation::Orientation currentOrientation()
+    {
+        std::lock_guard lock(orientationMutex);
+        return orientation;
+    }
+
+    void applyBox();
+    void drainBus();
+    QString takeError(GstMessage *message);
+    enum class Wait { done, failed, timedOut, stopped };
+    Wait waitForPreroll(qint64 limitMs, const StopCheck &stopped, QString *error);
+    Picture seek(double seconds, GstSeekFlags flags, const StopCheck &stopped);
+    Picture picture(GstSample *sample);
+
+    static void onPadAdded(GstElement *, GstPad *pad, gpointer data);
+    static void onNoMorePads(GstElement *, gpointer data);
+    static void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer);
+    static gboolean onAutoplugContinue(GstElement *, GstPad *, GstCaps *caps, gpointer);
+    static GstPadProbeReturn onDataFlow(GstPad *pad, GstPadProbeInfo *info, gpointer data);
+};
+
+void GrabPipeline::State::onPadAdded(GstElement *, GstPad *pad, gpointer data)
+{
+    auto *state = static_cast<State *>(data);
+    GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad));
+    if (!caps)
+        caps.reset(gst_pad_query_caps(pad, nullptr));
+    if (!isVideoCaps(caps.get()) || state->videoLinked.load())
+        return;
+    GstPtr<GstPad> target(gst_element_get_static_pad(state->scale, "sink"));
+    if (gst_pad_link(pad, target.get()) == GST_PAD_LINK_OK)
+        state->videoLinked.store(true);
+}
+
+void GrabPipeline::State::onNoMorePads(GstElement *, gpointer data)
+{
+    static_cast<State *>(data)->noMorePads.store(true);
+}
+
+// A frame-threaded decoder holds back its first picture until every thread has a frame, so a
+// picture after a seek costs a frame per thread (measured: 120 key-frame seeks in 9 s instead
+// of 2.5 s on 8 cores). Long lists are shared by several pipelines instead.
+void GrabPipeline::State::onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
+{
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", 1, nullptr);
+}
+
+// Sound and subtitles are never decoded: their streams stay unlinked.
+gboolean GrabPipeline::State::onAutoplugContinue(GstElement *, GstPad *, GstCaps *caps, gpointer)
+{
+    if (!caps || gst_caps_get_size(caps) == 0)
+        return TRUE;
+    const gchar *name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    for (const char *skipped : {"audio/", "text/", "subpicture/", "closedcaption/", "application/x-subtitle"}) {
+        if (g_str_has_prefix(name, skipped))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// On the streaming thread, in front of the scaler: notes segments and the orientation tag,
+// and during a decoding pass drops every frame that no wanted time falls into, so that only
+// kept frames are scaled and converted.
+GstPadProbeReturn GrabPipeline::State::onDataFlow(GstPad *, GstPadProbeInfo *info, gpointer data)
+{
+    auto *state = static_cast<State *>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+            gst_event_copy_segment(event, &state->segment);
+        } else if (GST_EVENT_TYPE(event) == GST_EVENT_TAG) {
+            GstTagList *tags = nullptr;
+            gst_event_parse_tag(event, &tags);
+            gchar *value = nullptr;
+            if (tags && gst_tag_list_get_string(tags, GST_TAG_IMAGE_ORIENTATION, &value)) {
+                GCharPtr owned(value);
+                std::lock_guard lock(state->orientationMutex);
+                state->orientation = ImageOrientation::fromTag(QString::fromUtf8(value));
+            }
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    std::lock_guard lock(state->selectionMutex);
+    if (!state->selecting)
+        return GST_PAD_PROBE_OK;
+    qint64 start = 0;
+    qint64 end = 0;
+    if (!streamSpan(state->segment, GST_PAD_PROBE_INFO_BUFFER(info), state->frameDuration, &start, &end))
+        return GST_PAD_PROBE_OK;
+    const std::vector<qint64> &wanted = state->wanted;
+    if (state->nextWanted >= wanted.size() || end <= wanted[state->nextWanted])
+        return GST_PAD_PROBE_DROP;
+    while (state->nextWanted < wanted.size() && wanted[state->nextWanted] < end)
+        ++state->nextWanted;
+    return GST_PAD_PROBE_OK;
+}
+
+void GrabPipeline::State::applyBox()
+{
+    QSize fitted = box;
+    if (!fitted.isEmpty() && currentOrientation().swapsAxes())
+        fitted.transpose();
+    if (fitted == appliedBox)
+        return;
+    appliedBox = fitted;
+    const char *format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : "xRGB";
+    GstMiniPtr<GstCaps> caps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format,
+                                                 "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+    if (!fitted.isEmpty()) {
+        gst_caps_set_simple(caps.get(), "width", GST_TYPE_INT_RANGE, 1, fitted.width(), "height", GST_TYPE_INT_RANGE, 1,
+                            fitted.height(), nullptr);
+    }
+    // The scaler keeps the display aspect when it fixes a size inside these ranges.
+    g_object_set(capsFilter, "caps", caps.get(), nullptr);
+}
+
+void GrabPipeline::State::drainBus()
+{
+    while (GstMiniPtr<GstMessage> message{gst_bus_pop(bus.get())}) {
+    }
+}
+
+QString GrabPipeline::State::takeError(GstMessage *message)
+{
+    GError *raw = nullptr;
+    gchar *debug = nullptr;
+    gst_message_parse_error(message, &raw, &debug);
+    GErrorPtr error(raw);
+    GCharPtr owned(debug);
+    qCDebug(lcGrab) << "decoding failed:" << (error ? error->message : "") << (debug ? debug : "");
+    usable = false;
+    return cannotPlay;
+}
+
+GrabPipeline::State::Wait GrabPipeline::State::waitForPreroll(qint64 limitMs, const StopCheck &stopped,
+                                                             QString *error)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        GstMiniPtr<GstMessage> message(gst_bus_timed_pop_filtered(
+            bus.get(), pollSlice, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
+        if (message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
+            *error = takeError(message.get());
+            return Wait::failed;
+        }
+        if (message)
+            return Wait::done;
+        if (noMorePads.load() && !videoLinked.load()) {
+            *error = cannotPlay; // sound only, or nothing we can decode
+            usable = false;
+            return Wait::failed;
+        }
+        if (stopped && stopped()) {
+            *error = stoppedText;
+            usable = false; // left half-way through a step
+            return Wait::stopped;
+        }
+        if (clock.elapsed() > limitMs) {
+            *error = timedOut;
+            usable = false;
+            return Wait::timedOut;
+        }
+    }
+}
+
+GrabPipeline::Picture GrabPipeline::State::picture(GstSample *sample)
+{
+    Picture result;
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    GstVideoInfo info;
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) {
+        result.error = cannotPlay;
+        return result;
+    }
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+        result.error = cannotPlay;
+        return result;
+    }
+    const QImage borrowed(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                          GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
+                          GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
+    QImage image = ImageOrientation::apply(borrowed, currentOrientation());
+    if (image.constBits() == borrowed.constBits())
+        image = borrowed.copy();
+    gst_video_frame_unmap(&frame);
+
+    // The scaler fitted the box as it stood when the caps were fixed; a rotation learnt later
+    // can leave the upright picture too large once.
+    if (!box.isEmpty() && (image.width() > box.width() || image.height() > box.height()))
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    qint64 start = 0;
+    qint64 end = 0;
+    if (const GstSegment *sampleSegment = gst_sample_get_segment(sample);
+        sampleSegment && streamSpan(*sampleSegment, buffer, frameDuration, &start, &end))
+        result.time = toSeconds(start);
+    result.image = std::move(image);
+    return result;
+}
+
+GrabPipeline::Picture GrabPipeline::State::seek(double seconds, GstSeekFlags flags, const StopCheck &stopped)
+{
+    Picture result;
+    if (!usable) {
+        result.error = cannotPlay;
+        return result;
+    }
+    applyBox();
+    drainBus();
+    const auto allFlags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | flags);
+    if (!gst_element_seek(pipeline.get(), 1.0, GST_FORMAT_TIME, allFlags, GST_SEEK_TYPE_SET, toClockTime(seconds),
+                          GST_SEEK_TYPE_SET, GST_CLOCK_TIME_NONE)) {
+        result.error = cannotPlay;
+        usable = false;
+        return result;
+    }
+    if (waitForPreroll(stepLimitMs, stopped, &result.error) != Wait::done)
+        return result;
+    GstMiniPtr<GstSample> sample(gst_app_sink_try_pull_preroll(GST_APP_SINK(sink), GST_SECOND));
+    if (!sample) {
+        // Prerolled on the end of the stream: there is no frame at or after this time.
+        result.error = noPicture;
+        return result;
+    }
+    return picture(sample.get());
+}
+
+GrabPipeline::GrabPipeline(std::unique_ptr<State> state) : d(std::move(state)) {}
+
+GrabPipeline::~GrabPipeline() = default;
+
+std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, const StopCheck &stopped, QString *error)
+{
+    QString reason;
+    auto fail = [&](const QString &text) -> std::unique_ptr<GrabPipeline> {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    if (!FileStamp::of(path, &reason))
+        return fail(reason);
+    GError *initError = nullptr;
+    if (!gst_init_check(nullptr, nullptr, &initError)) {
+        GErrorPtr owned(initError);
+        return fail(cannotPlay);
+    }
+
+    auto state = std::make_unique<State>();
+    GstPtr<GstElement> pipeline(gst_pipeline_new(nullptr));
+    if (!pipeline)
+        return fail(cannotPlay);
+    // gst_pipeline_new returns a floating reference; the wrapper owns a real one.
+    gst_object_ref_sink(pipeline.get());
+    GstElement *source = gst_element_factory_make("filesrc", nullptr);
+    GstElement *decoder = gst_element_factory_make("decodebin", nullptr);
+    GstElement *scale = gst_element_factory_make("videoscale", nullptr);
+    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement *capsFilter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    if (!source || !decoder || !scale || !convert || !capsFilter || !sink) {
+        for (GstElement *element : {source, decoder, scale, convert, capsFilter, sink}) {
+            if (element)
+                gst_object_unref(gst_object_ref_sink(element));
+        }
+        qCWarning(lcGrab) << "GStreamer elements for still pictures are missing";
+        return fail(cannotPlay);
+    }
+    gst_bin_add_many(GST_BIN(pipeline.get()), source, decoder, scale, convert, capsFilter, sink, nullptr);
+    if (!gst_element_link(source, decoder) || !gst_element_link_many(scale, convert, capsFilter, sink, nullptr))
+        return fail(cannotPlay);
+
+    // A plain local path: filesrc never reads a URI, so no name can reach the network.
+    g_object_set(source, "location", QFile::encodeName(path).constData(), nullptr);
+    g_object_set(sink, "sync", FALSE, "max-buffers", 2u, "drop", FALSE, "enable-last-sample", FALSE, nullptr);
+
+    state->scale = scale;
+    state->capsFilter = capsFilter;
+    state->sink = sink;
+    gst_segment_init(&state->segment, GST_FORMAT_TIME);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(&State::onPadAdded), state.get());
+    g_signal_connect(decoder, "no-more-pads", G_CALLBACK(&State::onNoMorePads), state.get());
+    g_signal_connect(decoder, "deep-element-added", G_CALLBACK(&State::onElementAdded), nullptr);
+    g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(&State::onAutoplugContinue), nullptr);
+    GstPtr<GstPad> scaleInput(gst_element_get_static_pad(scale, "sink"));
+    gst_pad_add_probe(scaleInput.get(),
+                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      &State::onDataFlow, state.get(), nullptr);
+
+    state->bus.reset(gst_element_get_bus(pipeline.get()));
+    state->pipeline = std::move(pipeline);
+    state->applyBox();
+
+    if (gst_element_set_state(state->pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        GstMiniPtr<GstMessage> message(gst_bus_pop_filtered(state->bus.get(), GST_MESSAGE_ERROR));
+        return fail(message ? state->takeError(message.get()) : cannotPlay);
+    }
+    if (state->waitForPreroll(openLimitMs, stopped, &reason) != State::Wait::done)
+        return fail(reason);
+
+    gint64 duration = 0;
+    if (gst_element_query_duration(state->pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+        state->duration = toSeconds(duration);
+    GstPtr<GstPad> sinkPad(gst_element_get_static_pad(sink, "sink"));
+    if (GstMiniPtr<GstCaps> caps{gst_pad_get_current_caps(sinkPad.get())}) {
+        gint num = 0;
+        gint den = 0;
+        if (gst_structure_get_fraction(gst_caps_get_structure(caps.get(), 0), "framerate", &num, &den) && num > 0 &&
+            den > 0)
+            state->frameDuration = gst_util_uint64_scale_int(GST_SECOND, den, num);
+    }
+    return std::unique_ptr<GrabPipeline>(new GrabPipeline(std::move(state)));
+}
+
+double GrabPipeline::duration() const
+{
+    return d->duration;
+}
+
+double GrabPipeline::frameDuration() const
+{
+    return toSeconds(qint64(d->frameDuration));
+}
+
+ImageOrientation::Orientation GrabPipeline::orientation() const
+{
+    return d->currentOrientation();
+}
+
+bool GrabPipeline::isUsable() const
+{
+    return d->usable;
+}
+
+void GrabPipeline::setBox(QSize box)
+{
+    d->box = box;
+}
+
+GrabPipeline::Picture GrabPipeline::keyFrameNear(double seconds, const StopCheck &stopped)
+{
+    return d->seek(seconds, GstSeekFlags(GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST), stopped);
+}
+
+GrabPipeline::Picture GrabPipeline::frameAt(double seconds, const StopCheck &stopped)
+{
+    return d->seek(seconds, GST_SEEK_FLAG_ACCURATE, stopped);
+}
+
+void GrabPipeline::framesAt(const QList<double> &times, const StopCheck &stopped, const PictureHandler &deliver)
+{
+    if (times.isEmpty())
+        return;
+    int served = 0;
+    auto failRest = [&](const QString &error) {
+        if (stopped && stopped())
+            return;
+        Picture missing;
+        missing.error = error;
+        for (; served < times.size(); ++served)
+            deliver(served, missing);
+    };
+    if (!d->usable)
+        return failRest(cannotPlay);
+
+    std::vector<qint64> wanted;
+    wanted.reserve(size_t(times.size()));
+    for (double time : times)
+        wanted.push_back(qint64(toClockTime(time)));
+    d->applyBox();
+    d->drainBus();
+    {
+        std::lock_guard lock(d->selectionMutex);
+        d->wanted = wanted;
+        d->nextWanted = 0;
+        d->selecting = true;
+    }
+
+    // The pass ends a little after the last time: the demuxer stops there with end of stream.
+    const GstClockTime stop = toClockTime(times.back()) + 2 * d->frameDuration;
+    bool ok = gst_element_seek(d->pipeline.get(), 1.0, GST_FORMAT_TIME,
+                               GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE),
+                               GST_SEEK_TYPE_SET, toClockTime(times.front()), GST_SEEK_TYPE_SET, stop);
+    ok = ok && gst_element_set_state(d->pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    QString error = ok ? QString() : cannotPlay;
+
+    QElapsedTimer sinceLastFrame;
+    sinceLastFrame.start();
+    while (ok && served < times.size()) {
+        GstMiniPtr<GstSample> sample(gst_app_sink_try_pull_sample(GST_APP_SINK(d->sink), pollSlice));
+        if (sample) {
+            sinceLastFrame.restart();
+            const GstSegment *segment = gst_sample_get_segment(sample.get());
+            qint64 start = 0;
+            qint64 end = 0;
+            if (!segment || !streamSpan(*segment, gst_sample_get_buffer(sample.get()), d->frameDuration, &start, &end))
+                continue;
+            if (served < times.size() && end <= wanted[size_t(served)])
+                continue; // a frame let through before the pass began
+            const Picture picture = d->picture(sample.get());
+            while (served < times.size() && wanted[size_t(served)] < end)
+                deliver(served++, picture);
+            continue;
+        }
+        if (gst_app_sink_is_eos(GST_APP_SINK(d->sink))) {
+            error = noPicture;
+            break;
+        }
+        if (GstMiniPtr<GstMessage> message{gst_bus_pop_filtered(d->bus.get(), GST_MESSAGE_ERROR)}) {
+            error = d->takeError(message.get());
+            break;
+        }
+        if (stopped && stopped()) {
+            error = stoppedText;
+            break;
+        }
+        if (sinceLastFrame.elapsed() > stepLimitMs) {
+            error = timedOut;
+            d->usable = false;
+            break;
+        }
+    }
+    {
+        std::lock_guard lock(d->selectionMutex);
+        d->selecting = false;
+    }
+
+    // Back to a still state for the next seek; a pipeline that cannot get there is not reused.
+    if (gst_element_set_state(d->pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        gst_element_get_state(d->pipeline.get(), nullptr, nullptr, stepLimitMs * GST_MSECOND) !=
+            GST_STATE_CHANGE_SUCCESS)
+        d->usable = false;
+    d->drainBus();
+    if (served < times.size())
+        failRest(error.isEmpty() ? noPicture : error);
+}

@@ -1,0 +1,64 @@
+// One decoding pipeline on one local video file, for still pictures:
+// filesrc ! decodebin ! videoscale ! videoconvert ! capsfilter ! appsink (BGRx).
+// Driven by one thread at a time. Every wait has a time limit and ends early when `stopped`
+// says so, so no call can hang on a broken or endless file.
+#pragma once
+
+#include "ImageOrientation.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class GrabPipeline {
+public:
+    struct Picture {
+        QImage image;     // upright and within the box; null on failure
+        double time = -1; // stream time in seconds
+        QString error;
+
+        bool ok() const { return !image.isNull(); }
+    };
+    using StopCheck = std::function<bool()>;
+    using PictureHandler = std::function<void(int index, const Picture &picture)>;
+
+    ~GrabPipeline();
+    GrabPipeline(const GrabPipeline &) = delete;
+    GrabPipeline &operator=(const GrabPipeline &) = delete;
+
+    // Opens a local regular file and prerolls its first picture. Null, with `error` set to
+    // "File not found", "This format can’t be played" or the reason of the time limit, when
+    // that fails.
+    static std::unique_ptr<GrabPipeline> open(const QString &path, const StopCheck &stopped, QString *error);
+
+    // Seconds; 0 when the file reports none.
+    double duration() const;
+    // Seconds from one frame to the next; 1/30 when the file gives no frame rate.
+    double frameDuration() const;
+    ImageOrientation::Orientation orientation() const;
+    // False after an error, a time limit or a stop in the middle of a step: throw it away.
+    bool isUsable() const;
+
+    // The box pictures are scaled down to fit, as shown (after rotation); aspect kept, never
+    // enlarged; empty: natural size.
+    void setBox(QSize box);
+
+    // The key frame nearest to `seconds`: one decoded frame, whatever the key-frame distance.
+    Picture keyFrameNear(double seconds, const StopCheck &stopped);
+    // The frame shown at `seconds`: decodes from the key frame before it.
+    Picture frameAt(double seconds, const StopCheck &stopped);
+    // One decoding pass from the key frame before times.front() to times.back(), handing over
+    // the frame shown at each of `times` (ascending) with its position in the list. Times the
+    // pass did not reach get a picture with an error, unless stopped.
+    void framesAt(const QList<double> &times, const StopCheck &stopped, const PictureHandler &deliver);
+
+private:
+    struct State;
+    explicit GrabPipeline(std::unique_ptr<State> state);
+
+    std::unique_ptr<State> d;
+};
