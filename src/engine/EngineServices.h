@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class BadgePresenter;
 class Clock;
 class CursorManager;
 class Dialogs;
@@ -13,6 +14,7 @@ class MidiPort;
 class OutputDisplayFactory;
 class RemoteServerControl;
 class ScreenProvider;
+class ScreenSaverInhibitor;
 class SettingsStore;
 
 struct EngineServices {
@@ -26,6 +28,8 @@ struct EngineServices {
     Clock *clock = nullptr;
     MidiPort *midi = nullptr;          // null: lights change state but send nothing
     Filmstrip *filmstrip = nullptr;    // null: no timeline thumbnails
+    BadgePresenter *badges = nullptr;           // null: identifyScreens() shows no badges
+    ScreenSaverInhibitor *screenSaver = nullptr; // null: the screensaver is left alone
     QString sessionsDirectory;         // empty: the session store's default folder
     QString demoDirectory;             // the folder of the demo videos
 };
