@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "AppVersion.h"
+#include "MIDISelfTest.h"
 #include "Session.h"
 #include "SessionStore.h"
 
@@ -34,8 +35,7 @@ int run(CommandLineMode mode, int argc, char **argv)
         listScreens();
         return 0;
     case CommandLineMode::midiSelftest:
-        printLine(QStringLiteral("FAIL: MIDI out not ready"));
-        return 1;
+        return MIDISelfTest::run();
     case CommandLineMode::selftest:
         return selftest();
     }
