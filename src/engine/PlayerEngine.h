@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 
+class CueFiringTimer;
 class MediaPlayer;
 class SessionStore;
 class SyncStart;
@@ -476,7 +477,7 @@ private:
     QList<QList<LightCue>> m_redoStack;
     // The master player polled for cue boundaries while playing, and the poll itself.
     QPointer<MediaPlayer> m_boundaryPlayer;
-    QTimer *m_cueTimer = nullptr;
+    CueFiringTimer *m_cueFiring = nullptr; // made by the first scheduleCues(); a child of the engine
     // Cue time plus offset at or below which cues do not fire.
     double m_lastCueCheck = -1.0;
     std::unique_ptr<SessionStore> m_store;
@@ -496,4 +497,13 @@ private:
     quint64 m_screensChangeWork = 0; // scheduled work id of the pending screen rebuild
     bool m_demoTurnedPreviewOn = false;
     bool m_started = false;
+
+    // Cues
+    void setUndoFlags();
+    // Once, at the end of start(): MIDI that cannot send is said in the status line.
+    void reportMidiState();
+    // Cues recorded by a light key while playing: fired by hand already, so their next falling
+    // due in this pass is skipped. The watermark as last seen tells when a start lowered it.
+    QList<QUuid> m_firedByHand;
+    double m_watermarkSeen = -1.0;
 };
