@@ -155,6 +155,10 @@ QImage FrameHub::currentImage() const
 void FrameHub::publish(const QVideoFrame &frame, qint64 arrivalClockNs, bool preroll)
 {
     m_frameCount.fetch_add(1);
+    if (!preroll) {
+        qint64 none = -1;
+        m_firstPlayed.compare_exchange_strong(none, arrivalClockNs);
+    }
     QMutexLocker lock(&m_mutex);
     if (m_sample) {
         gst_sample_unref(m_sample);
@@ -181,6 +185,10 @@ void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool prer
         frame = toVideoFrame(sample);
 
     m_frameCount.fetch_add(1);
+    if (!preroll) {
+        qint64 none = -1;
+        m_firstPlayed.compare_exchange_strong(none, arrivalClockNs);
+    }
     QMutexLocker lock(&m_mutex);
     if (m_sample)
         gst_sample_unref(m_sample);

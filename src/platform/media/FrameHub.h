@@ -34,6 +34,11 @@ public:
     QVideoFrame currentFrame() const;
     // Any thread. Frames published so far (one per decoded frame that reached the sink).
     quint64 frameCount() const { return m_frameCount.load(); }
+    // Any thread. The clock time at which the first frame played (not prerolled) since the
+    // last reset reached the producer's sink; -1 before it. Deliveries to the sinks coalesce,
+    // this does not: it is the figure for how exactly players started together.
+    qint64 firstPlayedFrameTime() const { return m_firstPlayed.load(); }
+    void resetFirstPlayedFrameTime() { m_firstPlayed.store(-1); }
 
     // Any thread. Publishes a frame; `arrivalClockNs` is when it reached the producer's sink.
     void publish(const QVideoFrame &frame, qint64 arrivalClockNs = -1, bool preroll = false);
@@ -71,4 +76,5 @@ private:
     QList<QPointer<QVideoSink>> m_sinks; // main thread only
     std::atomic<int> m_sinkCount{0};
     std::atomic<quint64> m_frameCount{0};
+    std::atomic<qint64> m_firstPlayed{-1};
 };

@@ -29,6 +29,12 @@ constexpr int stepLimitMs = 10000;
 
 constexpr double nsPerSecond = 1e9;
 
+// Decoded frames waiting before the appsink. The queue gives the appsink a thread of its own
+// that does nothing but wait for the clock: the next frames are decoded and converted during
+// the lead before a start, so at the start instant no decoding competes with the wake-ups of
+// the sinks of other players.
+constexpr int queuedFrames = 2;
+
 GstElement *makeElement(const char *factory)
 {
     GstElement *element = gst_element_factory_make(factory, nullptr);
@@ -162,10 +168,11 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     GstElement *videoBin = gst_bin_new("video-output");
     GstElement *flip = makeElement("videoflip");
     GstElement *convert = makeElement("videoconvert");
+    GstElement *queue = makeElement("queue");
     GstElement *appsink = makeElement("appsink");
     GstElement *audioSink = makeElement(options.audio == AudioOutput::device ? "autoaudiosink" : "fakesink");
-    if (!flip || !convert || !appsink || !audioSink) {
-        for (GstElement *element : {videoBin, flip, convert, appsink, audioSink})
+    if (!flip || !convert || !queue || !appsink || !audioSink) {
+        for (GstElement *element : {videoBin, flip, convert, queue, appsink, audioSink})
             if (element)
                 gst_object_unref(gst_object_ref_sink(element));
         return false;
@@ -176,8 +183,10 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw,format=(string){BGRx,BGRA}"));
     g_object_set(appsink, "caps", caps.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
                  "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
-    gst_bin_add_many(GST_BIN(videoBin), flip, convert, appsink, nullptr);
-    if (!gst_element_link_many(flip, convert, appsink, nullptr)) {
+    g_object_set(queue, "max-size-buffers", guint(queuedFrames), "max-size-bytes", 0u, "max-size-time",
+                 guint64(0), nullptr);
+    gst_bin_add_many(GST_BIN(videoBin), flip, convert, queue, appsink, nullptr);
+    if (!gst_element_link_many(flip, convert, queue, appsink, nullptr)) {
         gst_object_unref(gst_object_ref_sink(videoBin));
         return false;
     }
@@ -415,6 +424,8 @@ void GstPlayer::startPipeline(qint64 clockTimeNs)
     m_wantPlaying = true;
     m_atEnd = false;
     m_endReported = false;
+    m_hub->resetFirstPlayedFrameTime();
+
     const GstStateChangeReturn result = gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
     if (result == GST_STATE_CHANGE_FAILURE)
         fail(cannotPlay);

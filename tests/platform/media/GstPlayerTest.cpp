@@ -10,7 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -63,6 +65,11 @@ struct OpenCase {
     QSize size;
 };
 
+void PrintTo(const OpenCase &c, std::ostream *out)
+{
+    *out << c.file;
+}
+
 class GstPlayerOpenTest : public MediaFixture, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(GstPlayerOpenTest, ReportsStatusDurationAndShownSize)
@@ -89,7 +96,13 @@ INSTANTIATE_TEST_SUITE_P(Clips, GstPlayerOpenTest, ::testing::Values(
     OpenCase{"name #1 100% done.mp4", Status::ready, "", 2.0, QSize(640, 480)},
     OpenCase{"truncated.mp4", Status::failed, "This format can\u2019t be played", 0.0, QSize()},
     OpenCase{"not-a-video.mp4", Status::failed, "This format can\u2019t be played", 0.0, QSize()},
-    OpenCase{"no such clip.mp4", Status::failed, "File not found", 0.0, QSize()}));
+    OpenCase{"no such clip.mp4", Status::failed, "File not found", 0.0, QSize()}),
+    [](const ::testing::TestParamInfo<OpenCase> &param) {
+        std::string name;
+        for (const char *c = param.param.file; *c && *c != '.'; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 TEST_F(MediaFixture, RefusesFifoAndDirectoryWithoutOpeningThem)
 {

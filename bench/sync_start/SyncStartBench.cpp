@@ -1,0 +1,333 @@
+// Synchronised start of N GStreamer players, the way the engine does it: pause, exact seek,
+// preroll, then one base time 100 ms ahead. Prints request → prerolled times and the spread of
+// the first frames, and what one video costs on several sinks.
+#include "FrameHub.h"
+#include "GstPlayerFactory.h"
+#include "MediaRuntime.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+#include <QVideoSink>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 msNs = 1'000'000;
+constexpr qint64 startLeadNs = 100 * msNs;
+
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Stats {
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double at(double q) const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t index = std::min(sorted.size() - 1, size_t(q * double(sorted.size() - 1) + 0.5));
+        return sorted[index];
+    }
+    QString line(const char *unit) const
+    {
+        return QStringLiteral("min %1  median %2  p95 %3  max %4 %5")
+            .arg(at(0), 7, 'f', 3).arg(at(0.5), 7, 'f', 3).arg(at(0.95), 7, 'f', 3).arg(at(1), 7, 'f', 3)
+            .arg(QString::fromLatin1(unit));
+    }
+};
+
+struct Measure {
+    Stats prerolledMs;   // request → every player prerolled at the new position
+    Stats appsinkSpreadMs; // first frames at the appsinks (where the clock wait happens)
+    Stats sinkSpreadMs;    // first frames at the QVideoSinks (after the hop to the main thread)
+    Stats offsetMs;        // earliest first frame minus the start instant
+    int failures = 0;
+};
+
+struct Player {
+    std::unique_ptr<MediaPlayer> media;
+    std::unique_ptr<QVideoSink> sink;
+    qint64 firstAppsink = -1;
+    qint64 firstSink = -1;
+    bool armed = false;
+};
+
+class Bench {
+public:
+    Bench(MediaPlayerFactory &factory, const QString &file, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto player = std::make_unique<Player>();
+            player->media = factory.create(file);
+            player->sink = std::make_unique<QVideoSink>();
+            player->media->frameHub()->addSink(player->sink.get());
+            Player *p = player.get();
+            QObject::connect(p->sink.get(), &QVideoSink::videoFrameChanged, p->sink.get(), [p] {
+                // The first delivery after the first played frame; prerolled ones come earlier.
+                if (p->armed && p->firstSink < 0 && p->media->frameHub()->firstPlayedFrameTime() >= 0)
+                    p->firstSink = MediaRuntime::clockNow();
+            });
+            m_players.push_back(std::move(player));
+        }
+    }
+
+    bool waitReady()
+    {
+        return runUntil([&] {
+            return std::all_of(m_players.begin(), m_players.end(), [](const auto &p) {
+                return p->media->status() != MediaPlayer::Status::unknown;
+            });
+        }, 30000) && std::all_of(m_players.begin(), m_players.end(), [](const auto &p) {
+            return p->media->status() == MediaPlayer::Status::ready;
+        });
+    }
+
+    // One synchronised start at `seconds`, as the engine runs it.
+    void start(double seconds, Measure &measure)
+    {
+        for (auto &p : m_players) {
+            p->armed = false;
+            p->firstAppsink = p->firstSink = -1;
+            p->media->pause();
+        }
+        const qint64 requested = MediaRuntime::clockNow();
+        size_t sought = 0, prerolled = 0;
+        for (auto &p : m_players)
+            p->media->seekTo(seconds, [&](bool) { ++sought; });
+        if (!runUntil([&] { return sought == m_players.size(); }, 10000)) {
+            ++measure.failures;
+            return;
+        }
+        for (auto &p : m_players)
+            p->media->preroll([&](bool) { ++prerolled; });
+        if (!runUntil([&] { return prerolled == m_players.size(); }, 10000)) {
+            ++measure.failures;
+            return;
+        }
+        const qint64 ready = MediaRuntime::clockNow();
+        measure.prerolledMs.add(double(ready - requested) / msNs);
+
+        const qint64 at = ready + startLeadNs;
+        for (auto &p : m_players) {
+            p->armed = true;
+            p->media->startAt(at);
+        }
+        const bool shown = runUntil([&] {
+            return std::all_of(m_players.begin(), m_players.end(),
+                               [](const auto &p) { return p->firstSink >= 0; });
+        }, 3000);
+        if (!shown) {
+            ++measure.failures;
+            return;
+        }
+        qint64 appMin = INT64_MAX, appMax = INT64_MIN, sinkMin = INT64_MAX, sinkMax = INT64_MIN;
+        for (auto &p : m_players) {
+            p->firstAppsink = p->media->frameHub()->firstPlayedFrameTime();
+            appMin = std::min(appMin, p->firstAppsink);
+            appMax = std::max(appMax, p->firstAppsink);
+            sinkMin = std::min(sinkMin, p->firstSink);
+            sinkMax = std::max(sinkMax, p->firstSink);
+        }
+        measure.appsinkSpreadMs.add(double(appMax - appMin) / msNs);
+        measure.sinkSpreadMs.add(double(sinkMax - sinkMin) / msNs);
+        measure.offsetMs.add(double(appMin - at) / msNs);
+    }
+
+    void pauseAll()
+    {
+        for (auto &p : m_players)
+            p->media->pause();
+    }
+
+    std::vector<std::unique_ptr<Player>> &players() { return m_players; }
+
+private:
+    std::vector<std::unique_ptr<Player>> m_players;
+};
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Other work on the machine shows in every figure below; the load says how much there was.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+void print(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// Plays for `ms` and gives the CPU used (percent of one core) and the frames decoded per second.
+std::pair<double, double> playCost(std::vector<MediaPlayer *> players, int ms)
+{
+    quint64 frames = 0;
+    for (MediaPlayer *player : players) {
+        bool done = false;
+        player->seekTo(5.0, [&](bool) { done = true; });
+        runUntil([&] { return done; }, 10000);
+        frames += player->frameHub()->frameCount();
+    }
+    const double cpu = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    for (MediaPlayer *player : players)
+        player->play();
+    runFor(ms);
+    for (MediaPlayer *player : players)
+        player->pause();
+    const double seconds = double(wall.elapsed()) / 1000.0;
+    quint64 after = 0;
+    for (MediaPlayer *player : players)
+        after += player->frameHub()->frameCount();
+    return {100.0 * (cpuSeconds() - cpu) / seconds, double(after - frames) / seconds};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QGuiApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Starts per player count."), QStringLiteral("n"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("players"), QStringLiteral("Player counts."), QStringLiteral("list"), QStringLiteral("1,2,4,8")});
+    parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"),
+                      QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
+    parser.process(app);
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const QString clips = parser.value(QStringLiteral("clips"));
+    const QString file = QDir(clips).filePath(QStringLiteral("bench-1920x1080-60s.mp4"));
+
+    if (!QFileInfo::exists(file)) {
+        print(QStringLiteral("making %1 ...").arg(file));
+        if (QProcess::execute(QStringLiteral(VANTELO_MAKE_CLIPS), {clips, QStringLiteral("--bench")}) != 0) {
+            print(QStringLiteral("FAIL: could not make the benchmark clip"));
+            return 1;
+        }
+    }
+
+    const bool device = GstPlayer::audioDeviceAvailable();
+    GstPlayerFactory factory(device ? GstPlayer::AudioOutput::device : GstPlayer::AudioOutput::none);
+    print(QStringLiteral("sync_start: %1, %2 runs, audio %3, %4 cores")
+              .arg(QFileInfo(file).fileName()).arg(runs)
+              .arg(device ? QStringLiteral("device") : QStringLiteral("null sink"))
+              .arg(QThread::idealThreadCount()));
+
+    QRandomGenerator random(20261216);
+    for (const QString &countText : parser.value(QStringLiteral("players")).split(QLatin1Char(','))) {
+        const int count = countText.toInt();
+        if (count < 1)
+            continue;
+        Bench bench(factory, file, count);
+        if (!bench.waitReady()) {
+            print(QStringLiteral("N=%1: FAIL, players not ready").arg(count));
+            continue;
+        }
+        Measure fromPause, restart;
+        for (int run = 0; run < runs; ++run) {
+            bench.start(2.0 + random.bounded(50.0), fromPause);
+            runFor(400); // playing
+            bench.start(2.0 + random.bounded(50.0), restart);
+            runFor(200);
+            bench.pauseAll();
+            runFor(50);
+        }
+        for (auto [name, measure] : {std::pair{"start from pause", &fromPause}, std::pair{"restart while playing", &restart}}) {
+            print(QStringLiteral("N=%1 %2%3 (load average %4)").arg(count).arg(QString::fromLatin1(name))
+                      .arg(measure->failures ? QStringLiteral(" (%1 failed)").arg(measure->failures) : QString())
+                      .arg(loadAverage()));
+            print(QStringLiteral("  request→prerolled  %1").arg(measure->prerolledMs.line("ms")));
+            print(QStringLiteral("  appsink spread     %1").arg(measure->appsinkSpreadMs.line("ms")));
+            print(QStringLiteral("  QVideoSink spread  %1").arg(measure->sinkSpreadMs.line("ms")));
+            print(QStringLiteral("  first frame − T    %1").arg(measure->offsetMs.line("ms")));
+        }
+    }
+
+    // One decode for any number of views: one player on 1 and on 3 sinks, against 3 players.
+    {
+        auto one = factory.create(file);
+        std::vector<std::unique_ptr<MediaPlayer>> three;
+        for (int i = 0; i < 3; ++i)
+            three.push_back(factory.create(file));
+        runUntil([&] {
+            return one->status() != MediaPlayer::Status::unknown
+                && std::all_of(three.begin(), three.end(),
+                               [](const auto &p) { return p->status() != MediaPlayer::Status::unknown; });
+        }, 30000);
+        std::vector<std::unique_ptr<QVideoSink>> sinks;
+        auto addSink = [&](MediaPlayer *player) {
+            sinks.push_back(std::make_unique<QVideoSink>());
+            player->frameHub()->addSink(sinks.back().get());
+        };
+        addSink(one.get());
+        const auto [cpu1, fps1] = playCost({one.get()}, 3000);
+        addSink(one.get());
+        addSink(one.get());
+        const auto [cpu3, fps3] = playCost({one.get()}, 3000);
+        std::vector<MediaPlayer *> threePlayers;
+        for (auto &player : three) {
+            addSink(player.get());
+            threePlayers.push_back(player.get());
+        }
+        const auto [cpuP, fpsP] = playCost(threePlayers, 3000);
+        print(QStringLiteral("one 1080p30 video: 1 sink %1% CPU, %2 decoded frames/s; 3 sinks %3% CPU, %4 frames/s;"
+                             " 3 players %5% CPU, %6 frames/s")
+                  .arg(cpu1, 0, 'f', 0).arg(fps1, 0, 'f', 1).arg(cpu3, 0, 'f', 0).arg(fps3, 0, 'f', 1)
+                  .arg(cpuP, 0, 'f', 0).arg(fpsP, 0, 'f', 1));
+    }
+    return 0;
+}
