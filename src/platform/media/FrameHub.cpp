@@ -86,7 +86,18 @@ QImage toImage(GstSample *sample)
 
 QImage toImage(QVideoFrame frame)
 {
-    return frame.isValid() ? frame.toImage() : QImage();
+    const auto format = frame.pixelFormat();
+    if (format != QVideoFrameFormat::Format_BGRX8888 && format != QVideoFrameFormat::Format_BGRA8888)
+        return frame.isValid() ? frame.toImage() : QImage();
+    // Packed BGR is already Qt's own pixel layout: a plain copy, no conversion pass.
+    if (!frame.map(QVideoFrame::ReadOnly))
+        return {};
+    const QImage borrowed(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0),
+                          format == QVideoFrameFormat::Format_BGRA8888 ? QImage::Format_ARGB32
+                                                                       : QImage::Format_RGB32);
+    QImage image = borrowed.copy();
+    frame.unmap();
+    return image;
 }
 
 } // namespace
@@ -143,8 +154,11 @@ QVideoFrame FrameHub::currentFrame() const
 QImage FrameHub::currentImage() const
 {
     QMutexLocker lock(&m_mutex);
-    if (m_frame.isValid() || !m_sample)
-        return toImage(m_frame);
+    if (!m_sample) {
+        QVideoFrame frame = m_frame;
+        lock.unlock();
+        return toImage(frame);
+    }
     GstSample *sample = gst_sample_ref(m_sample);
     lock.unlock();
     QImage image = toImage(sample);

@@ -361,13 +361,16 @@ void GstPlayer::preroll(Completion done)
     }
     if (!done)
         return;
+    // Prerolling belongs to a paused player; a running one has nothing to wait for.
+    if (m_wantPlaying) {
+        finishLater(std::move(done), false);
+        return;
+    }
     if (m_status == Status::ready && m_async == AsyncStep::none && !m_nextSeek && !m_pipelinePlaying) {
         finishLater(std::move(done), true);
         return;
     }
     m_prerollWaiters.push_back(std::move(done));
-    if (m_pipelinePlaying && !m_wantPlaying)
-        pausePipeline();
     pump();
 }
 

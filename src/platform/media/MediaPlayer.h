@@ -58,7 +58,8 @@ public:
     // true once the frame at the target is prerolled.
     virtual void seekTo(double seconds, Completion done = {}) = 0;
     // Completes once the current position is prerolled (at once when it already is): then a
-    // startAt() shows its first frame exactly at the given clock time.
+    // startAt() shows its first frame exactly at the given clock time. A playing player
+    // completes it at once with false.
     virtual void preroll(Completion done) = 0;
     // Runs from the current position so that it is shown at `clockTimeNs` of clockNow().
     virtual void startAt(qint64 clockTimeNs) = 0;

@@ -232,6 +232,24 @@ TEST_F(MediaFixture, PauseStopsAndPlayGoesOnFromThere)
     EXPECT_LT(player->currentTime(), pausedAt + 0.9);
 }
 
+TEST_F(MediaFixture, SeekWhilePlayingGoesOnFromTheTarget)
+{
+    auto player = openReady(QStringLiteral("hd-1280x720-4s-bframes.mp4"));
+    player->play();
+    QTest::qWait(300);
+    ASSERT_TRUE(seekAndWait(*player, 2.5));
+    EXPECT_TRUE(player->isPlaying());
+    QTest::qWait(400);
+    EXPECT_GT(player->currentTime(), 2.6);
+    EXPECT_LT(player->currentTime(), 3.5);
+
+    // Prerolling is for paused players: a running one says so at once.
+    bool answered = false, finished = true;
+    player->preroll([&](bool done) { answered = true; finished = done; });
+    ASSERT_TRUE(waitFor([&] { return answered; }, 2000));
+    EXPECT_FALSE(finished);
+}
+
 TEST_F(MediaFixture, PlayBeforeReadyStartsOnceReady)
 {
     auto player = open(clip(QStringLiteral("sd-640x480-3s.mp4")));
