@@ -71,6 +71,11 @@ TEST_F(MediaFixture, HubDeliversOnlyTheNewestFrame)
     EXPECT_EQ(arrivedSpy.count(), 1);
     EXPECT_EQ(sink.videoFrame().startTime(), 50);
     EXPECT_EQ(arrivedSpy.first().at(0).toLongLong(), 50);
+    // What the deliveries coalesce, the start time does not.
+    EXPECT_EQ(hub.firstPlayedFrameTime(), 1);
+    hub.resetFirstPlayedFrameTime();
+    hub.publish(solidFrame(0xff000000, 60), 60, true);
+    EXPECT_EQ(hub.firstPlayedFrameTime(), -1); // a prerolled frame was not played
 }
 
 TEST_F(MediaFixture, SinksComeAndGoWithoutDisturbingTheOthers)

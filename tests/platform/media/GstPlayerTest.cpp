@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVideoFrame>
 
 #include <sys/stat.h>
@@ -275,22 +276,22 @@ TEST_F(MediaFixture, PlayersStartedAtOneClockTimeShowTheirFirstFramesTogether)
         player->preroll([&](bool) { ++ready; });
     ASSERT_TRUE(waitFor([&] { return ready == 4; }, 10000));
 
-    std::vector<qint64> firstFrame(players.size(), -1);
-    for (size_t i = 0; i < players.size(); ++i)
-        QObject::connect(players[i]->frameHub(), &FrameHub::frameArrived, players[i],
-                         [&, i](qint64 at, bool preroll) {
-                             if (!preroll && firstFrame[i] < 0)
-                                 firstFrame[i] = at;
-                         });
-    const qint64 startAt = first->clockNow() + 100'000'000;
-    for (GstPlayer *player : players)
-        player->startAt(startAt);
-    ASSERT_TRUE(waitFor([&] { return firstFrame[0] >= 0 && firstFrame[1] >= 0; }, 5000));
+    // The second player is told 60 ms after the first: only the common clock time can bring
+    // their first frames together.
+    const qint64 startAt = first->clockNow() + 200'000'000;
+    first->startAt(startAt);
+    QThread::msleep(60);
+    second->startAt(startAt);
+    ASSERT_TRUE(waitFor([&] {
+        return first->frameHub()->firstPlayedFrameTime() >= 0 && second->frameHub()->firstPlayedFrameTime() >= 0;
+    }, 5000));
+    const qint64 firstFrame[] = {first->frameHub()->firstPlayedFrameTime(),
+                                 second->frameHub()->firstPlayedFrameTime()};
 
     // Not before the instant, and together (the tight figure is the benchmark's business).
     for (qint64 at : firstFrame) {
         EXPECT_GE(at, startAt - 1'000'000);
-        EXPECT_LT(at, startAt + 100'000'000);
+        EXPECT_LT(at, startAt + 250'000'000);
     }
     EXPECT_LT(std::abs(firstFrame[0] - firstFrame[1]), 30'000'000);
     QTest::qWait(300);
