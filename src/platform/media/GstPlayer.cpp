@@ -126,7 +126,7 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
     // Only a local regular file is ever handed to GStreamer: a FIFO would block the reader,
     // a device or directory is no video.
     struct stat info {};
-    const QByteArray nativePath = filePath.toLocal8Bit();
+    const QByteArray nativePath = QFile::encodeName(filePath);
     QString failure;
     if (filePath.isEmpty() || ::stat(nativePath.constData(), &info) != 0)
         failure = fileNotFound;
@@ -137,8 +137,16 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
 
     if (failure.isEmpty()) {
         expectAsync(AsyncStep::open);
-        if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        const GstStateChangeReturn result = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+        if (result == GST_STATE_CHANGE_FAILURE) {
             failure = cannotPlay;
+        } else if (result != GST_STATE_CHANGE_ASYNC) {
+            // Paused at once: no ASYNC_DONE will come.
+            QMetaObject::invokeMethod(this, [self = QPointer(this)] {
+                if (self)
+                    self->handleAsyncDone();
+            }, Qt::QueuedConnection);
+        }
     }
     if (!failure.isEmpty()) {
         fail(failure);
@@ -500,8 +508,12 @@ void GstPlayer::handleAsyncDone()
         landed = std::exchange(m_seekCompletions, {});
     const bool superseded = m_nextSeek.has_value();
 
-    if (finished == AsyncStep::open)
+    if (finished == AsyncStep::open) {
+        const QPointer<GstPlayer> self(this);
         becomeReady();
+        if (!self)
+            return; // an observer of the status let the player go
+    }
     pump();
     finishAll(landed, !superseded);
 }
@@ -552,10 +564,13 @@ void GstPlayer::fail(const QString &reason)
     m_nextSeek.reset();
     if (m_pipeline)
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    // Taken out first: an observer of the status may let the player go.
+    std::vector<Completion> waiting = std::exchange(m_seekCompletions, {});
+    for (auto *more : {&m_nextSeekCompletions, &m_prerollWaiters})
+        for (Completion &done : std::exchange(*more, {}))
+            waiting.push_back(std::move(done));
     emit statusChanged(m_status);
-    finishAll(m_seekCompletions, false);
-    finishAll(m_nextSeekCompletions, false);
-    finishAll(m_prerollWaiters, false);
+    finishAll(waiting, false);
 }
 
 void GstPlayer::onWatchdog()

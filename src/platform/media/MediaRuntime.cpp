@@ -19,11 +19,13 @@ bool ensureInitialized()
 
 GstClock *clock()
 {
-    ensureInitialized();
-    // gst_system_clock_obtain() hands out the one default clock with a new reference; the
-    // default clock itself stays alive for the process, so the reference is given back.
-    GstPtr<GstClock> shared(gst_system_clock_obtain());
-    return shared.get();
+    // Asked for every frame: looked up once. The reference is kept for the life of the
+    // process, like GStreamer's own default clock.
+    static GstClock *const shared = [] {
+        ensureInitialized();
+        return gst_system_clock_obtain();
+    }();
+    return shared;
 }
 
 qint64 clockNow()
