@@ -22,6 +22,7 @@ public:
         QString message;
         QString suggestedName;
         QStringList nameFilters;
+        QString defaultSuffix; // added when the typed name has no extension; without the dot
     };
     struct Alert {
         QString message;

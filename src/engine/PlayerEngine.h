@@ -424,6 +424,11 @@ private:
     // ---- Sessions ------------------------------------------------------------------------
     void clearSession(bool playlist);
     QList<QUrl> demoVideoURLs() const;
+    // Sessions
+    // saveSession() with its outcome: false when the session was not stored and the status line
+    // says why, so that an operation which replaces the session stops instead of losing it. An
+    // open demo under its own name counts as saved.
+    bool saveOpenSession(const QString &name);
 
     // ---- Videos --------------------------------------------------------------------------
     void freeScreen(const OutputTarget &target, VideoTrack *except);

@@ -1,0 +1,12 @@
+// The engine's panels and alerts on Qt Widgets: each runs modal to the whole application and
+// returns when the operator has answered. Needs a QApplication.
+#pragma once
+
+#include "Dialogs.h"
+
+class QtDialogs : public Dialogs {
+public:
+    QList<QUrl> runOpenPanel(const OpenPanel &panel) override;
+    std::optional<QUrl> runSavePanel(const SavePanel &panel) override;
+    int runAlert(const Alert &alert) override;
+};
