@@ -35,12 +35,13 @@ constexpr double nsPerSecond = 1e9;
 // the sinks of other players.
 constexpr int queuedFrames = 2;
 
-GstElement *makeElement(const char *factory)
+// Owned outright (the floating reference sunk); a bin that takes the element adds its own.
+GstPtr<GstElement> makeElement(const char *factory)
 {
     GstElement *element = gst_element_factory_make(factory, nullptr);
     if (!element)
         qCWarning(lcMedia) << "GStreamer element missing:" << factory;
-    return element;
+    return GstPtr<GstElement>(element ? GST_ELEMENT(gst_object_ref_sink(element)) : nullptr);
 }
 
 } // namespace
@@ -137,7 +138,7 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
 
     if (failure.isEmpty()) {
         expectAsync(AsyncStep::open);
-        const GstStateChangeReturn result = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+        const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
         if (result == GST_STATE_CHANGE_FAILURE) {
             failure = cannotPlay;
         } else if (result != GST_STATE_CHANGE_ASYNC) {
@@ -168,65 +169,57 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
 
     // playbin, not playbin3: with GStreamer 1.22 playbin3 now and then swallows the demuxer's
     // error for a truncated MP4 (measured: 3 runs in 6), leaving the player waiting forever.
-    GstElement *playbin = makeElement("playbin");
-    if (!playbin)
+    GstPtr<GstElement> playbin = makeElement("playbin");
+    GstPtr<GstElement> videoBin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("video-output"))));
+    GstPtr<GstElement> flip = makeElement("videoflip");
+    GstPtr<GstElement> convert = makeElement("videoconvert");
+    GstPtr<GstElement> queue = makeElement("queue");
+    GstPtr<GstElement> appsink = makeElement("appsink");
+    GstPtr<GstElement> audioSink = makeElement(options.audio == AudioOutput::device ? "autoaudiosink" : "fakesink");
+    if (!playbin || !flip || !convert || !queue || !appsink || !audioSink)
         return false;
-    m_pipeline = GST_ELEMENT(gst_object_ref_sink(playbin));
-
-    GstElement *videoBin = gst_bin_new("video-output");
-    GstElement *flip = makeElement("videoflip");
-    GstElement *convert = makeElement("videoconvert");
-    GstElement *queue = makeElement("queue");
-    GstElement *appsink = makeElement("appsink");
-    GstElement *audioSink = makeElement(options.audio == AudioOutput::device ? "autoaudiosink" : "fakesink");
-    if (!flip || !convert || !queue || !appsink || !audioSink) {
-        for (GstElement *element : {videoBin, flip, convert, queue, appsink, audioSink})
-            if (element)
-                gst_object_unref(gst_object_ref_sink(element));
-        return false;
-    }
 
     // The rotation tag of the file turns the picture; frames and size come out as shown.
-    gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "auto");
+    gst_util_set_object_arg(G_OBJECT(flip.get()), "video-direction", "auto");
     GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw,format=(string){BGRx,BGRA}"));
-    g_object_set(appsink, "caps", caps.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
+    g_object_set(appsink.get(), "caps", caps.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
                  "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
-    g_object_set(queue, "max-size-buffers", guint(queuedFrames), "max-size-bytes", 0u, "max-size-time",
+    g_object_set(queue.get(), "max-size-buffers", guint(queuedFrames), "max-size-bytes", 0u, "max-size-time",
                  guint64(0), nullptr);
-    gst_bin_add_many(GST_BIN(videoBin), flip, convert, queue, appsink, nullptr);
-    if (!gst_element_link_many(flip, convert, queue, appsink, nullptr)) {
-        gst_object_unref(gst_object_ref_sink(videoBin));
+    gst_bin_add_many(GST_BIN(videoBin.get()), flip.get(), convert.get(), queue.get(), appsink.get(), nullptr);
+    if (!gst_element_link_many(flip.get(), convert.get(), queue.get(), appsink.get(), nullptr))
         return false;
-    }
-    GstPtr<GstPad> flipSink(gst_element_get_static_pad(flip, "sink"));
-    gst_element_add_pad(videoBin, gst_ghost_pad_new("sink", flipSink.get()));
-    m_appsink = appsink;
+    GstPtr<GstPad> flipSink(gst_element_get_static_pad(flip.get(), "sink"));
+    gst_element_add_pad(videoBin.get(), gst_ghost_pad_new("sink", flipSink.get()));
 
     if (options.audio == AudioOutput::none)
-        g_object_set(audioSink, "sync", TRUE, nullptr); // keeps the audio branch on the clock
+        g_object_set(audioSink.get(), "sync", TRUE, nullptr); // keeps the audio branch on the clock
 
     // No subtitles, no visualisation; our own bin converts the video.
-    gst_util_set_object_arg(G_OBJECT(m_pipeline), "flags", "video+audio+soft-volume+native-video");
-    g_object_set(m_pipeline, "uri", uri.get(), "video-sink", videoBin, "audio-sink", audioSink,
+    gst_util_set_object_arg(G_OBJECT(playbin.get()), "flags", "video+audio+soft-volume+native-video");
+    g_object_set(playbin.get(), "uri", uri.get(), "video-sink", videoBin.get(), "audio-sink", audioSink.get(),
                  "volume", double(m_volume), "mute", gboolean(m_muted), nullptr);
 
     // One clock for every player, and the base time is ours: with no start time the pipeline
     // never picks a base time of its own when it goes to PLAYING.
-    gst_pipeline_use_clock(GST_PIPELINE(m_pipeline), MediaRuntime::clock());
-    gst_element_set_start_time(m_pipeline, GST_CLOCK_TIME_NONE);
+    gst_pipeline_use_clock(GST_PIPELINE(playbin.get()), MediaRuntime::clock());
+    gst_element_set_start_time(playbin.get(), GST_CLOCK_TIME_NONE);
+
+    m_pipeline = std::move(playbin);
+    m_appsink = appsink.get(); // the pipeline keeps it alive
 
     m_relay->player = this;
     m_relay->hub = m_hub.get();
-    m_relay->pipeline = m_pipeline;
+    m_relay->pipeline = m_pipeline.get();
 
-    GstPtr<GstBus> bus(gst_element_get_bus(m_pipeline));
+    GstPtr<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
     gst_bus_set_sync_handler(bus.get(), &Relay::onBusMessage, new std::shared_ptr<Relay>(m_relay),
                              &Relay::release);
 
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = &Relay::onPreroll;
     callbacks.new_sample = &Relay::onSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new std::shared_ptr<Relay>(m_relay),
+    gst_app_sink_set_callbacks(GST_APP_SINK(m_appsink), &callbacks, new std::shared_ptr<Relay>(m_relay),
                                &Relay::release);
     return true;
 }
@@ -240,9 +233,8 @@ GstPlayer::~GstPlayer()
     }
     m_watchdog.stop();
     if (m_pipeline) {
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
-        gst_object_unref(m_pipeline);
-        m_pipeline = nullptr;
+        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+        m_pipeline.reset();
     }
     // Everyone who waits on this player hears that it is gone, after it has gone.
     for (auto *waiting : {&m_seekCompletions, &m_nextSeekCompletions, &m_prerollWaiters})
@@ -281,14 +273,14 @@ void GstPlayer::setVolume(float volume)
 {
     m_volume = std::clamp(std::isfinite(volume) ? volume : 0.0f, 0.0f, 1.0f);
     if (m_pipeline)
-        g_object_set(m_pipeline, "volume", double(m_volume), nullptr);
+        g_object_set(m_pipeline.get(), "volume", double(m_volume), nullptr);
 }
 
 void GstPlayer::setMuted(bool muted)
 {
     m_muted = muted;
     if (m_pipeline)
-        g_object_set(m_pipeline, "mute", gboolean(muted), nullptr);
+        g_object_set(m_pipeline.get(), "mute", gboolean(muted), nullptr);
 }
 
 qint64 GstPlayer::clockNow() const
@@ -305,7 +297,7 @@ double GstPlayer::currentTime() const
     if (m_atEnd)
         return m_duration;
     gint64 position = 0;
-    if (m_status == Status::ready && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position)
+    if (m_status == Status::ready && gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &position)
         && position >= 0)
         return double(position) / nsPerSecond;
     return m_seekTarget;
@@ -396,7 +388,7 @@ void GstPlayer::pump()
             m_nextSeek.reset();
             m_seekCompletions = std::exchange(m_nextSeekCompletions, {});
             expectAsync(AsyncStep::seek);
-            const bool sent = gst_element_seek(m_pipeline, 1.0, GST_FORMAT_TIME,
+            const bool sent = gst_element_seek(m_pipeline.get(), 1.0, GST_FORMAT_TIME,
                                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                                GST_SEEK_TYPE_SET, gint64(std::llround(m_seekTarget * nsPerSecond)),
                                                GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
@@ -430,14 +422,14 @@ void GstPlayer::pump()
 void GstPlayer::startPipeline(qint64 clockTimeNs)
 {
     // The paused position is at m_runningTime; it is shown at clockTimeNs.
-    gst_element_set_base_time(m_pipeline, GstClockTime(clockTimeNs - m_runningTime));
+    gst_element_set_base_time(m_pipeline.get(), GstClockTime(clockTimeNs - m_runningTime));
     m_pipelinePlaying = true;
     m_wantPlaying = true;
     m_atEnd = false;
     m_endReported = false;
     m_hub->resetFirstPlayedFrameTime();
 
-    const GstStateChangeReturn result = gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
     if (result == GST_STATE_CHANGE_FAILURE)
         fail(cannotPlay);
     else if (result == GST_STATE_CHANGE_ASYNC)
@@ -446,10 +438,10 @@ void GstPlayer::startPipeline(qint64 clockTimeNs)
 
 void GstPlayer::pausePipeline()
 {
-    const qint64 elapsed = MediaRuntime::clockNow() - qint64(gst_element_get_base_time(m_pipeline));
+    const qint64 elapsed = MediaRuntime::clockNow() - qint64(gst_element_get_base_time(m_pipeline.get()));
     m_runningTime = std::max<qint64>(0, elapsed);
     m_pipelinePlaying = false;
-    const GstStateChangeReturn result = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
     if (result == GST_STATE_CHANGE_FAILURE)
         fail(cannotPlay);
     else if (result == GST_STATE_CHANGE_ASYNC && m_async == AsyncStep::none)
@@ -487,7 +479,7 @@ void GstPlayer::handleMessage(GstMessage *message)
     case GST_MESSAGE_DURATION_CHANGED:
         if (m_status == Status::ready) {
             gint64 duration = 0;
-            if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+            if (gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
                 m_duration = double(duration) / nsPerSecond;
         }
         break;
@@ -521,7 +513,7 @@ void GstPlayer::handleAsyncDone()
 void GstPlayer::becomeReady()
 {
     gint64 duration = 0;
-    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+    if (gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
         m_duration = double(duration) / nsPerSecond;
 
     GstPtr<GstPad> pad(gst_element_get_static_pad(m_appsink, "sink"));
@@ -563,7 +555,7 @@ void GstPlayer::fail(const QString &reason)
     m_pendingStartAt.reset();
     m_nextSeek.reset();
     if (m_pipeline)
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
     // Taken out first: an observer of the status may let the player go.
     std::vector<Completion> waiting = std::exchange(m_seekCompletions, {});
     for (auto *more : {&m_nextSeekCompletions, &m_prerollWaiters})

@@ -3,6 +3,7 @@
 // by us so that several players start at one clock instant.
 #pragma once
 
+#include "GstPtr.h"
 #include "MediaPlayer.h"
 
 #include <QTimer>
@@ -12,8 +13,6 @@
 #include <vector>
 
 class FrameHub;
-typedef struct _GstElement GstElement;
-typedef struct _GstMessage GstMessage;
 
 class GstPlayer final : public MediaPlayer {
     Q_OBJECT
@@ -75,8 +74,8 @@ private:
     QString m_filePath;
     std::unique_ptr<FrameHub> m_hub;
     std::shared_ptr<Relay> m_relay;
-    GstElement *m_pipeline = nullptr; // owned; released in the destructor after the relay closes
-    GstElement *m_appsink = nullptr;  // borrowed from the pipeline
+    GstPtr<GstElement> m_pipeline;   // stopped in the destructor after the relay is cut off
+    GstElement *m_appsink = nullptr; // borrowed from the pipeline
 
     Status m_status = Status::unknown;
     QString m_errorText;
