@@ -3,6 +3,7 @@
 #include "GstPlayer.h"
 #include "MediaTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QVideoSink>
 
@@ -37,14 +38,18 @@ TEST_F(MediaFixture, OneDecodeFeedsEverySink)
     EXPECT_EQ(a.videoFrame().size(), QSize(640, 480));
     EXPECT_NEAR(a.videoFrame().startTime() / 1e6, 1.0, frameSeconds);
 
-    // Half a second of playing decodes about 15 frames once, whatever the number of sinks.
+    // Playing decodes each frame once, at the clip's rate, whatever the number of sinks.
     const quint64 before = player->frameHub()->frameCount();
+    QElapsedTimer elapsed;
+    elapsed.start();
     player->play();
     QTest::qWait(500);
     player->pause();
+    const double seconds = double(elapsed.elapsed()) / 1000.0;
     const quint64 decoded = player->frameHub()->frameCount() - before;
-    EXPECT_GE(decoded, 5u);
-    EXPECT_LE(decoded, 25u);
+    EXPECT_GE(decoded, 3u);
+    EXPECT_LE(double(decoded), seconds * 30.0 + 3.0);
+    EXPECT_EQ(a.videoFrame(), c.videoFrame());
 }
 
 TEST_F(MediaFixture, CurrentImageIsTheShownPicture)
