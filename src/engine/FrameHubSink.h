@@ -1,0 +1,50 @@
+// Connects a QML VideoOutput to the frames of a player: one decode, any number of views. The
+// sink is registered with the player's frame hub while the element is active and shows black
+// when it has no source or the source goes away.
+#pragma once
+
+#include "FrameHub.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVideoSink>
+
+class FrameHubSink : public QObject {
+    Q_OBJECT
+    // A MediaPlayer (its frame hub) or a FrameHub; anything else counts as none.
+    Q_PROPERTY(QObject *source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QVideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
+    // An inactive element leaves the hub alone, so a hidden view costs no frame copies.
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+
+public:
+    explicit FrameHubSink(QObject *parent = nullptr);
+    ~FrameHubSink() override;
+
+    QObject *source() const { return m_source; }
+    void setSource(QObject *source);
+    QVideoSink *videoSink() const { return m_sink; }
+    void setVideoSink(QVideoSink *sink);
+    bool active() const { return m_active; }
+    void setActive(bool active);
+
+    // The hub the sink is registered with now; null when detached.
+    FrameHub *attachedHub() const { return m_attached; }
+
+signals:
+    void sourceChanged();
+    void videoSinkChanged();
+    void activeChanged();
+
+private:
+    FrameHub *wantedHub() const;
+    void reattach();
+    void detach();
+
+    QPointer<QObject> m_source;
+    QPointer<QVideoSink> m_sink;
+    bool m_active = true;
+    QPointer<FrameHub> m_attached;
+    QPointer<QVideoSink> m_attachedSink;
+    QMetaObject::Connection m_sourceGone;
+};

@@ -1,0 +1,115 @@
+// One player drawn in four layers so that every scaling mode can be shown: a blurred, dimmed,
+// enlarged copy behind the picture (blur fill only), the picture itself, and the black curtain.
+// Used by the output windows and by the control window's live previews.
+import QtQuick
+import QtMultimedia
+import Qt5Compat.GraphicalEffects
+import Vantelo.Output
+
+Rectangle {
+    id: view
+
+    // A MediaPlayer (its frame hub is used) or a FrameHub; null shows black.
+    property QtObject source: null
+    // The stored word of the scaling mode: "fit", "fill", "stretch" or "blurFill".
+    property string scaling: "fit"
+    // The black curtain: 0 is open, 1 is black.
+    property real curtain: 0
+
+    readonly property bool blurFill: scaling === "blurFill"
+    // The backdrop reaches this far past every edge, so its blurred rim is never seen.
+    readonly property real growth: 0.06 * Math.max(width, height)
+    // The blur's standard deviation in view pixels.
+    readonly property real blurRadius: Math.max(0.0625 * height, 6)
+
+    color: "black"
+    clip: true
+
+    Item {
+        id: backdrop
+        objectName: "backdrop"
+        x: -view.growth
+        y: -view.growth
+        width: view.width + 2 * view.growth
+        height: view.height + 2 * view.growth
+        visible: view.blurFill
+
+        // The blur runs at a size reduced so that a fixed small kernel gives the wanted
+        // deviation once scaled back up: a large Gaussian blur costs little at any size. The
+        // copy it reads is mipmapped, so the reduction averages the picture instead of
+        // picking single pixels that would flicker in a moving video.
+        readonly property real kernelDeviation: 3
+        readonly property real reduction: Math.max(1, view.blurRadius / kernelDeviation)
+
+        VideoOutput {
+            id: backdropPicture
+            anchors.fill: parent
+            fillMode: VideoOutput.PreserveAspectCrop
+        }
+
+        FrameHubSink {
+            source: view.source
+            videoSink: backdropPicture.videoSink
+            active: view.blurFill
+        }
+
+        ShaderEffectSource {
+            id: backdropCopy
+            anchors.fill: parent
+            sourceItem: backdrop.visible ? backdropPicture : null
+            hideSource: true
+            live: true
+            smooth: true
+            mipmap: true
+            textureSize: Qt.size(Math.max(1, Math.ceil(width / 2)), Math.max(1, Math.ceil(height / 2)))
+            visible: false
+        }
+
+        GaussianBlur {
+            id: blur
+            width: Math.max(1, Math.ceil(backdrop.width / backdrop.reduction))
+            height: Math.max(1, Math.ceil(backdrop.height / backdrop.reduction))
+            source: backdropCopy
+            samples: 17
+            radius: 8
+            deviation: backdrop.kernelDeviation
+            transform: Scale {
+                xScale: backdrop.width / blur.width
+                yScale: backdrop.height / blur.height
+            }
+            smooth: true
+        }
+    }
+
+    Rectangle {
+        id: dim
+        objectName: "dim"
+        anchors.fill: parent
+        color: "black"
+        opacity: 0.28
+        visible: view.blurFill
+    }
+
+    VideoOutput {
+        id: picture
+        objectName: "picture"
+        anchors.fill: parent
+        fillMode: view.scaling === "fill" ? VideoOutput.PreserveAspectCrop
+                : view.scaling === "stretch" ? VideoOutput.Stretch
+                : VideoOutput.PreserveAspectFit
+    }
+
+    FrameHubSink {
+        source: view.source
+        videoSink: picture.videoSink
+    }
+
+    Rectangle {
+        id: curtainLayer
+        objectName: "curtain"
+        anchors.fill: parent
+        color: "black"
+        opacity: view.curtain
+        visible: opacity > 0
+    }
+}
