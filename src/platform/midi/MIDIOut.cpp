@@ -84,8 +84,11 @@ std::optional<QString> MIDIOut::destinationName() const
 
 void MIDIOut::setDestinationName(const std::optional<QString> &name)
 {
-    // Takes effect at the next send, which looks the destination up again anyway.
     m_destinationName = name;
+    // Every send looks the destination up again; connecting now as well matters on JACK, where a
+    // new connection goes live only a period or two later, too late for a send that makes it.
+    if (isReady())
+        connectToDestination();
 }
 
 void MIDIOut::press(quint8 note, quint8 channel, bool sendNoteOff)
@@ -128,19 +131,26 @@ void MIDIOut::send(std::span<const unsigned char> bytes)
 
 void MIDIOut::sendToDestination(std::span<const unsigned char> bytes)
 {
+    if (connectToDestination())
+        m_output->send(bytes);
+}
+
+bool MIDIOut::connectToDestination()
+{
     const std::optional<MidiDestination> target =
         m_destinationName ? destination(*m_destinationName) : std::nullopt;
     if (!target) {
         closeOutput();
-        return;
+        return false;
     }
-    if (target->systemName != m_connectedTo) {
-        closeOutput();
-        if (!m_output->openPort(target->index, outputName))
-            return;
-        m_connectedTo = target->systemName;
-    }
-    m_output->send(bytes);
+    if (target->systemName == m_connectedTo)
+        return true;
+    // The name now belongs to another port, or the destination came back: follow the name.
+    closeOutput();
+    if (!m_output->openPort(target->index, outputName))
+        return false;
+    m_connectedTo = target->systemName;
+    return true;
 }
 
 void MIDIOut::closeOutput()

@@ -51,6 +51,7 @@ public:
 private:
     bool open(MidiSystem system);
     void sendToDestination(std::span<const unsigned char> bytes);
+    bool connectToDestination();
     void closeOutput();
 
     std::vector<MidiSystem> m_systems;

@@ -1,0 +1,247 @@
+// MIDIOut on a real JACK server: what leaves the virtual source and the chosen destination,
+// heard by a capture client.
+#include "JackMidiCapture.h"
+#include "MIDIOut.h"
+#include "MidiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Messages = std::vector<JackMidiCapture::Message>;
+
+constexpr auto arrival = 3000ms; // generous: a JACK period is 21 ms, CI machines are busy
+constexpr auto quiet = 400ms;    // long enough for a wrong message or a stray Note Off
+
+std::vector<std::string> hex(const Messages &messages)
+{
+    std::vector<std::string> texts;
+    for (const auto &message : messages)
+        texts.push_back(message.hex());
+    return texts;
+}
+
+class MIDIOutThroughJack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MidiTestSupport::application();
+        const char *server = std::getenv("JACK_DEFAULT_SERVER");
+        capture = std::make_unique<JackMidiCapture>("midi-capture");
+        ASSERT_TRUE(capture->isOpen()) << "no JACK server answers under "
+                                       << (server ? server : "(default)");
+        ASSERT_TRUE(capture->addInput("source"));
+        out = std::make_unique<MIDIOut>(std::vector{MidiSystem::jack});
+        ASSERT_TRUE(out->isReady());
+        ASSERT_EQ(out->system(), MidiSystem::jack);
+        ASSERT_EQ(capture->connectSources("Vantelo", "source"), 1);
+        ASSERT_TRUE(connectionIsLive(*capture, "source"));
+    }
+
+    // A new JACK connection carries messages only from a later period on, and a busy machine
+    // makes that later: send a timing clock until one arrives, then forget what arrived.
+    bool connectionIsLive(JackMidiCapture &listener, const std::string &input)
+    {
+        const auto heard = [&] {
+            for (const auto &message : listener.messagesOn(input)) {
+                if (message.hex() == "F8")
+                    return true;
+            }
+            return false;
+        };
+        const bool live = MidiTestSupport::runEventLoopUntil(
+            [&] {
+                out->send(std::array<unsigned char, 1>{0xF8});
+                return MidiTestSupport::runEventLoopUntil(heard, 50ms);
+            },
+            arrival);
+        MidiTestSupport::runEventLoopFor(100ms); // the last probes still on their way
+        capture->clear();
+        listener.clear();
+        return live;
+    }
+
+    // A moment for the server to publish a rename or a new port to every client.
+    static void settle() { MidiTestSupport::runEventLoopFor(100ms); }
+
+    // Waits for messages on one input while the event loop runs (Note Offs leave on a timer).
+    Messages waitOn(const std::string &input, std::size_t count, std::chrono::milliseconds timeout = arrival)
+    {
+        MidiTestSupport::runEventLoopUntil([&] { return capture->messagesOn(input).size() >= count; },
+                                           timeout);
+        return capture->messagesOn(input);
+    }
+
+    Messages quietThen(const std::string &input)
+    {
+        MidiTestSupport::runEventLoopFor(quiet);
+        return capture->messagesOn(input);
+    }
+
+    std::unique_ptr<JackMidiCapture> capture;
+    std::unique_ptr<MIDIOut> out;
+};
+
+TEST_F(MIDIOutThroughJack, PublishesTheVirtualSourceVantelo)
+{
+    const auto sources = capture->midiPorts(false);
+    EXPECT_NE(std::find(sources.begin(), sources.end(), "Vantelo:Vantelo"), sources.end());
+}
+
+TEST_F(MIDIOutThroughJack, PressWithoutNoteOffSendsOneNoteOnAndNothingLater)
+{
+    out->press(60, 1, false);
+    ASSERT_EQ(hex(waitOn("source", 1)), std::vector<std::string>{"90 3C 7F"});
+    EXPECT_EQ(hex(quietThen("source")), std::vector<std::string>{"90 3C 7F"});
+}
+
+TEST_F(MIDIOutThroughJack, ClampsChannelsAndMasksNotesOnTheWire)
+{
+    out->press(60, 0, false);
+    out->press(60, 16, false);
+    out->press(60, 200, false);
+    out->press(200, 1, false);
+    out->press(127, 3, false);
+    EXPECT_EQ(hex(waitOn("source", 5)),
+              (std::vector<std::string>{"90 3C 7F", "9F 3C 7F", "9F 3C 7F", "90 48 7F", "92 7F 7F"}));
+}
+
+TEST_F(MIDIOutThroughJack, NoteOffFollows150MillisecondsLater)
+{
+    out->press(60, 16, true);
+    const Messages messages = waitOn("source", 2);
+    ASSERT_EQ(hex(messages), (std::vector<std::string>{"9F 3C 7F", "8F 3C 00"}));
+    // Both messages leave at the start of a JACK period (21.3 ms here), hence the margin below.
+    const auto gap = std::chrono::microseconds(messages[1].jackMicros - messages[0].jackMicros);
+    EXPECT_GE(gap, 120ms);
+    EXPECT_LE(gap, 1000ms);
+}
+
+TEST_F(MIDIOutThroughJack, PendingNoteOffIsDroppedWithItsOutput)
+{
+    out->press(60, 1, true);
+    ASSERT_EQ(waitOn("source", 1).size(), 1u);
+    out.reset();
+    EXPECT_EQ(hex(quietThen("source")), std::vector<std::string>{"90 3C 7F"});
+}
+
+TEST_F(MIDIOutThroughJack, ListsDestinationsByThePortsOwnNames)
+{
+    ASSERT_TRUE(capture->addInput("lights"));
+    JackMidiCapture other("midi-capture-2");
+    ASSERT_TRUE(other.addInput("lights"));
+    const QStringList names = out->destinationNames();
+    EXPECT_EQ(names.count(QStringLiteral("lights")), 2);
+    EXPECT_TRUE(names.contains(QStringLiteral("source")));
+    for (const QString &name : names)
+        EXPECT_FALSE(name.contains(QLatin1Char(':'))) << name.toStdString();
+}
+
+TEST_F(MIDIOutThroughJack, ChosenDestinationGetsEveryMessageThroughVanteloOut)
+{
+    ASSERT_TRUE(capture->addInput("lights"));
+    out->setDestinationName(QStringLiteral("lights"));
+    ASSERT_TRUE(connectionIsLive(*capture, "lights"));
+    out->press(64, 1, true);
+    EXPECT_EQ(hex(waitOn("lights", 2)), (std::vector<std::string>{"90 40 7F", "80 40 00"}));
+    EXPECT_EQ(hex(waitOn("source", 2)), (std::vector<std::string>{"90 40 7F", "80 40 00"}));
+
+    const auto connections = capture->connections("lights");
+    ASSERT_EQ(connections.size(), 1u);
+    EXPECT_TRUE(connections[0].ends_with(":Vantelo Out")) << connections[0];
+}
+
+TEST_F(MIDIOutThroughJack, MissingDestinationLeavesOnlyTheVirtualSource)
+{
+    ASSERT_TRUE(capture->addInput("lights"));
+    out->setDestinationName(QStringLiteral("nothing by this name"));
+    out->press(60, 1, false);
+    EXPECT_EQ(waitOn("source", 1).size(), 1u);
+    EXPECT_TRUE(quietThen("lights").empty());
+}
+
+TEST_F(MIDIOutThroughJack, DuplicateNamesReachOnlyTheFirstInTheSystemsOrder)
+{
+    ASSERT_TRUE(capture->addInput("lights"));
+    JackMidiCapture other("midi-capture-2");
+    ASSERT_TRUE(other.addInput("lights"));
+    settle();
+
+    const auto destinations = capture->midiPorts(true);
+    const auto first = std::find_if(destinations.begin(), destinations.end(),
+                                    [](const std::string &name) { return name.ends_with(":lights"); });
+    ASSERT_NE(first, destinations.end());
+    JackMidiCapture &chosen = first->starts_with("midi-capture:") ? *capture : other;
+    JackMidiCapture &passedOver = &chosen == capture.get() ? other : *capture;
+
+    out->setDestinationName(QStringLiteral("lights"));
+    ASSERT_TRUE(connectionIsLive(chosen, "lights"));
+    out->press(60, 1, false);
+    EXPECT_EQ(hex(waitOn("source", 1)), std::vector<std::string>{"90 3C 7F"});
+    MidiTestSupport::runEventLoopUntil([&] { return !chosen.messagesOn("lights").empty(); }, arrival);
+    EXPECT_EQ(hex(chosen.messagesOn("lights")), std::vector<std::string>{"90 3C 7F"});
+    MidiTestSupport::runEventLoopFor(quiet);
+    EXPECT_TRUE(passedOver.messagesOn("lights").empty());
+}
+
+TEST_F(MIDIOutThroughJack, FollowsTheDestinationNameAcrossRenames)
+{
+    ASSERT_TRUE(capture->addInput("first"));
+    ASSERT_TRUE(capture->addInput("second"));
+    ASSERT_TRUE(capture->renamePort("first", "lights"));
+    out->setDestinationName(QStringLiteral("lights"));
+    ASSERT_TRUE(connectionIsLive(*capture, "first"));
+
+    out->press(60, 1, false);
+    EXPECT_EQ(hex(waitOn("first", 1)), std::vector<std::string>{"90 3C 7F"});
+
+    // Renamed away: nobody carries the name, the message stays on the virtual source.
+    ASSERT_TRUE(capture->renamePort("first", "dimmer"));
+    settle();
+    out->press(61, 1, false);
+    ASSERT_EQ(waitOn("source", 2).size(), 2u);
+
+    // Another port takes the name: the next send connects to it (the probes make that send)
+    // and the old port hears nothing more.
+    ASSERT_TRUE(capture->renamePort("second", "lights"));
+    settle();
+    ASSERT_TRUE(connectionIsLive(*capture, "second"));
+    out->press(62, 1, false);
+    EXPECT_EQ(hex(waitOn("second", 1)), std::vector<std::string>{"90 3E 7F"});
+    EXPECT_TRUE(quietThen("first").empty());
+}
+
+TEST_F(MIDIOutThroughJack, NoteOffGoesToTheDestinationChosenMeanwhile)
+{
+    ASSERT_TRUE(capture->addInput("a"));
+    ASSERT_TRUE(capture->addInput("b"));
+    out->setDestinationName(QStringLiteral("a"));
+    ASSERT_TRUE(connectionIsLive(*capture, "a"));
+    out->press(60, 1, true);
+    out->setDestinationName(QStringLiteral("b"));
+    EXPECT_EQ(hex(waitOn("b", 1)), std::vector<std::string>{"80 3C 00"});
+    EXPECT_EQ(hex(capture->messagesOn("a")), std::vector<std::string>{"90 3C 7F"});
+}
+
+TEST_F(MIDIOutThroughJack, MatchesNamesUnderCanonicalEquivalenceButNotIgnoringCase)
+{
+    ASSERT_TRUE(capture->addInput("Caf\u00e9")); // precomposed é
+
+    out->setDestinationName(QStringLiteral("cafe\u0301"));
+    out->press(60, 1, false);
+    EXPECT_TRUE(quietThen("Caf\u00e9").empty());
+
+    out->setDestinationName(QStringLiteral("Cafe\u0301")); // e + combining acute accent
+    ASSERT_TRUE(connectionIsLive(*capture, "Caf\u00e9"));
+    out->press(61, 1, false);
+    EXPECT_EQ(hex(waitOn("Caf\u00e9", 1)), std::vector<std::string>{"90 3D 7F"});
+}
+
+} // namespace
