@@ -193,10 +193,19 @@ void FrameHub::publish(const QVideoFrame &frame, qint64 arrivalClockNs, bool pre
 void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll)
 {
     // The copy into a QVideoFrame happens here, on the producer's thread, and only when a
-    // view shows the frames; otherwise the sample is kept as it is until someone asks.
+    // view shows the frames; otherwise the sample is kept as it is until someone asks. The
+    // prerolled frame comes again as the first played one, at the start instant: it is not
+    // copied twice, so starting players costs no copying just when they all wake.
     QVideoFrame frame;
-    if (m_sinkCount.load() > 0)
-        frame = toVideoFrame(sample);
+    if (m_sinkCount.load() > 0) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_sample && gst_sample_get_buffer(m_sample) == gst_sample_get_buffer(sample))
+                frame = m_frame;
+        }
+        if (!frame.isValid())
+            frame = toVideoFrame(sample);
+    }
 
     m_frameCount.fetch_add(1);
     if (!preroll) {
