@@ -121,6 +121,7 @@ void PlayerEngine::start()
     } else if (m_sessionNames.isEmpty()) {
         loadDemo(false);
     }
+    reportMidiState(); // last, so that the reopening's message does not hide it
 }
 
 void PlayerEngine::shutdown()
