@@ -3,6 +3,7 @@
 #include "PlayerEngine.h"
 
 #include "Clock.h"
+#include "Filmstrip.h"
 #include "MediaPlayer.h"
 #include "OutputDisplay.h"
 #include "SyncStart.h"
@@ -364,6 +365,9 @@ VideoTrack *PlayerEngine::filmstripTrack() const
 
 void PlayerEngine::updateFilmstrip()
 {
+    VideoTrack *track = filmstripTrack();
+    if (Filmstrip *strip = filmstrip())
+        strip->load(track ? track->url() : QUrl(), track ? track->duration() : 0);
     emit filmstripTrackChanged();
 }
 

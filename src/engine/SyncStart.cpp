@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 SyncStart::SyncStart(const QList<MediaPlayer *> &players, double from) : m_from(from)
 {

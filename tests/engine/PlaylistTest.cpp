@@ -1,0 +1,339 @@
+// Playlist takes: the end-of-item rules, next and previous, the dip through the curtains, the
+// newest take voiding older pending switches, and the hand-over of the windows.
+#include "TransportFixture.h"
+
+#include <ostream>
+
+namespace {
+
+class PlaylistTest : public TransportFixture {
+protected:
+    // A playlist of `count` ready items of 60 s on one monitor; item 0 is on it.
+    void makePlaylist(int count)
+    {
+        engine().setIsPlaylist(true);
+        engine().setPlaylistScreens({screenTarget(0).key});
+        for (int i = 0; i < count; ++i) {
+            VideoTrack *item = track(QStringLiteral("item%1.mp4").arg(i + 1));
+            fake(item)->setReady(60);
+        }
+        processEvents();
+        window = fixture.showOnScreen(item(0), screenTarget(0).frame);
+        item(0)->setResolved(screenTarget(0));
+        EngineTestAccess::applyPlaylistAssignments(engine());
+        EngineTestAccess::recomputeDuration(engine());
+    }
+
+    VideoTrack *item(int index) { return engine().tracks().at(index); }
+
+    // Takes item `index` and lets it start playing.
+    void playFrom(int index)
+    {
+        engine().playItem(index, true);
+        settle();
+        ASSERT_TRUE(engine().isPlaying());
+        ASSERT_EQ(engine().playlistIndex(), index);
+    }
+
+    void endCurrentItem()
+    {
+        MediaPlayer *player = engine().master();
+        ASSERT_NE(player, nullptr);
+        static_cast<FakeMediaPlayer *>(player)->reachEnd();
+        EngineTestAccess::itemEnded(engine(), player);
+    }
+
+    FakeOutputDisplay *window = nullptr;
+};
+
+// ---- End of an item ------------------------------------------------------------------------
+
+struct EndCase {
+    bool autoAdvance;
+    bool loop;
+    int endingItem;
+    int nextItem; // -1: stops at the end
+    friend void PrintTo(const EndCase &c, std::ostream *os)
+    {
+        *os << "autoAdvance " << c.autoAdvance << ", loop " << c.loop << ", item " << c.endingItem << " ends";
+    }
+};
+
+class PlaylistEndTest : public PlaylistTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(PlaylistEndTest, FollowsAutoAdvanceAndLoop)
+{
+    const EndCase &c = GetParam();
+    makePlaylist(3);
+    engine().setAutoAdvance(c.autoAdvance);
+    engine().setLoop(c.loop);
+    playFrom(c.endingItem);
+
+    endCurrentItem();
+    settle();
+
+    if (c.nextItem < 0) {
+        EXPECT_FALSE(engine().isPlaying());
+        EXPECT_EQ(engine().currentTime(), 60);
+        EXPECT_EQ(engine().playlistIndex(), c.endingItem);
+    } else {
+        EXPECT_EQ(engine().playlistIndex(), c.nextItem);
+        EXPECT_TRUE(engine().isPlaying());
+        EXPECT_EQ(engine().currentTime(), 0);
+        EXPECT_EQ(fake(item(c.nextItem))->seeks.last(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaylistEndTest,
+                         ::testing::Values(EndCase{true, false, 0, 1}, EndCase{true, false, 2, -1},
+                                           EndCase{true, true, 2, 0}, EndCase{true, true, 1, 2},
+                                           EndCase{false, true, 1, 0}, EndCase{false, true, 2, 0},
+                                           EndCase{false, false, 0, -1}, EndCase{false, false, 2, -1}));
+
+// ---- Next and previous ---------------------------------------------------------------------
+
+TEST_F(PlaylistTest, NextAtTheLastItemNeedsLoop)
+{
+    makePlaylist(3);
+    engine().playItem(2, false);
+    ASSERT_EQ(engine().playlistIndex(), 2);
+    engine().setMessage(QString());
+
+    engine().nextItem();
+    EXPECT_EQ(engine().playlistIndex(), 2);
+    EXPECT_TRUE(engine().message().isEmpty());
+
+    engine().setLoop(true);
+    engine().nextItem();
+    EXPECT_EQ(engine().playlistIndex(), 0);
+    EXPECT_FALSE(engine().busy()); // paused and not live: no autoplay
+}
+
+TEST_F(PlaylistTest, NextWhileLiveStartsTheItemEvenFromPause)
+{
+    makePlaylist(3);
+    engine().setScreensLive(true);
+    engine().nextItem();
+    EXPECT_EQ(engine().playlistIndex(), 1);
+    EXPECT_TRUE(engine().busy());
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+}
+
+TEST_F(PlaylistTest, PreviousRestartsTheItemAfterThreeSecondsAndTakesTheOneBeforeWithin)
+{
+    makePlaylist(3);
+    playFrom(2);
+    fake(item(2))->setCurrentTime(3.5);
+    engine().tick();
+    engine().previousItem();
+    EXPECT_EQ(engine().playlistIndex(), 2);
+    EXPECT_EQ(fake(item(2))->seeks.last(), 0);
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+
+    fake(item(2))->setCurrentTime(2);
+    engine().tick();
+    engine().previousItem();
+    EXPECT_EQ(engine().playlistIndex(), 1);
+    EXPECT_TRUE(engine().busy()); // it was playing, so the item plays
+    settle();
+
+    engine().pause();
+    engine().previousItem();
+    EXPECT_EQ(engine().playlistIndex(), 0);
+    EXPECT_FALSE(engine().busy());
+    EXPECT_FALSE(engine().isPlaying());
+
+    engine().previousItem(); // the first item, within 3 s: nothing
+    EXPECT_EQ(engine().playlistIndex(), 0);
+}
+
+TEST_F(PlaylistTest, TakesDoNothingOutsideAPlaylistOrTheList)
+{
+    makePlaylist(2);
+    engine().setMessage(QString());
+    engine().playItem(2, true);
+    engine().playItem(-1, true);
+    engine().setIsPlaylist(false);
+    engine().playItem(1, true);
+    engine().nextItem();
+    EXPECT_EQ(engine().playlistIndex(), 0);
+    EXPECT_TRUE(engine().message().isEmpty());
+    EXPECT_FALSE(engine().busy());
+}
+
+// ---- The take ------------------------------------------------------------------------------
+
+TEST_F(PlaylistTest, ACutHandsTheWindowsToTheNewItem)
+{
+    makePlaylist(3);
+    engine().setFilmstripTrackID(item(0)->id());
+
+    engine().playItem(1, false);
+
+    EXPECT_EQ(engine().playlistIndex(), 1);
+    EXPECT_EQ(item(1)->display(), window);
+    EXPECT_EQ(window->player, item(1)->player());
+    EXPECT_FALSE(window->closed);
+    EXPECT_EQ(item(1)->resolved(), screenTarget(0));
+    EXPECT_EQ(item(0)->display(), nullptr);
+    EXPECT_EQ(item(0)->resolved(), std::nullopt);
+    EXPECT_EQ(item(1)->target(), screenTarget(0).key);
+    EXPECT_EQ(item(0)->target(), std::nullopt);
+    EXPECT_EQ(engine().filmstripTrackID(), std::nullopt);
+    EXPECT_EQ(engine().filmstripTrack(), item(1));
+    EXPECT_EQ(engine().master(), item(1)->player());
+    EXPECT_EQ(engine().currentTime(), 0);
+    EXPECT_EQ(engine().message(), QStringLiteral("\u25B6\uFE0E 2/3 \u00B7 item2.mp4"));
+    EXPECT_FALSE(engine().busy());
+    EXPECT_EQ(window->lastFade, -1); // a cut: the curtain was never moved
+}
+
+struct DipCase {
+    double fadeSeconds;
+    bool live;
+    bool playing;
+    bool blackout;
+    double half; // 0: a cut
+    friend void PrintTo(const DipCase &c, std::ostream *os)
+    {
+        *os << "fade " << c.fadeSeconds << (c.live ? ", live" : "") << (c.playing ? ", playing" : "")
+            << (c.blackout ? ", blackout" : "");
+    }
+};
+
+class PlaylistDipTest : public PlaylistTest, public ::testing::WithParamInterface<DipCase> {};
+
+TEST_P(PlaylistDipTest, DipsThroughTheCurtainsOnlyWhileLiveAndPlaying)
+{
+    const DipCase &c = GetParam();
+    makePlaylist(3);
+    engine().setFadeSeconds(c.fadeSeconds);
+    engine().setScreensLive(c.live);
+    if (c.playing)
+        playFrom(0);
+    engine().setBlackout(c.blackout);
+    window->lastFade = -1;
+
+    engine().nextItem();
+
+    if (c.half == 0) {
+        EXPECT_EQ(engine().playlistIndex(), 1);
+        EXPECT_EQ(window->black, c.blackout);
+        EXPECT_EQ(window->lastFade, -1);
+        return;
+    }
+    EXPECT_TRUE(window->black);
+    EXPECT_DOUBLE_EQ(window->lastFade, c.half);
+    fixture.clock.advance(c.half * 0.9);
+    EXPECT_EQ(engine().playlistIndex(), 0);
+    EXPECT_EQ(item(0)->display(), window);
+    fixture.clock.advance(c.half * 0.2);
+    EXPECT_EQ(engine().playlistIndex(), 1);
+    EXPECT_EQ(item(1)->display(), window);
+    EXPECT_FALSE(window->black);
+    EXPECT_DOUBLE_EQ(window->lastFade, c.half);
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaylistDipTest,
+                         ::testing::Values(DipCase{3, true, true, false, 0.75}, DipCase{1, true, true, false, 0.5},
+                                           DipCase{1.5, true, true, false, 0.75}, DipCase{1, false, true, false, 0},
+                                           DipCase{1, true, false, false, 0}, DipCase{0, true, true, false, 0},
+                                           DipCase{1, true, true, true, 0}));
+
+TEST_F(PlaylistTest, TheNewestTakeVoidsAPendingSwitch)
+{
+    makePlaylist(4);
+    engine().setScreensLive(true);
+    playFrom(0);
+
+    engine().nextItem();
+    fixture.clock.advance(0.25);
+    engine().nextItem(); // the first switch has not happened: this one also goes to item 2
+    fixture.clock.advance(0.3);
+    EXPECT_EQ(engine().playlistIndex(), 0); // the first switch was voided
+    fixture.clock.advance(0.3);
+    EXPECT_EQ(engine().playlistIndex(), 1);
+    EXPECT_EQ(fake(item(1))->seeks.size(), 2); // one switch: its seek to 0 and its start's
+    settle();
+    fixture.clock.advance(5);
+    EXPECT_EQ(engine().playlistIndex(), 1);
+    EXPECT_EQ(fake(item(1))->starts.size(), 1);
+    EXPECT_TRUE(engine().isPlaying());
+}
+
+TEST_F(PlaylistTest, ACutAfterAVoidedDipRaisesTheCurtains)
+{
+    makePlaylist(3);
+    engine().setScreensLive(true);
+    playFrom(0);
+    engine().nextItem();
+    ASSERT_TRUE(window->black);
+
+    engine().pause();
+    engine().playItem(2, false); // paused: a cut, voiding the dip's switch
+    EXPECT_EQ(engine().playlistIndex(), 2);
+    EXPECT_EQ(item(2)->display(), window);
+    EXPECT_FALSE(window->black);
+    EXPECT_EQ(window->lastFade, 0);
+    fixture.clock.advance(5);
+    EXPECT_EQ(engine().playlistIndex(), 2);
+}
+
+TEST_F(PlaylistTest, ASwitchWhoseItemVanishedDuringTheDipOnlyRaisesTheCurtains)
+{
+    makePlaylist(3);
+    engine().setScreensLive(true);
+    playFrom(1);
+    engine().nextItem(); // to item 2, the last
+    VideoTrack *last = item(2);
+    last->teardown();
+    engine().removeTrackAt(2);
+    engine().setMessage(QString());
+
+    fixture.clock.advance(1);
+    EXPECT_EQ(engine().playlistIndex(), 1);
+    EXPECT_FALSE(window->black);
+    EXPECT_TRUE(engine().message().isEmpty());
+}
+
+TEST_F(PlaylistTest, AGiverWithoutWindowsLeavesTheReceiversWindowsOpen)
+{
+    makePlaylist(2);
+    // The current item's monitor is missing; the next item holds a window of its own.
+    item(0)->closeDisplay();
+    item(0)->setResolved(std::nullopt);
+    FakeOutputDisplay *own = fixture.showOnScreen(item(1), screenTarget(0).frame);
+    item(1)->setResolved(screenTarget(0));
+
+    engine().playItem(1, false);
+    EXPECT_EQ(item(1)->display(), own);
+    EXPECT_FALSE(own->closed);
+    EXPECT_EQ(item(1)->resolved(), screenTarget(0));
+}
+
+TEST_F(PlaylistTest, AssignmentsPointOnlyTheCurrentItemAtThePlaylistScreens)
+{
+    makePlaylist(3);
+    const QList<ScreenKey> screens{screenTarget(0).key, screenTarget(1).key, screenTarget(2).key};
+    engine().setPlaylistScreens(screens);
+    engine().setPlaylistIndex(7);
+    EngineTestAccess::applyPlaylistAssignments(engine());
+
+    EXPECT_EQ(engine().playlistIndex(), 2);
+    EXPECT_EQ(item(2)->target(), screens.first());
+    EXPECT_EQ(item(2)->extraTargets(), screens.mid(1));
+    for (int i : {0, 1}) {
+        EXPECT_EQ(item(i)->target(), std::nullopt);
+        EXPECT_TRUE(item(i)->extraTargets().isEmpty());
+    }
+
+    engine().setPlaylistScreens({});
+    EngineTestAccess::applyPlaylistAssignments(engine());
+    EXPECT_EQ(item(2)->target(), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// The synchronisation report that automated runs write: its exact lines.
+#include "TransportFixture.h"
+
+#include <QLocale>
+
+#include <clocale>
+
+namespace {
+
+class SyncReportTest : public TransportFixture {
+protected:
+    void SetUp() override
+    {
+        TransportFixture::SetUp();
+        // The report is read by scripts: a decimal comma must never get in.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::c());
+        std::setlocale(LC_NUMERIC, "C");
+    }
+};
+
+TEST_F(SyncReportTest, WithNothingShownGivesTheStateLineOnly)
+{
+    track(QStringLiteral("a.mp4"));
+    engine().seekTo(12.3456);
+    EXPECT_EQ(engine().syncReport(), QStringLiteral("playing=false currentTime=12.346 duration=0.000"));
+}
+
+TEST_F(SyncReportTest, GivesOneLinePerShownTrackAndTheSpread)
+{
+    VideoTrack *first = shown(QStringLiteral("left side.mp4"), 61.5);
+    VideoTrack *second = shown(QStringLiteral("right.mov"), 30, 1);
+    VideoTrack *unresolved = shown(QStringLiteral("lost.mp4"), 20, 2);
+    unresolved->setResolved(std::nullopt);
+    track(QStringLiteral("not shown.mp4"));
+    engine().play();
+    settle();
+    fake(first)->setCurrentTime(12.0004);
+    fake(second)->setCurrentTime(11.9881);
+    fake(unresolved)->setCurrentTime(12.0126);
+    fake(unresolved)->pause();
+    engine().tick();
+
+    EXPECT_EQ(engine().syncReport(), QStringLiteral("playing=true currentTime=12.000 duration=61.500\n"
+                                                   "Screen 2\tleft side.mp4\t12.000\trate=1.0\n"
+                                                   "Screen 3\tright.mov\t11.988\trate=1.0\n"
+                                                   "?\tlost.mp4\t12.013\trate=0.0\n"
+                                                   "spread_ms=24.5"));
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+// Play, pause, stop and seek, the synchronised start with its cancellation and time limit, the
+// master and the duration, and the end of a show.
+#include "TransportFixture.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr qint64 leadNs = 100'000'000;
+
+class TransportTest : public TransportFixture {};
+
+// ---- Seek --------------------------------------------------------------------------------
+
+struct ClampCase {
+    double duration; // 0: nothing shown
+    double request;
+    double playhead;
+    friend void PrintTo(const ClampCase &c, std::ostream *os)
+    {
+        *os << "duration " << c.duration << ", seek to " << c.request;
+    }
+};
+
+class SeekClampTest : public TransportFixture, public ::testing::WithParamInterface<ClampCase> {};
+
+TEST_P(SeekClampTest, ClampsThePlayheadIntoTheShow)
+{
+    const ClampCase &c = GetParam();
+    if (c.duration > 0)
+        shown(QStringLiteral("a.mp4"), c.duration);
+    ASSERT_EQ(engine().duration(), c.duration);
+    engine().seekTo(c.request);
+    EXPECT_EQ(engine().currentTime(), c.playhead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SeekClampTest,
+                         ::testing::Values(ClampCase{60, -5, 0}, ClampCase{60, 1000, 60}, ClampCase{60, 30.5, 30.5},
+                                           ClampCase{60, nan, 0}, ClampCase{60, inf, 0}, ClampCase{60, -inf, 0},
+                                           ClampCase{0, 12, 12}, ClampCase{0, -3, 0}, ClampCase{0, nan, 0}));
+
+TEST_F(TransportTest, PausedSeekMovesEveryPlayerToItsCappedTimeAndLowersTheWatermark)
+{
+    VideoTrack *shorter = shown(QStringLiteral("short.mp4"), 30);
+    VideoTrack *longer = shown(QStringLiteral("long.mp4"), 60, 1);
+    VideoTrack *offScreen = track(QStringLiteral("unassigned.mp4")); // not ready: no duration yet
+    engine().setLightOffsetMs(250);
+
+    engine().seekTo(60);
+
+    EXPECT_EQ(fake(shorter)->seeks, QList<double>{29.95});
+    EXPECT_EQ(fake(longer)->seeks, QList<double>{59.95});
+    EXPECT_EQ(fake(offScreen)->seeks, QList<double>{60});
+    EXPECT_EQ(engine().currentTime(), 60);
+    EXPECT_DOUBLE_EQ(watermark(), 60 + 0.25 - 0.001);
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_FALSE(engine().busy());
+}
+
+TEST_F(TransportTest, SeekWhilePlayingRestartsInSyncFromTheNewTime)
+{
+    VideoTrack *a = shown(QStringLiteral("a.mp4"), 60);
+    engine().play();
+    settle();
+    ASSERT_TRUE(engine().isPlaying());
+    fake(a)->seeks.clear();
+
+    engine().seekTo(12);
+    EXPECT_TRUE(engine().busy());
+    EXPECT_EQ(fake(a)->seeks, QList<double>{12});
+    settle();
+    EXPECT_EQ(fake(a)->starts.size(), 2);
+    EXPECT_EQ(engine().currentTime(), 12);
+    EXPECT_DOUBLE_EQ(watermark(), 11.999);
+}
+
+// ---- Play --------------------------------------------------------------------------------
+
+struct PlayFromCase {
+    double playhead;
+    double from;
+    friend void PrintTo(const PlayFromCase &c, std::ostream *os) { *os << "playhead " << c.playhead; }
+};
+
+class PlayFromTest : public TransportFixture, public ::testing::WithParamInterface<PlayFromCase> {};
+
+TEST_P(PlayFromTest, StartsFromThePlayheadOrFromZeroAtTheEnd)
+{
+    VideoTrack *a = shown(QStringLiteral("a.mp4"), 60);
+    engine().seekTo(GetParam().playhead);
+    fake(a)->seeks.clear();
+
+    engine().play();
+    ASSERT_EQ(fake(a)->seeks.size(), 1);
+    EXPECT_DOUBLE_EQ(fake(a)->seeks.first(), std::min(GetParam().from, 59.95));
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(engine().currentTime(), GetParam().from);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlayFromTest,
+                         ::testing::Values(PlayFromCase{59.95, 0}, PlayFromCase{60, 0},
+                                           PlayFromCase{59.85, 59.85}, PlayFromCase{0, 0}, PlayFromCase{12, 12}));
+
+TEST_F(TransportTest, NothingToStartSaysWhyAndChangesNothing)
+{
+    engine().play();
+    EXPECT_EQ(engine().message(), QStringLiteral("Add videos first"));
+    track(QStringLiteral("a.mp4"));
+    engine().play();
+    EXPECT_EQ(engine().message(), QStringLiteral("Assign videos to monitors"));
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_FALSE(engine().busy());
+}
+
+TEST_F(TransportTest, StartSeeksThenPrerollsThenRunsEveryReadyPlayerAtOneInstant)
+{
+    VideoTrack *a = shown(QStringLiteral("a.mp4"), 30);
+    VideoTrack *b = shown(QStringLiteral("b.mp4"), 60, 1);
+    VideoTrack *opening = track(QStringLiteral("opening.mp4")); // shown, but its player is not ready
+    fixture.showOnScreen(opening);
+    VideoTrack *offScreen = shown(QStringLiteral("off.mp4"), 60);
+    offScreen->closeDisplay();
+    fake(a)->setClockNow(5'000'000'000);
+    fake(b)->setClockNow(5'000'000'000);
+    engine().setLightOffsetMs(-500);
+    engine().seekTo(40);
+    for (FakeMediaPlayer *player : players())
+        player->seeks.clear();
+
+    engine().play();
+
+    EXPECT_TRUE(engine().busy());
+    EXPECT_FALSE(engine().isPlaying());
+    for (VideoTrack *listed : {a, b, opening}) {
+        EXPECT_FALSE(fake(listed)->isPlaying());
+        EXPECT_GE(fake(listed)->pauseCount, 1);
+    }
+    EXPECT_EQ(fake(a)->seeks, QList<double>{29.95});
+    EXPECT_EQ(fake(b)->seeks, QList<double>{40});
+    EXPECT_EQ(fake(opening)->seeks, QList<double>{40});
+    EXPECT_TRUE(fake(offScreen)->seeks.isEmpty());
+
+    // While the start runs, play and seek are ignored and the tick leaves the playhead alone.
+    fake(b)->setCurrentTime(3);
+    engine().tick();
+    engine().seekTo(5);
+    engine().play();
+    EXPECT_EQ(engine().currentTime(), 40);
+    EXPECT_EQ(fake(b)->seeks.size(), 1);
+
+    // No preroll before the last seek has landed.
+    fake(a)->completeAll();
+    fake(opening)->completeAll();
+    EXPECT_EQ(fake(a)->prerollCount, 0);
+    fake(b)->completeAll();
+    EXPECT_EQ(fake(a)->prerollCount, 1);
+    EXPECT_EQ(fake(b)->prerollCount, 1);
+    EXPECT_EQ(fake(opening)->prerollCount, 0);
+    EXPECT_TRUE(engine().busy());
+
+    fake(a)->setClockNow(7'000'000'000);
+    fake(b)->setClockNow(7'000'000'000);
+    fake(a)->completeAll();
+    EXPECT_TRUE(fake(a)->starts.isEmpty());
+    fake(b)->completeAll();
+
+    EXPECT_EQ(fake(a)->starts, QList<qint64>{7'000'000'000 + leadNs});
+    EXPECT_EQ(fake(b)->starts, QList<qint64>{7'000'000'000 + leadNs});
+    EXPECT_TRUE(fake(opening)->starts.isEmpty());
+    EXPECT_EQ(fake(opening)->playCount, 1);
+    EXPECT_EQ(fake(a)->playCount + fake(b)->playCount, 0);
+    EXPECT_TRUE(fake(offScreen)->starts.isEmpty());
+    EXPECT_FALSE(fake(offScreen)->isPlaying());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_FALSE(engine().busy());
+    EXPECT_EQ(engine().currentTime(), 40);
+    EXPECT_DOUBLE_EQ(watermark(), 40 - 0.5 - 0.001);
+    // The time limit went with the start.
+    fixture.clock.advance(10);
+    EXPECT_EQ(fake(a)->starts.size() + fake(a)->playCount, 1);
+    EXPECT_EQ(fake(opening)->playCount, 1);
+}
+
+TEST_F(TransportTest, PlayWhilePlayingRestartsEveryShownPlayerFromThePlayhead)
+{
+    VideoTrack *a = shown(QStringLiteral("a.mp4"), 60);
+    engine().play();
+    settle();
+    fake(a)->setCurrentTime(8.5);
+    engine().tick();
+    ASSERT_EQ(engine().currentTime(), 8.5);
+
+    engine().play();
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_FALSE(fake(a)->isPlaying());
+    EXPECT_EQ(fake(a)->seeks.last(), 8.5);
+    settle();
+    EXPECT_EQ(fake(a)->starts.size(), 2);
+}
+
+// ---- The pending start -------------------------------------------------------------------
+
+enum class Interruption { pause, stop, toggle, shutdown };
+
+struct InterruptCase {
+    Interruption how;
+    const char *name;
+    friend void PrintTo(const InterruptCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class StartInterruptTest : public TransportFixture, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(StartInterruptTest, VoidsThePendingStart)
+{
+    VideoTrack *a = shown(QStringLiteral("a.mp4"), 60);
+    VideoTrack *b = shown(QStringLiteral("b.mp4"), 60, 1);
+    engine().seekTo(20);
+    engine().play(); // a start from pause: togglePlay would call play() again, which is ignored
+    ASSERT_TRUE(engine().busy());
+    if (GetParam().how == Interruption::toggle) {
+        settle();
+        engine().play(); // a restart while playing: togglePlay pauses it
+        ASSERT_TRUE(engine().busy());
+    }
+
+    switch (GetParam().how) {
+    case Interruption::pause: engine().pause(); break;
+    case Interruption::stop: engine().stop(); break;
+    case Interruption::toggle: engine().togglePlay(); break;
+    case Interruption::shutdown: engine().shutdown(); break;
+    }
+    EXPECT_FALSE(engine().busy());
+    EXPECT_FALSE(engine().isPlaying());
+    const qsizetype startsBefore = GetParam().how == Interruption::toggle ? 1 : 0;
+
+    settle();
+    fixture.clock.advance(10);
+    for (VideoTrack *track : {a, b}) {
+        if (FakeMediaPlayer *player = fake(track)) {
+            EXPECT_EQ(player->starts.size(), startsBefore);
+            EXPECT_EQ(player->playCount, 0);
+            EXPECT_FALSE(player->isPlaying());
+        }
+    }
+    EXPECT_FALSE(engine().isPlaying());
+    if (GetParam().how == Interruption::stop) {
+        EXPECT_EQ(engine().currentTime(), 0);
+        EXPECT_EQ(fake(a)->seeks.last(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartInterruptTest,
+                         ::testing::Values(InterruptCase{Interruption::pause, "pause"},
+                                           InterruptCase{Interruption::stop, "stop"},
+                                           InterruptCase{Interruption::toggle, "toggle during a restart"},
+                                           InterruptCase{Interruption::shutdown, "shutdown"}));
+
+TEST_F(TransportTest, TogglePlayDuringAStartFromPauseDoesNothing)
+{
+    VideoTrack *a = shown(QStringLiteral("a.mp4"), 60);
+    engine().togglePlay();
+    ASSERT_TRUE(engine().busy());
+    engine().togglePlay();
+    EXPECT_TRUE(engine().busy());
+    EXPECT_EQ(fake(a)->seeks.size(), 1);
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(a)->starts.size(), 1);
+}
+
+TEST_F(TransportTest, AVoidedStartsLateReportsStartNothingTwice)
+{
+    VideoTrack *a = shown(QStringLiteral("a.mp4"), 60);
+    engine().play();
+    engine().pause();
+    engine().play(); // the old start's seek reports are still on their way
+    settle();
+    settle();
+    EXPECT_EQ(fake(a)->starts.size(), 1);
+    EXPECT_TRUE(engine().isPlaying());
+    fixture.clock.advance(10);
+    EXPECT_EQ(fake(a)->starts.size(), 1);
+    EXPECT_EQ(fake(a)->playCount, 0);
+}
+
+TEST_F(TransportTest, TimeLimitStartsThoseThatReportedAndPlaysTheLateOnes)
+{
+    VideoTrack *prompt = shown(QStringLiteral("prompt.mp4"), 60);
+    VideoTrack *late = shown(QStringLiteral("late.mp4"), 60, 1);
+    fake(prompt)->setClockNow(1'000'000'000);
+    engine().play();
+    fake(prompt)->completeAll(); // its seek lands; the late one never reports
+
+    fixture.clock.advance(4.5);
+    EXPECT_TRUE(engine().busy());
+    EXPECT_TRUE(fake(prompt)->starts.isEmpty());
+    fixture.clock.advance(1.0);
+
+    EXPECT_FALSE(engine().busy());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(prompt)->starts, QList<qint64>{1'000'000'000 + leadNs});
+    EXPECT_TRUE(fake(late)->starts.isEmpty());
+    EXPECT_EQ(fake(late)->playCount, 1);
+
+    // Its report arrives after all: nothing starts a second time, and play works again.
+    settle();
+    EXPECT_EQ(fake(prompt)->starts.size() + fake(late)->starts.size(), 1);
+    EXPECT_EQ(fake(prompt)->prerollCount, 0);
+    engine().play();
+    EXPECT_TRUE(engine().busy());
+}
+
+TEST_F(TransportTest, StartsOnlyPlayersThatAreStillShownAtTheInstant)
+{
+    VideoTrack *kept = shown(QStringLiteral("kept.mp4"), 60);
+    VideoTrack *unassigned = shown(QStringLiteral("unassigned.mp4"), 60, 1);
+    VideoTrack *removed = shown(QStringLiteral("removed.mp4"), 60, 2);
+    QPointer<FakeMediaPlayer> removedPlayer = fake(removed);
+    engine().play();
+
+    unassigned->closeDisplay();
+    removed->teardown();
+    engine().removeTrackAt(int(engine().tracks().indexOf(removed)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(removedPlayer.isNull());
+    settle();
+    fixture.clock.advance(10);
+
+    EXPECT_EQ(fake(kept)->starts.size(), 1);
+    EXPECT_TRUE(fake(unassigned)->starts.isEmpty());
+    EXPECT_EQ(fake(unassigned)->playCount, 0);
+    EXPECT_TRUE(engine().isPlaying());
+}
+
+// ---- Master, duration and the end of the show ---------------------------------------------
+
+TEST_F(TransportTest, DurationAndMasterFollowTheLongestShownTrack)
+{
+    VideoTrack *first = shown(QStringLiteral("first.mp4"), 45);
+    VideoTrack *twin = shown(QStringLiteral("twin.mp4"), 45, 1);
+    VideoTrack *hidden = shown(QStringLiteral("hidden.mp4"), 90, 2);
+    hidden->closeDisplay();
+    EngineTestAccess::recomputeDuration(engine());
+    EXPECT_EQ(engine().duration(), 45);
+    EXPECT_EQ(engine().masterTrack(), first);
+    EXPECT_EQ(engine().master(), first->player());
+
+    twin->closeDisplay();
+    first->closeDisplay();
+    EngineTestAccess::recomputeDuration(engine());
+    EXPECT_EQ(engine().duration(), 0);
+    EXPECT_EQ(engine().master(), nullptr);
+}
+
+TEST_F(TransportTest, EndOfTheShowLoopsOrStopsAndShorterVideosAreIgnored)
+{
+    VideoTrack *shorter = shown(QStringLiteral("short.mp4"), 30);
+    VideoTrack *longer = shown(QStringLiteral("long.mp4"), 60, 1);
+    engine().play();
+    settle();
+
+    fake(shorter)->reachEnd();
+    EngineTestAccess::itemEnded(engine(), shorter->player());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_FALSE(engine().busy());
+
+    engine().setLoop(true);
+    fake(longer)->reachEnd();
+    engine().tick();
+    EngineTestAccess::itemEnded(engine(), longer->player());
+    EXPECT_EQ(engine().currentTime(), 0);
+    EXPECT_TRUE(engine().busy());
+    EXPECT_EQ(fake(shorter)->seeks.last(), 0);
+    EXPECT_EQ(fake(longer)->seeks.last(), 0);
+    // An end reported while the restart moves the players changes nothing.
+    const qsizetype seeks = fake(longer)->seeks.size();
+    EngineTestAccess::itemEnded(engine(), longer->player());
+    EXPECT_TRUE(engine().busy());
+    EXPECT_EQ(fake(longer)->seeks.size(), seeks);
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(longer)->starts.size(), 2);
+
+    engine().setLoop(false);
+    fake(longer)->reachEnd();
+    EngineTestAccess::itemEnded(engine(), longer->player());
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_EQ(engine().currentTime(), 60);
+    EXPECT_FALSE(engine().busy());
+}
+
+TEST_F(TransportTest, StopLeavesEveryPlayerAndThePlayheadAtZero)
+{
+    VideoTrack *a = shown(QStringLiteral("a.mp4"), 60);
+    VideoTrack *offScreen = track(QStringLiteral("off.mp4"));
+    engine().seekTo(30);
+    engine().play();
+    settle();
+    engine().stop();
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_EQ(engine().currentTime(), 0);
+    EXPECT_EQ(fake(a)->seeks.last(), 0);
+    EXPECT_EQ(fake(offScreen)->seeks.last(), 0);
+    EXPECT_FALSE(fake(a)->isPlaying());
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// The transport on real GStreamer players and generated clips: a synchronised start of two
+// different clips and a paused seek past the end of the shorter one.
+#include "EngineFixture.h"
+#include "EngineTestAccess.h"
+#include "FrameHub.h"
+#include "GstPlayerFactory.h"
+#include "RecordingPlayer.h"
+#include "SystemClock.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Generous: CI runs on two loaded cores.
+constexpr int openTimeoutMs = 20000;
+
+class TransportMediaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (QCoreApplication::instance())
+            return;
+        // The frame hubs' video sinks need a GUI application; nothing is drawn.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        static int argc = 1;
+        static char name[] = "transport-media-test";
+        static char *argv[] = {name, nullptr};
+        new QGuiApplication(argc, argv); // lives as long as the test process
+    }
+
+    void SetUp() override
+    {
+        EngineServices services = fixture.services();
+        services.players = &players;
+        services.clock = &clock;
+        fixture.engine = std::make_unique<PlayerEngine>(services);
+    }
+
+    void TearDown() override
+    {
+        fixture.engine->shutdown();
+        fixture.engine.reset();
+    }
+
+    PlayerEngine &engine() { return *fixture.engine; }
+
+    // Shows the clip on monitor `screen` ("Screen <screen + 2>").
+    VideoTrack *show(const QString &clip, int screen)
+    {
+        const QString path = QDir(QStringLiteral(VANTELO_CLIPS_DIR)).filePath(clip);
+        VideoTrack *track = EngineTestAccess::makeTrack(engine(), QUrl::fromLocalFile(path));
+        engine().appendTrack(track);
+        OutputTarget target;
+        target.key = ScreenKey{quint32(20 + screen), QStringLiteral("Monitor"), 1920, 1080, screen};
+        target.shortTitle = QStringLiteral("Screen %1").arg(screen + 2);
+        target.frame = QRect(1440 + 1920 * screen, 0, 1920, 1080);
+        fixture.showOnScreen(track, target.frame)->setPlayer(track->player());
+        track->setResolved(target);
+        return track;
+    }
+
+    // Two clips of different length and size, the longer one with B-frames.
+    void showTwoClips()
+    {
+        shorter = show(QStringLiteral("sd-640x480-3s.mp4"), 0);
+        longer = show(QStringLiteral("hd-1280x720-4s-bframes.mp4"), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shorter->duration() > 0 && longer->duration() > 0; }, openTimeoutMs));
+        ASSERT_EQ(engine().duration(), longer->duration());
+    }
+
+    GstPlayerFactory gstPlayers{GstPlayer::AudioOutput::none};
+    RecordingPlayerFactory players{gstPlayers};
+    SystemClock clock;
+    EngineFixture fixture;
+    VideoTrack *shorter = nullptr;
+    VideoTrack *longer = nullptr;
+};
+
+TEST_F(TransportMediaTest, TwoClipsStartedTogetherRunInStep)
+{
+    showTwoClips();
+    engine().seekTo(0.5);
+    engine().play();
+    EXPECT_TRUE(engine().busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 10000));
+
+    // Both at one instant of the one clock, neither by a plain play.
+    ASSERT_EQ(players.made.size(), 2);
+    ASSERT_EQ(players.made[0]->startTimes.size(), 1);
+    ASSERT_EQ(players.made[1]->startTimes.size(), 1);
+    EXPECT_EQ(players.made[0]->startTimes.first(), players.made[1]->startTimes.first());
+    EXPECT_EQ(players.made[0]->plainPlays + players.made[1]->plainPlays, 0);
+
+    QTest::qWait(600);
+    const qint64 first = players.made[0]->frameHub()->firstPlayedFrameTime();
+    const qint64 second = players.made[1]->frameHub()->firstPlayedFrameTime();
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_LT(std::abs(first - second), 50'000'000);
+
+    const QStringList lines = engine().syncReport().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << engine().syncReport().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("playing=true currentTime="))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Screen 2\tsd-640x480-3s.mp4\t"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Screen 3\thd-1280x720-4s-bframes.mp4\t"))) << lines[2].toStdString();
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(lines[i].endsWith(QStringLiteral("\trate=1.0"))) << lines[i].toStdString();
+        const double time = lines[i].section(QLatin1Char('\t'), 2, 2).toDouble();
+        EXPECT_GT(time, 0.9) << lines[i].toStdString();
+        EXPECT_LT(time, 2.5) << lines[i].toStdString();
+    }
+    ASSERT_TRUE(lines[3].startsWith(QStringLiteral("spread_ms="))) << lines[3].toStdString();
+    EXPECT_LT(lines[3].mid(10).toDouble(), 60.0) << lines[3].toStdString();
+
+    engine().pause();
+    QTest::qWait(100);
+    EXPECT_TRUE(engine().syncReport().contains(QStringLiteral("\trate=0.0")));
+    EXPECT_FALSE(engine().syncReport().contains(QStringLiteral("\trate=1.0")));
+}
+
+TEST_F(TransportMediaTest, PausedSeekMovesEveryPlayerToTheCappedTime)
+{
+    showTwoClips();
+    engine().seekTo(60);
+    EXPECT_EQ(engine().currentTime(), engine().duration());
+
+    const double shorterTarget = shorter->duration() - 0.05;
+    const double longerTarget = longer->duration() - 0.05;
+    // A frame either side: the position of an exact seek is the frame shown there.
+    constexpr double frame = 1.0 / 30.0;
+    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::abs(shorter->player()->currentTime() - shorterTarget) <= frame
+            && std::abs(longer->player()->currentTime() - longerTarget) <= frame;
+    }, 10000)) << shorter->player()->currentTime() << " " << longer->player()->currentTime();
+    QTest::qWait(300);
+    EXPECT_NEAR(shorter->player()->currentTime(), shorterTarget, frame);
+    EXPECT_NEAR(longer->player()->currentTime(), longerTarget, frame);
+    EXPECT_FALSE(shorter->player()->isPlaying());
+    EXPECT_FALSE(longer->player()->isPlaying());
+
+    // Play at the end starts the show again from the beginning.
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 10000));
+    EXPECT_EQ(engine().currentTime(), 0);
+    QTest::qWait(300);
+    EXPECT_LT(longer->player()->currentTime(), 1.5);
+}
+
+} // namespace
