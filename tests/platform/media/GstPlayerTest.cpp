@@ -147,6 +147,28 @@ TEST_F(MediaFixture, PausedExactSeekShowsTheFrameAtTheTarget)
     }
 }
 
+TEST_F(MediaFixture, SeekRightAfterPauseCompletesOnlyOnceTheTargetIsShown)
+{
+    // Going from PLAYING to PAUSED finishes asynchronously; its ASYNC_DONE must not pass for
+    // the end of the seek that follows.
+    auto player = openReady(QStringLiteral("hd-1280x720-4s-bframes.mp4"));
+    for (double target : {2.5, 0.7, 3.2}) {
+        SCOPED_TRACE(target);
+        player->play();
+        QTest::qWait(200);
+        player->pause();
+        double shownAtCompletion = -1;
+        bool finished = false;
+        player->seekTo(target, [&](bool done) {
+            finished = done;
+            shownAtCompletion = frameSecondsOf(player->frameHub()->currentFrame());
+        });
+        ASSERT_TRUE(waitFor([&] { return shownAtCompletion >= 0; }, 10000));
+        EXPECT_TRUE(finished);
+        EXPECT_NEAR(shownAtCompletion, target, frameSeconds);
+    }
+}
+
 TEST_F(MediaFixture, MergedSeeksEachCompleteOnceAndTheLastLands)
 {
     auto player = openReady(QStringLiteral("sd-640x480-3s.mp4"));
