@@ -146,6 +146,7 @@ void PlayerEngine::tick()
         }
     }
     updateCursor();
+    updateScreenSaver();
 }
 
 void PlayerEngine::updateCursor()

@@ -404,6 +404,10 @@ private:
     // ---- Outputs -------------------------------------------------------------------------
     void applyLive();
     void refocusControl();
+    // Outputs
+    // Holds the screensaver off while any player plays or the screens are live; run by the tick.
+    void updateScreenSaver();
+    bool m_screenSaverHeld = false;
 
     // ---- Transport -----------------------------------------------------------------------
     void startSynced(double from);
