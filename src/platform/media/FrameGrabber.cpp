@@ -4,8 +4,11 @@
 #include "GrabPipeline.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
+
+#include <gst/gst.h>
 
 #include <algorithm>
 #include <atomic>
@@ -158,6 +161,19 @@ void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> 
     const double frameDuration = pipeline->frameDuration();
     // A little slack for timestamps rounded to the container's time base.
     const double slack = 0.001;
+
+    // The frame shown at `time`. A stream whose video ends before the duration the file gives
+    // (sound running on, say) has nothing there: then the nearest earlier frame is taken.
+    auto exactFrame = [&](double time) {
+        GrabPipeline::Picture picture = pipeline->frameAt(time, stopped);
+        for (double back : {frameDuration, 4 * frameDuration, 0.5, 2.0, 8.0}) {
+            if (!picture.pastEnd || time - back < 0 || !pipeline->isUsable() || stopped())
+                break;
+            picture = pipeline->frameAt(time - back, stopped);
+        }
+        return picture;
+    };
+
     int next = 0;
     bool onePass = options.strategy == GrabOptions::Strategy::onePass;
     while (!onePass && next < wanted.size() && !stopped() && pipeline->isUsable()) {
@@ -184,10 +200,10 @@ void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> 
             }
         }
         // The earliest frame within the tolerance decodes least.
-        const double exact = std::min(target.time, target.time - tolerance + frameDuration);
-        picture = pipeline->frameAt(std::max(0.0, exact), stopped);
-        if (!picture.ok() && exact < target.time && pipeline->isUsable())
-            picture = pipeline->frameAt(target.time, stopped);
+        const double earliest = std::max(0.0, std::min(target.time, target.time - tolerance + frameDuration));
+        picture = exactFrame(earliest);
+        if (!picture.ok() && earliest < target.time && pipeline->isUsable() && !stopped())
+            picture = exactFrame(target.time);
         if (stopped())
             break;
         hand(target, picture);
@@ -197,9 +213,18 @@ void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> 
         QList<double> times;
         for (int i = next; i < wanted.size(); ++i)
             times.append(wanted[i].time);
+        QList<int> pastEnd;
         pipeline->framesAt(times, stopped, [&](int i, const GrabPipeline::Picture &picture) {
-            hand(wanted[next + i], picture);
+            if (picture.pastEnd)
+                pastEnd.append(next + i);
+            else
+                hand(wanted[next + i], picture);
         });
+        for (int i : std::as_const(pastEnd)) {
+            if (stopped())
+                break;
+            hand(wanted[i], exactFrame(wanted[i].time));
+        }
         next = int(wanted.size());
     }
     if (next < wanted.size() && !stopped())
@@ -212,6 +237,7 @@ void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> 
 FrameGrabber::FrameGrabber(QObject *parent, int cachedFiles)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
+    gst_init_check(nullptr, nullptr, nullptr);
     m_shared->receiver = this;
     m_shared->capacity = std::max(1, cachedFiles);
     m_pool.setMaxThreadCount(defaultPipelines() + 1);

@@ -12,10 +12,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcGrab, "vantelo.media.grab")
+Q_LOGGING_CATEGORY(lcGrab, "vantelo.media.grab", QtWarningMsg)
 
 namespace {
 
@@ -61,7 +63,12 @@ bool streamSpan(const GstSegment &segment, GstBuffer *buffer, GstClockTime fallb
         return false;
     *start = sign > 0 ? qint64(streamTime) : -qint64(streamTime);
     const GstClockTime duration = GST_BUFFER_DURATION(buffer);
-    *end = *start + qint64(GST_CLOCK_TIME_IS_VALID(duration) && duration > 0 ? duration : fallbackDuration);
+    const bool timed = GST_CLOCK_TIME_IS_VALID(duration) && duration > 0;
+    *end = *start + qint64(timed ? duration : fallbackDuration);
+    // The decoder cuts the frame that straddles the start of an exact seek down to the part
+    // inside the segment; its end is untouched, so that is where its real start is found.
+    if (timed && pts == segment.start && duration < fallbackDuration)
+        *start = *end - qint64(fallbackDuration);
     return true;
 }
 
@@ -84,12 +91,14 @@ struct GrabPipeline::State {
     double duration = 0;
     GstClockTime frameDuration = GST_SECOND / 30;
     QSize box;
-    QSize appliedBox{-1, -1};
+    std::optional<QSize> appliedBox; // what the caps filter asks for now
     bool usable = true;
 
     // Written on the streaming thread, read by the driving thread.
     std::atomic<bool> videoLinked{false};
     std::atomic<bool> noMorePads{false};
+    std::mutex demuxersMutex;
+    std::vector<GstPtr<GstElement>> demuxers;
     std::mutex orientationMutex;
     ImageOrientation::Orientation orientation;
 
@@ -116,7 +125,8 @@ struct GrabPipeline::State {
 
     static void onPadAdded(GstElement *, GstPad *pad, gpointer data);
     static void onNoMorePads(GstElement *, gpointer data);
-    static void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer);
+    static void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer data);
+    bool demuxerGaveUp();
     static gboolean onAutoplugContinue(GstElement *, GstPad *, GstCaps *caps, gpointer);
     static GstPadProbeReturn onDataFlow(GstPad *pad, GstPadProbeInfo *info, gpointer data);
 };
@@ -142,10 +152,36 @@ void GrabPipeline::State::onNoMorePads(GstElement *, gpointer data)
 // A frame-threaded decoder holds back its first picture until every thread has a frame, so a
 // picture after a seek costs a frame per thread (measured: 120 key-frame seeks in 9 s instead
 // of 2.5 s on 8 cores). Long lists are shared by several pipelines instead.
-void GrabPipeline::State::onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer)
+void GrabPipeline::State::onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer data)
 {
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         g_object_set(element, "max-threads", 1, nullptr);
+    const gchar *klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+    if (klass && strstr(klass, "Demux")) {
+        auto *state = static_cast<State *>(data);
+        std::lock_guard lock(state->demuxersMutex);
+        state->demuxers.push_back(gstRef(element));
+    }
+}
+
+// decodebin drops the errors of an element while it is still bringing that element up; a
+// demuxer that reads in its own task can fail inside that window (measured: a truncated MP4
+// fails silently about one open in four). Its task then stands paused before any stream came
+// out, which no file that can be shown does: that is taken as the failure.
+bool GrabPipeline::State::demuxerGaveUp()
+{
+    std::lock_guard lock(demuxersMutex);
+    for (const GstPtr<GstElement> &demuxer : demuxers) {
+        GstPtr<GstPad> input(gst_element_get_static_pad(demuxer.get(), "sink"));
+        if (!input)
+            continue;
+        GST_OBJECT_LOCK(input.get());
+        GstPtr<GstTask> task(GST_PAD_TASK(input.get()) ? gstRef(GST_PAD_TASK(input.get())) : nullptr);
+        GST_OBJECT_UNLOCK(input.get());
+        if (task && gst_task_get_state(task.get()) == GST_TASK_PAUSED)
+            return true;
+    }
+    return false;
 }
 
 // Sound and subtitles are never decoded: their streams stay unlinked.
@@ -249,7 +285,7 @@ GrabPipeline::State::Wait GrabPipeline::State::waitForPreroll(qint64 limitMs, co
         }
         if (message)
             return Wait::done;
-        if (noMorePads.load() && !videoLinked.load()) {
+        if (!videoLinked.load() && (noMorePads.load() || demuxerGaveUp())) {
             *error = cannotPlay; // sound only, or nothing we can decode
             usable = false;
             return Wait::failed;
@@ -273,7 +309,8 @@ GrabPipeline::Picture GrabPipeline::State::picture(GstSample *sample)
     GstCaps *caps = gst_sample_get_caps(sample);
     GstBuffer *buffer = gst_sample_get_buffer(sample);
     GstVideoInfo info;
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) {
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps) ||
+        (GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGRx && GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_xRGB)) {
         result.error = cannotPlay;
         return result;
     }
@@ -289,6 +326,10 @@ GrabPipeline::Picture GrabPipeline::State::picture(GstSample *sample)
     if (image.constBits() == borrowed.constBits())
         image = borrowed.copy();
     gst_video_frame_unmap(&frame);
+    if (image.isNull()) {
+        result.error = cannotPlay;
+        return result;
+    }
 
     // The scaler fitted the box as it stood when the caps were fixed; a rotation learnt later
     // can leave the upright picture too large once.
@@ -326,6 +367,7 @@ GrabPipeline::Picture GrabPipeline::State::seek(double seconds, GstSeekFlags fla
     if (!sample) {
         // Prerolled on the end of the stream: there is no frame at or after this time.
         result.error = noPicture;
+        result.pastEnd = true;
         return result;
     }
     return picture(sample.get());
@@ -385,7 +427,7 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, const Stop
     gst_segment_init(&state->segment, GST_FORMAT_TIME);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(&State::onPadAdded), state.get());
     g_signal_connect(decoder, "no-more-pads", G_CALLBACK(&State::onNoMorePads), state.get());
-    g_signal_connect(decoder, "deep-element-added", G_CALLBACK(&State::onElementAdded), nullptr);
+    g_signal_connect(decoder, "deep-element-added", G_CALLBACK(&State::onElementAdded), state.get());
     g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(&State::onAutoplugContinue), nullptr);
     GstPtr<GstPad> scaleInput(gst_element_get_static_pad(scale, "sink"));
     gst_pad_add_probe(scaleInput.get(),
@@ -414,6 +456,7 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, const Stop
             den > 0)
             state->frameDuration = gst_util_uint64_scale_int(GST_SECOND, den, num);
     }
+    qCDebug(lcGrab) << "opened" << path << "duration" << state->duration << "frame" << state->frameDuration;
     return std::unique_ptr<GrabPipeline>(new GrabPipeline(std::move(state)));
 }
 
@@ -457,11 +500,13 @@ void GrabPipeline::framesAt(const QList<double> &times, const StopCheck &stopped
     if (times.isEmpty())
         return;
     int served = 0;
+    bool pastEnd = false;
     auto failRest = [&](const QString &error) {
         if (stopped && stopped())
             return;
         Picture missing;
         missing.error = error;
+        missing.pastEnd = pastEnd;
         for (; served < times.size(); ++served)
             deliver(served, missing);
     };
@@ -509,6 +554,7 @@ void GrabPipeline::framesAt(const QList<double> &times, const StopCheck &stopped
         }
         if (gst_app_sink_is_eos(GST_APP_SINK(d->sink))) {
             error = noPicture;
+            pastEnd = true;
             break;
         }
         if (GstMiniPtr<GstMessage> message{gst_bus_pop_filtered(d->bus.get(), GST_MESSAGE_ERROR)}) {

@@ -20,6 +20,7 @@ public:
         QImage image;     // upright and within the box; null on failure
         double time = -1; // stream time in seconds
         QString error;
+        bool pastEnd = false; // no frame at or after the time: the stream ended first
 
         bool ok() const { return !image.isNull(); }
     };
@@ -53,7 +54,8 @@ public:
     Picture frameAt(double seconds, const StopCheck &stopped);
     // One decoding pass from the key frame before times.front() to times.back(), handing over
     // the frame shown at each of `times` (ascending) with its position in the list. Times the
-    // pass did not reach get a picture with an error, unless stopped.
+    // pass did not reach get a picture with an error (`pastEnd` after the end of the stream),
+    // unless stopped.
     void framesAt(const QList<double> &times, const StopCheck &stopped, const PictureHandler &deliver);
 
 private:
