@@ -340,7 +340,8 @@ void GstPlayer::seekTo(double seconds, Completion done)
     const double target = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
     // A seek that has not gone out yet is replaced at once; one in flight hears that it was
     // superseded when it lands.
-    finishAll(m_nextSeekCompletions, false);
+    for (Completion &superseded : std::exchange(m_nextSeekCompletions, {}))
+        finishLater(std::move(superseded), false);
     m_nextSeek = target;
     if (done)
         m_nextSeekCompletions.push_back(std::move(done));
@@ -400,7 +401,8 @@ void GstPlayer::pump()
             qCWarning(lcMedia) << "seek refused:" << m_filePath << m_seekTarget;
             m_async = AsyncStep::none;
             m_watchdog.stop();
-            finishAll(m_seekCompletions, false);
+            for (Completion &refused : std::exchange(m_seekCompletions, {}))
+                finishLater(std::move(refused), false);
             continue;
         }
         if (!m_pipelinePlaying)

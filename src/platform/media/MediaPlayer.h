@@ -1,6 +1,7 @@
 // One player of one video file, as the engine sees it. The product uses GstPlayer; engine unit
 // tests use fakes. Everything here runs on the main thread, and every notification (signals and
-// completion callbacks) arrives there too, never inside the call that caused it.
+// completion callbacks) arrives there too; a completion never runs inside the call that
+// handed it over.
 #pragma once
 
 #include <QObject>
