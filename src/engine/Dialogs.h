@@ -36,6 +36,7 @@ public:
     virtual QList<QUrl> runOpenPanel(const OpenPanel &panel) = 0;
     // The chosen file; nothing when cancelled.
     virtual std::optional<QUrl> runSavePanel(const SavePanel &panel) = 0;
-    // The index of the pressed button; -1 when the alert was closed another way.
+    // The index of the pressed button. Esc or closing the alert counts as the last button (the
+    // alerts put "Cancel" or "Skip" last); -1 only when no button can stand for it.
     virtual int runAlert(const Alert &alert) = 0;
 };
