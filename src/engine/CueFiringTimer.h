@@ -43,7 +43,7 @@ public:
     static constexpr double startingPoll = 0.01;
     // While the master stands at a boundary, waiting for the common instant of a start; a master
     // that stands longer than the patience (stalled) is looked at only every longestWait.
-    static constexpr double standingPoll = 0.002;
+    static constexpr double standingPoll = 0.001;
     static constexpr double standingPatience = 0.25;
     // Timers have millisecond steps; a boundary this close counts as reached.
     static constexpr double earlyTolerance = 0.0005;

@@ -256,4 +256,112 @@ TEST(CueFiringTest, NothingFiresWithoutAMasterOrWhilePaused)
     EXPECT_TRUE(bare.midi.presses.isEmpty());
 }
 
+// ---- With the transport's starts and seeks ---------------------------------------------------
+
+TEST(CueFiringWithStartsTest, ASeekForwardWhilePlayingSkipsTheCuesPassedOver)
+{
+    CueShow show;
+    show.engine->setCues({cueAt(1, 1), cueAt(2, 2), cueAt(3, 3), cueAt(4, 4)});
+    show.play();
+    show.run(1.5);
+    show.seek(3.5);
+    show.run(1.0);
+    EXPECT_TRUE(sameFirings(show.fired, {{noteOf(1), 1.0}, {noteOf(4), 4.0}}));
+}
+
+TEST(CueFiringWithStartsTest, ASeekBackWhilePlayingFiresTheCuesAgain)
+{
+    CueShow show;
+    show.engine->setCues({cueAt(1, 1), cueAt(2, 2)});
+    show.play();
+    show.run(2.5);
+    show.seek(0.5);
+    show.run(2.0);
+    EXPECT_TRUE(sameFirings(show.fired, {{noteOf(1), 1.0}, {noteOf(2), 2.0}, {noteOf(1), 1.0}, {noteOf(2), 2.0}}));
+}
+
+TEST(CueFiringWithStartsTest, EveryLoopFiresEveryCueAgain)
+{
+    CueShow show(3);
+    show.engine->setLoop(true);
+    show.engine->setCues({cueAt(0, 1), cueAt(2.5, 2)});
+    show.play();
+    show.run(6.3);
+    EXPECT_TRUE(sameFirings(show.fired, {{noteOf(1), 0.05}, {noteOf(2), 2.5}, {noteOf(1), 0.05}, {noteOf(2), 2.5}}));
+}
+
+TEST(CueFiringWithStartsTest, ACueAtTheStartingPointLeavesAtTheCommonInstantNotBefore)
+{
+    CueShow show;
+    show.engine->setCues({cueAt(2, 1)});
+    show.seek(2);
+    show.play();
+    show.run(0.09); // the players wait 0.1 s for their common instant
+    EXPECT_TRUE(show.fired.isEmpty());
+    show.run(0.02);
+    EXPECT_TRUE(sameFirings(show.fired, {{noteOf(1), 2.0}}));
+}
+
+struct OffsetStartCase {
+    const char *name;
+    double offsetMs;
+    double from;
+    QList<FiredNote> expected;
+};
+
+void PrintTo(const OffsetStartCase &c, std::ostream *out) { *out << c.name; }
+
+class OffsetStartTest : public ::testing::TestWithParam<OffsetStartCase> {};
+
+// Cues at 9.7 (button 1) and 10 (button 2); a start from `from` fires the cues from the
+// starting point on, each at its time plus the offset.
+TEST_P(OffsetStartTest, FiresTheCuesFromTheStartingPointOn)
+{
+    const OffsetStartCase &c = GetParam();
+    CueShow show;
+    show.engine->setLightOffsetMs(c.offsetMs);
+    show.engine->setCues({cueAt(9.7, 1), cueAt(10, 2)});
+    show.seek(c.from);
+    show.play();
+    show.run(1.8);
+    EXPECT_TRUE(sameFirings(show.fired, c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OffsetStartTest, ::testing::Values(
+    OffsetStartCase{"no offset", 0, 9, {{noteOf(1), 9.7}, {noteOf(2), 10}}},
+    OffsetStartCase{"-500 ms", -500, 9, {{noteOf(1), 9.2}, {noteOf(2), 9.5}}},
+    OffsetStartCase{"+500 ms", 500, 9, {{noteOf(1), 10.2}, {noteOf(2), 10.5}}},
+    // The cue at 9.7 lies before the starting point; its late firing time does not count.
+    OffsetStartCase{"+500 ms from 9.8", 500, 9.8, {{noteOf(2), 10.5}}},
+    // Both lie after the starting point and are due already: they leave as soon as the master runs.
+    OffsetStartCase{"-500 ms from 9.6", -500, 9.6, {{noteOf(1), 9.6}, {noteOf(2), 9.6}}}));
+
+TEST(CueFiringWithStartsTest, ACueRecordedWhilePausedFiresWhenPlayingPassesIt)
+{
+    CueShow show;
+    show.seek(0.5);
+    show.engine->setRecordCues(true);
+    show.engine->lightKey(1);
+    show.collect();
+    show.seek(0.2);
+    show.play();
+    show.run(0.5);
+    EXPECT_TRUE(sameFirings(show.fired, {{noteOf(1), 0.5}, {noteOf(1), 0.5}}));
+}
+
+TEST(CueFiringWithStartsTest, ACueRecordedJustAfterASeekBackIsNotFiredTwice)
+{
+    CueShow show;
+    show.engine->setCues({cueAt(1, 1), cueAt(3, 3)});
+    show.play();
+    show.run(1.5);
+    show.seek(0.2); // lowers the watermark before any firing of the new pass
+    show.run(0.4);  // 0.1 s to the common instant, then the master runs to 0.5
+    show.engine->setRecordCues(true);
+    show.engine->lightKey(2);
+    show.collect();
+    show.run(2.7);
+    EXPECT_TRUE(sameFirings(show.fired, {{noteOf(1), 1.0}, {noteOf(2), 0.5}, {noteOf(1), 1.0}, {noteOf(3), 3.0}}));
+}
+
 } // namespace

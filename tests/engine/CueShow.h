@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EngineFixture.h"
+#include "EngineTestAccess.h"
 
 #include <QList>
 
@@ -51,13 +52,23 @@ public:
         engine->setIsPlaying(true);
     }
 
+    // The transport's way: seek (a synchronised start while playing) and play; the seeks and
+    // prerolls of a start report within the next step of run().
+    void seek(double to) { engine->seekTo(to); }
+    void play() { engine->play(); }
+
     // Moves the fake clock and the master together in 1 ms steps. Each step sets the master to
     // the time it has at the end of the step, so that work due within the step sees it. A player
-    // started at a clock time stands until then, as a real one waits for its common instant.
+    // started at a clock time stands until then, as a real one waits for its common instant; at
+    // its end it stops and reports the end of the item.
     void run(double seconds)
     {
         const int steps = int(std::lround(seconds * 1000));
         for (int i = 0; i < steps; ++i) {
+            if (engine->busy()) {
+                player->completeAll(); // the seek
+                player->completeAll(); // the preroll it asked for
+            }
             m_clockNs += 1'000'000;
             player->setClockNow(m_clockNs);
             const bool waiting = !player->starts.isEmpty() && m_clockNs <= player->starts.last();
@@ -65,6 +76,10 @@ public:
                 player->setCurrentTime(player->currentTime() + 0.001);
             fixture.clock.advance(0.001);
             collect();
+            if (player->isPlaying() && player->currentTime() >= player->duration()) {
+                player->reachEnd();
+                EngineTestAccess::itemEnded(*engine, player);
+            }
         }
     }
 
