@@ -42,6 +42,13 @@ protected:
 
     static double veil(QuickOutputDisplay *display) { return display->contentRoot()->property("veil").toDouble(); }
 
+    // The alpha the window shows, by whichever way it fades. Only one test decides whether a
+    // compositing manager runs; the others may see it come and go, since they share the display.
+    static double shownAlpha(QuickOutputDisplay *display)
+    {
+        return display->fadesWindowOpacity() ? display->window()->opacity() : 1.0 - veil(display);
+    }
+
     QuickOutputDisplayFactory factory;
     StillPlayer player;
     std::vector<std::unique_ptr<OutputDisplay>> displays;
@@ -143,16 +150,15 @@ TEST_F(OutputWindowTest, ShowAndHideMapTheWindowAfterTheFade)
     display->show(0.3);
     EXPECT_TRUE(window->isVisible());
     EXPECT_LT(display->windowAlpha(), 0.5) << "a fading show of a hidden window starts from alpha 0";
-    EXPECT_FALSE(display->fadesWindowOpacity()) << "Xvfb has no compositing manager";
-    EXPECT_NEAR(veil(display), 1.0 - display->windowAlpha(), 1e-9);
+    EXPECT_NEAR(shownAlpha(display), display->windowAlpha(), 1e-6);
     ASSERT_TRUE(QTest::qWaitFor([&] { return display->windowAlpha() == 1.0; }, 5000));
-    EXPECT_EQ(veil(display), 0.0);
+    EXPECT_EQ(shownAlpha(display), 1.0);
 
     display->hide(0.3);
     EXPECT_TRUE(window->isVisible()) << "ordered out only after the fade";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
     EXPECT_EQ(display->windowAlpha(), 1.0) << "alpha 1 again once ordered out";
-    EXPECT_EQ(veil(display), 0.0);
+    EXPECT_EQ(shownAlpha(display), 1.0);
 }
 
 TEST_F(OutputWindowTest, ShowDuringAFadingHideKeepsTheWindowIn)
@@ -162,20 +168,26 @@ TEST_F(OutputWindowTest, ShowDuringAFadingHideKeepsTheWindowIn)
     display->show(0);
 
     display->hide(0.4);
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->windowAlpha() < 0.9; }, 5000));
     display->show(0.4);
     const double resumedFrom = display->windowAlpha();
     EXPECT_LT(resumedFrom, 1.0);
     EXPECT_GT(resumedFrom, 0.0) << "the show goes on from the alpha on screen";
 
+    // Watched until the show is over and then for as long as the hide would have taken.
     bool everHidden = false;
-    QDeadlineTimer watch(900);
-    while (!watch.hasExpired()) {
+    QDeadlineTimer limit(10000);
+    while (display->windowAlpha() < 1.0 && !limit.hasExpired()) {
+        everHidden = everHidden || !window->isVisible();
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(display->windowAlpha(), 1.0);
+    QDeadlineTimer after(500);
+    while (!after.hasExpired()) {
         everHidden = everHidden || !window->isVisible();
         QTest::qWait(10);
     }
     EXPECT_FALSE(everHidden) << "the voided hide never orders the window out";
-    EXPECT_EQ(display->windowAlpha(), 1.0);
 }
 
 TEST_F(OutputWindowTest, NewerHideDecidesWhenTwoHidesOverlap)
@@ -220,12 +232,20 @@ private:
     xcb_connection_t *m_connection;
 };
 
-TEST_F(OutputWindowTest, UnderACompositorTheWindowAlphaFades)
+TEST_F(OutputWindowTest, FadesWithAVeilWithoutACompositorAndTheWindowAlphaUnderOne)
 {
-    FakeCompositor compositor;
     QuickOutputDisplay *display = make();
     QWindow *window = display->window();
 
+    // Xvfb runs no compositing manager: the picture darkens inside the window.
+    display->show(0.3);
+    EXPECT_FALSE(display->fadesWindowOpacity());
+    EXPECT_GT(veil(display), 0.5);
+    EXPECT_EQ(window->opacity(), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return veil(display) == 0.0; }, 5000));
+    display->hide(0);
+
+    FakeCompositor compositor;
     display->show(0.3);
     EXPECT_TRUE(display->fadesWindowOpacity());
     EXPECT_LT(window->opacity(), 0.5);
