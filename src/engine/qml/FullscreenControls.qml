@@ -29,11 +29,17 @@ Item {
             barVisible = true
     }
 
+    // Every movement of the pointer over the window, also over the bar's controls.
     HoverHandler {
-        id: hover
-        // Hidden until the mouse moves again, as long as the bar is away.
-        cursorShape: controls.barVisible ? Qt.ArrowCursor : Qt.BlankCursor
         onPointChanged: controls.poke()
+    }
+
+    // The pointer is hidden until the mouse moves again, as long as the bar is away. An item's
+    // cursor (unlike a handler's) takes effect at once, without waiting for a movement.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        cursorShape: controls.barVisible ? Qt.ArrowCursor : Qt.BlankCursor
     }
 
     Timer {
