@@ -178,22 +178,33 @@ void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> 
     bool onePass = options.strategy == GrabOptions::Strategy::onePass;
     while (!onePass && next < wanted.size() && !stopped() && pipeline->isUsable()) {
         const Target &target = wanted[next];
-        GrabPipeline::Picture picture = pipeline->keyFrameNear(target.time, stopped);
-        const double distance = picture.ok() ? std::abs(picture.time - target.time) : HUGE_VAL;
-        if (picture.ok() && distance <= tolerance + slack) {
-            hand(target, picture);
+        auto near = [&](const GrabPipeline::Picture &p) {
+            return p.ok() && std::abs(p.time - target.time) <= tolerance + slack;
+        };
+        const GrabPipeline::Picture before = pipeline->keyFrame(target.time, GrabPipeline::Side::before, stopped);
+        if (near(before)) {
+            hand(target, before);
             ++next;
             continue;
         }
-        if (!pipeline->isUsable())
+        if (tolerance > 0 && pipeline->isUsable() && !stopped()) {
+            const GrabPipeline::Picture after = pipeline->keyFrame(target.time, GrabPipeline::Side::after, stopped);
+            if (near(after)) {
+                hand(target, after);
+                ++next;
+                continue;
+            }
+        }
+        if (!pipeline->isUsable() || stopped())
             break;
-        if (options.strategy == GrabOptions::Strategy::automatic && picture.ok()) {
+        if (options.strategy == GrabOptions::Strategy::automatic && before.ok()) {
             // No key frame within the tolerance: an exact seek decodes from the key frame
-            // before, at least `distance` back. Once the rest would cost more that way than
-            // decoding straight through, take it in one pass.
+            // before. Once the rest would cost more that way than decoding straight through,
+            // take it in one pass.
+            const double decodeBack = std::max(0.0, target.time - before.time);
             const int remaining = int(wanted.size()) - next;
-            const double perSeek = std::max(distance - tolerance, frameDuration) + seekOverheadSeconds;
-            const double passLength = wanted.back().time - target.time + distance;
+            const double perSeek = std::max(decodeBack - tolerance, frameDuration) + seekOverheadSeconds;
+            const double passLength = wanted.back().time - target.time + decodeBack;
             if (remaining > 1 && remaining * perSeek > passLength) {
                 onePass = true;
                 break;
@@ -201,7 +212,7 @@ void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> 
         }
         // The earliest frame within the tolerance decodes least.
         const double earliest = std::max(0.0, std::min(target.time, target.time - tolerance + frameDuration));
-        picture = exactFrame(earliest);
+        GrabPipeline::Picture picture = exactFrame(earliest);
         if (!picture.ok() && earliest < target.time && pipeline->isUsable() && !stopped())
             picture = exactFrame(target.time);
         if (stopped())

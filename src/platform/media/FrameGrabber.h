@@ -19,9 +19,10 @@ public:
     // Cancels every request and waits for the workers, which stop within a poll interval.
     ~FrameGrabber() override;
 
-    // A key-frame seek per time, and an exact seek where the key frame lies further away than
-    // the tolerance; once exact seeks would decode more than one pass, the rest of the list is
-    // taken in one decoding pass. Long lists are shared by several pipelines.
+    // A key-frame seek per time (the key frames on either side), and an exact seek where both
+    // lie further away than the tolerance; once exact seeks would decode more than one pass,
+    // the rest of the list is taken in one decoding pass. Long lists are shared by several
+    // pipelines, each decoding on one thread.
     // Call on the grabber's thread; handlers run there.
     quint64 requestFrames(const QString &path, const QList<double> &times, const GrabOptions &options,
                           QObject *context, FrameHandler onFrame, DoneHandler onDone = {}) override;

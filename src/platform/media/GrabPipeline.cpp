@@ -485,9 +485,10 @@ void GrabPipeline::setBox(QSize box)
     d->box = box;
 }
 
-GrabPipeline::Picture GrabPipeline::keyFrameNear(double seconds, const StopCheck &stopped)
+GrabPipeline::Picture GrabPipeline::keyFrame(double seconds, Side side, const StopCheck &stopped)
 {
-    return d->seek(seconds, GstSeekFlags(GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST), stopped);
+    const GstSeekFlags snap = side == Side::before ? GST_SEEK_FLAG_SNAP_BEFORE : GST_SEEK_FLAG_SNAP_AFTER;
+    return d->seek(seconds, GstSeekFlags(GST_SEEK_FLAG_KEY_UNIT | snap), stopped);
 }
 
 GrabPipeline::Picture GrabPipeline::frameAt(double seconds, const StopCheck &stopped)

@@ -48,8 +48,11 @@ public:
     // enlarged; empty: natural size.
     void setBox(QSize box);
 
-    // The key frame nearest to `seconds`: one decoded frame, whatever the key-frame distance.
-    Picture keyFrameNear(double seconds, const StopCheck &stopped);
+    enum class Side { before, after };
+    // The key frame at or before (after) `seconds`: one decoded frame, whatever the key-frame
+    // distance. (The MP4 demuxer takes a seek to the nearest key frame as one to the key frame
+    // before, so the caller looks on both sides itself.)
+    Picture keyFrame(double seconds, Side side, const StopCheck &stopped);
     // The frame shown at `seconds`: decodes from the key frame before it.
     Picture frameAt(double seconds, const StopCheck &stopped);
     // One decoding pass from the key frame before times.front() to times.back(), handing over
