@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -15,11 +14,11 @@ void writeJackLine(const char *text)
     std::fprintf(stderr, "%s\n", text);
 }
 
-// libjack starts a server of its own when none answers, and prints its information lines on
-// standard output; neither may happen in a program whose command-line modes own that output.
-void prepareJack()
+// libjack prints its information lines on standard output, which the command-line modes own.
+// (RtMidi opens its JACK clients with JackNoStartServer, so no server is started either; the
+// environment is left alone, as other threads may be reading it.)
+void quietenJack()
 {
-    setenv("JACK_NO_START_SERVER", "1", 0);
     jack_set_error_function(writeJackLine);
     jack_set_info_function(writeJackLine);
 }
@@ -39,7 +38,7 @@ template <typename Client>
 std::unique_ptr<Client> make(MidiSystem system, const std::string &clientName)
 {
     if (system == MidiSystem::jack)
-        prepareJack();
+        quietenJack();
     try {
         auto client = std::make_unique<Client>(apiOf(system), clientName);
         // Asked for a system it lacks, RtMidi falls back to any other it was built with.

@@ -2,10 +2,11 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <jack/ringbuffer.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -52,7 +53,9 @@ JackMidiCapture::JackMidiCapture(const std::string &clientName, const std::strin
     if (!m_client)
         return;
     m_clientName = jack_get_client_name(m_client);
+    m_records = jack_ringbuffer_create(4096 * sizeof(Record));
     jack_set_process_callback(m_client, &JackMidiCapture::process, this);
+    jack_set_xrun_callback(m_client, &JackMidiCapture::xrun, this);
     if (jack_activate(m_client) != 0) {
         jack_client_close(m_client);
         m_client = nullptr;
@@ -65,6 +68,8 @@ JackMidiCapture::~JackMidiCapture()
         jack_deactivate(m_client);
         jack_client_close(m_client);
     }
+    if (m_records)
+        jack_ringbuffer_free(m_records);
 }
 
 bool JackMidiCapture::isOpen() const
@@ -137,9 +142,26 @@ std::vector<std::string> JackMidiCapture::connections(const std::string &port) c
     return ours ? takeNames(jack_port_get_all_connections(m_client, ours)) : std::vector<std::string>();
 }
 
+void JackMidiCapture::drain() const
+{
+    if (!m_records)
+        return;
+    Record record;
+    while (jack_ringbuffer_read_space(m_records) >= sizeof record) {
+        jack_ringbuffer_read(m_records, reinterpret_cast<char *>(&record), sizeof record);
+        Message message;
+        message.input = m_ports[record.port].name;
+        message.bytes.assign(record.bytes, record.bytes + record.size);
+        message.jackMicros = record.jackMicros;
+        message.handled = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(record.handledNanos));
+        m_messages.push_back(std::move(message));
+    }
+}
+
 std::vector<JackMidiCapture::Message> JackMidiCapture::messages() const
 {
     const std::lock_guard lock(m_mutex);
+    drain();
     return m_messages;
 }
 
@@ -153,33 +175,16 @@ std::vector<JackMidiCapture::Message> JackMidiCapture::messagesOn(const std::str
     return result;
 }
 
-std::vector<JackMidiCapture::Message> JackMidiCapture::waitForMessages(std::size_t count,
-                                                                      std::chrono::milliseconds timeout) const
-{
-    std::unique_lock lock(m_mutex);
-    m_arrived.wait_for(lock, timeout, [&] { return m_messages.size() >= count; });
-    return m_messages;
-}
-
-std::vector<JackMidiCapture::Message> JackMidiCapture::waitForMessagesOn(const std::string &input,
-                                                                        std::size_t count,
-                                                                        std::chrono::milliseconds timeout) const
-{
-    const auto on = [&] {
-        return static_cast<std::size_t>(std::count_if(m_messages.begin(), m_messages.end(),
-                                                      [&](const Message &m) { return m.input == input; }));
-    };
-    {
-        std::unique_lock lock(m_mutex);
-        m_arrived.wait_for(lock, timeout, [&] { return on() >= count; });
-    }
-    return messagesOn(input);
-}
-
 void JackMidiCapture::clear()
 {
     const std::lock_guard lock(m_mutex);
+    drain();
     m_messages.clear();
+}
+
+int JackMidiCapture::xruns() const
+{
+    return m_xruns.load();
 }
 
 std::vector<std::string> JackMidiCapture::midiPorts(bool inputs) const
@@ -190,23 +195,26 @@ std::vector<std::string> JackMidiCapture::midiPorts(bool inputs) const
                                     inputs ? JackPortIsInput : JackPortIsOutput));
 }
 
-std::int64_t JackMidiCapture::jackNowMicros() const
-{
-    return static_cast<std::int64_t>(jack_get_time());
-}
-
 int JackMidiCapture::process(std::uint32_t frames, void *self)
 {
     static_cast<JackMidiCapture *>(self)->processCycle(frames);
     return 0;
 }
 
-// Runs on JACK's process thread. The test server runs without real-time scheduling, so taking
-// the mutex here costs nothing that matters.
+int JackMidiCapture::xrun(void *self)
+{
+    ++static_cast<JackMidiCapture *>(self)->m_xruns;
+    return 0;
+}
+
+// Runs on JACK's process thread, with real-time priority when the server has it: no locks, no
+// allocation, or the capture itself makes the server overrun.
 void JackMidiCapture::processCycle(std::uint32_t frames)
 {
     const jack_nframes_t cycleStart = jack_last_frame_time(m_client);
-    const auto handled = std::chrono::steady_clock::now();
+    const std::int64_t handled = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count();
     const std::size_t count = m_portCount.load();
     for (std::size_t i = 0; i < count; ++i) {
         const Port &port = m_ports[i];
@@ -220,14 +228,14 @@ void JackMidiCapture::processCycle(std::uint32_t frames)
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, e) != 0)
                 continue;
-            Message message;
-            message.input = port.name;
-            message.bytes.assign(event.buffer, event.buffer + event.size);
-            message.jackMicros = static_cast<std::int64_t>(jack_frames_to_time(m_client, cycleStart + event.time));
-            message.handled = handled;
-            const std::lock_guard lock(m_mutex);
-            m_messages.push_back(std::move(message));
+            Record record{};
+            record.port = static_cast<std::uint32_t>(i);
+            record.size = static_cast<std::uint32_t>(std::min(event.size, sizeof record.bytes));
+            std::memcpy(record.bytes, event.buffer, record.size);
+            record.jackMicros = static_cast<std::int64_t>(jack_frames_to_time(m_client, cycleStart + event.time));
+            record.handledNanos = handled;
+            if (jack_ringbuffer_write_space(m_records) >= sizeof record)
+                jack_ringbuffer_write(m_records, reinterpret_cast<const char *>(&record), sizeof record);
         }
     }
-    m_arrived.notify_all();
 }

@@ -5,14 +5,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
-typedef struct _jack_client jack_client_t;
-typedef struct _jack_port jack_port_t;
+#include <jack/ringbuffer.h>
+#include <jack/types.h>
 
 class JackMidiCapture
 {
@@ -50,18 +49,25 @@ public:
 
     std::vector<Message> messages() const;
     std::vector<Message> messagesOn(const std::string &input) const;
-    // Waits until at least count messages arrived (on any input, or on the named one) or the
-    // time is up; returns what arrived by then.
-    std::vector<Message> waitForMessages(std::size_t count, std::chrono::milliseconds timeout) const;
-    std::vector<Message> waitForMessagesOn(const std::string &input, std::size_t count,
-                                           std::chrono::milliseconds timeout) const;
     void clear();
+
+    // Periods the server reported as overrun since the client opened: MIDI in them may be lost.
+    int xruns() const;
 
     // Full names of the server's MIDI ports in its order: inputs are destinations, outputs sources.
     std::vector<std::string> midiPorts(bool inputs) const;
-    std::int64_t jackNowMicros() const;
 
 private:
+    // What the process thread hands over: fixed size, so it never allocates or locks.
+    struct Record
+    {
+        std::uint32_t port;
+        std::uint32_t size;
+        std::int64_t jackMicros;
+        std::int64_t handledNanos;
+        unsigned char bytes[32];
+    };
+
     struct Port
     {
         jack_port_t *port = nullptr;
@@ -70,19 +76,22 @@ private:
     };
 
     static int process(std::uint32_t frames, void *self);
+    static int xrun(void *self);
     void processCycle(std::uint32_t frames);
+    void drain() const;
     jack_port_t *portNamed(const std::string &name) const;
     bool addPort(const std::string &name, bool input);
 
     static constexpr std::size_t maxPorts = 16;
 
     jack_client_t *m_client = nullptr;
+    jack_ringbuffer_t *m_records = nullptr;
     std::string m_clientName;
     // Filled before the count grows, so the process thread reads only complete entries.
     std::array<Port, maxPorts> m_ports;
     std::atomic<std::size_t> m_portCount{0};
+    std::atomic<int> m_xruns{0};
 
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_arrived;
-    std::vector<Message> m_messages;
+    mutable std::mutex m_mutex; // guards m_messages between callers
+    mutable std::vector<Message> m_messages;
 };

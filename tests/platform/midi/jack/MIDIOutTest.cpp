@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -43,6 +44,13 @@ protected:
         ASSERT_EQ(out->system(), MidiSystem::jack);
         ASSERT_EQ(capture->connectSources("Vantelo", "source"), 1);
         ASSERT_TRUE(connectionIsLive(*capture, "source"));
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && capture && capture->xruns() > 0)
+            std::cerr << "The JACK server overran " << capture->xruns()
+                      << " period(s) during this test; MIDI in an overrun period is lost.\n";
     }
 
     // A new JACK connection carries messages only from a later period on, and a busy machine
