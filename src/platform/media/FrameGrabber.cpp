@@ -4,9 +4,9 @@
 #include "GrabPipeline.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
+#include <QThread>
 
 #include <gst/gst.h>
 
@@ -19,8 +19,8 @@ namespace {
 
 // Lists shorter than this stay on one pipeline: opening another costs more than it saves.
 constexpr int minTimesPerPipeline = 8;
-// What one seek costs beyond its decoding (flush, decoder restart), in seconds of video
-// decoded; measured on 1080p H.264.
+// What one seek costs beyond its decoding (flush, decoder restart), counted in seconds of
+// video decoded; a rough figure from 1080p H.264.
 constexpr double seekOverheadSeconds = 0.2;
 
 struct Target {
@@ -105,7 +105,6 @@ struct FrameGrabber::Shared {
 
 struct FrameGrabber::Request {
     quint64 number = 0;
-    QString path;
     GrabOptions options;
     QPointer<QObject> context;
     FrameHandler onFrame;
@@ -269,12 +268,16 @@ quint64 FrameGrabber::requestFrames(const QString &path, const QList<double> &ti
 {
     auto request = std::make_shared<Request>();
     request->number = m_nextRequest++;
-    request->path = path;
     request->options = options;
     request->context = context;
     request->onFrame = std::move(onFrame);
     request->onDone = std::move(onDone);
     m_requests.insert(request->number, request);
+
+    if (times.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this, request] { finishRequest(request); }, Qt::QueuedConnection);
+        return request->number;
+    }
 
     QList<Target> targets;
     targets.reserve(times.size());

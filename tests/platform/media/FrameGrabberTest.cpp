@@ -303,6 +303,12 @@ TEST_F(FrameGrabberTest, UnusableFilesGiveErrorsWithoutHanging)
     }
 }
 
+TEST_F(FrameGrabberTest, EmptyListFinishesWithoutPictures)
+{
+    const std::vector<GrabbedFrame> frames = grab(clip(QStringLiteral("sd-640x480-3s.mp4")), {}, GrabOptions{});
+    EXPECT_TRUE(frames.empty());
+}
+
 TEST_F(FrameGrabberTest, FileNamesWithUriCharactersOpen)
 {
     GrabOptions options;
