@@ -41,43 +41,48 @@ Rectangle {
         readonly property real kernelDeviation: 3
         readonly property real reduction: Math.max(1, view.blurRadius / kernelDeviation)
 
-        VideoOutput {
-            id: backdropPicture
+        // Made only for blur fill: outside it the backdrop takes no frames and builds no blur.
+        Loader {
             anchors.fill: parent
-            fillMode: VideoOutput.PreserveAspectCrop
-        }
-
-        FrameHubSink {
-            source: view.source
-            videoSink: backdropPicture.videoSink
             active: view.blurFill
-        }
+            sourceComponent: Item {
+                VideoOutput {
+                    id: backdropPicture
+                    anchors.fill: parent
+                    fillMode: VideoOutput.PreserveAspectCrop
+                }
 
-        ShaderEffectSource {
-            id: backdropCopy
-            anchors.fill: parent
-            sourceItem: backdrop.visible ? backdropPicture : null
-            hideSource: true
-            live: true
-            smooth: true
-            mipmap: true
-            textureSize: Qt.size(Math.max(1, Math.ceil(width / 2)), Math.max(1, Math.ceil(height / 2)))
-            visible: false
-        }
+                FrameHubSink {
+                    source: view.source
+                    videoSink: backdropPicture.videoSink
+                }
 
-        GaussianBlur {
-            id: blur
-            width: Math.max(1, Math.ceil(backdrop.width / backdrop.reduction))
-            height: Math.max(1, Math.ceil(backdrop.height / backdrop.reduction))
-            source: backdropCopy
-            samples: 17
-            radius: 8
-            deviation: backdrop.kernelDeviation
-            transform: Scale {
-                xScale: backdrop.width / blur.width
-                yScale: backdrop.height / blur.height
+                ShaderEffectSource {
+                    id: backdropCopy
+                    anchors.fill: parent
+                    sourceItem: backdropPicture
+                    hideSource: true
+                    smooth: true
+                    mipmap: true
+                    textureSize: Qt.size(Math.max(1, Math.ceil(width / 2)), Math.max(1, Math.ceil(height / 2)))
+                    visible: false
+                }
+
+                GaussianBlur {
+                    id: blur
+                    width: Math.max(1, Math.ceil(backdrop.width / backdrop.reduction))
+                    height: Math.max(1, Math.ceil(backdrop.height / backdrop.reduction))
+                    source: backdropCopy
+                    samples: 17
+                    radius: 8
+                    deviation: backdrop.kernelDeviation
+                    smooth: true
+                    transform: Scale {
+                        xScale: backdrop.width / blur.width
+                        yScale: backdrop.height / blur.height
+                    }
+                }
             }
-            smooth: true
         }
     }
 

@@ -381,8 +381,9 @@ TEST_F(OutputWindowTest, BackdropTakesFramesOnlyInBlurFill)
     display->setScaling(ScalingMode::blurFill);
     EXPECT_EQ(display->scaling(), ScalingMode::blurFill);
     EXPECT_EQ(player.hub.sinkCount(), 2);
+    // The backdrop's layers are deleted on the next turn of the event loop.
     display->setScaling(ScalingMode::fit);
-    EXPECT_EQ(player.hub.sinkCount(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.hub.sinkCount() == 1; }, 2000));
     display->close();
     EXPECT_EQ(player.hub.sinkCount(), 0) << "a closed window lets go of the player";
 }
