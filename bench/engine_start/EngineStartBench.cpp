@@ -104,9 +104,12 @@ public:
     // `request` runs play() or seekTo(): measures the start it causes.
     void measure(const std::function<void()> &request, Measure &into)
     {
+        // Counted from the moment each player is started: a player that was running may still
+        // hand a frame of its old run to the sink between the request and its pause.
         QList<qsizetype> startsBefore;
         for (RecordingPlayer *player : m_players.made) {
             player->frameHub()->resetFirstPlayedFrameTime();
+            player->beforeStart = [](RecordingPlayer &p) { p.frameHub()->resetFirstPlayedFrameTime(); };
             startsBefore.append(player->startTimes.size());
         }
         const int playsBefore = plainPlays();

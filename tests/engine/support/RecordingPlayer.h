@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 class RecordingPlayer : public MediaPlayer {
@@ -35,6 +36,8 @@ public:
     void startAt(qint64 clockTimeNs) override
     {
         startTimes.append(clockTimeNs);
+        if (beforeStart)
+            beforeStart(*this);
         m_inner->startAt(clockTimeNs);
     }
     bool isPlaying() const override { return m_inner->isPlaying(); }
@@ -44,6 +47,8 @@ public:
 
     QList<qint64> startTimes;
     int plainPlays = 0;
+    // Runs at every startAt(), before the player is told.
+    std::function<void(RecordingPlayer &)> beforeStart;
 
 private:
     std::unique_ptr<MediaPlayer> m_inner;
