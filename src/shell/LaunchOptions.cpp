@@ -1,0 +1,182 @@
+#include "LaunchOptions.h"
+
+#include "PlayerEngine.h"
+#include "VideoTrack.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace LaunchOptions {
+
+namespace {
+
+const QString previewFlag = QStringLiteral("--preview");
+const QString videosFlag = QStringLiteral("--videos");
+const QString scalingFlag = QStringLiteral("--scaling");
+const QString allScreensFlag = QStringLiteral("--all-screens");
+const QString playFlag = QStringLiteral("--play");
+const QString syncReportFlag = QStringLiteral("--sync-report");
+
+constexpr int playDelayMs = 2000;
+constexpr int firstReportDelayMs = 8000;
+constexpr int secondReportDelayMs = 2000; // after the first report and its seek
+constexpr double reportSeekSeconds = 12;
+
+// The argument right after the first occurrence of `flag`, whatever it looks like.
+std::optional<QString> valueOf(const QStringList &arguments, const QString &flag)
+{
+    const qsizetype index = arguments.indexOf(flag);
+    if (index < 0 || index + 1 >= arguments.size())
+        return std::nullopt;
+    return arguments.at(index + 1);
+}
+
+// An optional sign and ASCII digits only, within the 64-bit range: no spaces, no other
+// scripts' digits, no fractions.
+std::optional<qint64> decimalInteger(const QString &text)
+{
+    const qsizetype digitsFrom = text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (text.size() == digitsFrom)
+        return std::nullopt;
+    const bool allDigits = std::all_of(text.begin() + digitsFrom, text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+    if (!allDigits)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+void scheduleOnMainThread(int milliseconds, std::function<void()> work)
+{
+    // Precise: a coarse timer may be 5 % late, which at 8 s is 0.4 s.
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, QCoreApplication::instance(), std::move(work));
+}
+
+} // namespace
+
+Options parse(const QStringList &arguments)
+{
+    Options options;
+
+    if (const std::optional<QString> value = valueOf(arguments, previewFlag)) {
+        if (const std::optional<qint64> count = decimalInteger(*value))
+            options.previewCount = int(std::clamp<qint64>(*count, 1, 6));
+    }
+
+    if (const qsizetype index = arguments.indexOf(videosFlag); index >= 0) {
+        QStringList paths;
+        for (qsizetype i = index + 1; i < arguments.size() && !arguments.at(i).startsWith(QStringLiteral("--")); ++i)
+            paths.append(arguments.at(i));
+        options.videos = paths;
+    }
+
+    if (const std::optional<QString> value = valueOf(arguments, scalingFlag))
+        options.scaling = Scaling::fromRawValue(*value);
+
+    options.allScreens = arguments.contains(allScreensFlag);
+    options.play = arguments.contains(playFlag);
+    options.syncReportPath = valueOf(arguments, syncReportFlag);
+    return options;
+}
+
+QString reportText(const QString &firstReport, const QString &secondReport)
+{
+    return QStringList{firstReport, QStringLiteral("after seek to 12 (+2s):"), secondReport,
+                       QStringLiteral("ALLDONE")}
+        .join(QLatin1Char('\n'));
+}
+
+std::optional<QString> writeReport(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+void applyOptions(const Options &options, PlayerEngine &engine, const Scheduler &later,
+                  const std::function<void()> &quit)
+{
+    if (options.previewCount) {
+        engine.setPreviewCount(*options.previewCount);
+        engine.setPreviewMode(true);
+    }
+
+    if (options.videos) {
+        engine.clearForTest();
+        QList<QUrl> urls;
+        for (const QString &path : *options.videos)
+            urls.append(QUrl::fromLocalFile(QDir::current().absoluteFilePath(path)));
+        engine.addVideos(urls);
+
+        if (options.scaling) {
+            // A track's scaling reaches its main window and every extra window at once.
+            for (VideoTrack *track : engine.tracks())
+                track->setScaling(*options.scaling);
+        }
+        if (options.allScreens && !engine.tracks().isEmpty())
+            engine.showOnAllScreens(engine.tracks().first());
+    }
+
+    // The delayed steps hold the engine weakly: a run torn down early does nothing more.
+    const QPointer<PlayerEngine> weakEngine(&engine);
+    if (options.play) {
+        later(playDelayMs, [weakEngine] {
+            if (weakEngine)
+                weakEngine->play();
+        });
+    }
+
+    if (options.syncReportPath) {
+        const QString path = *options.syncReportPath;
+        later(firstReportDelayMs, [weakEngine, path, later, quit] {
+            if (!weakEngine)
+                return;
+            const QString firstReport = weakEngine->syncReport();
+            weakEngine->seekTo(reportSeekSeconds);
+            later(secondReportDelayMs, [weakEngine, path, firstReport, quit] {
+                if (!weakEngine)
+                    return;
+                const QString secondReport = weakEngine->syncReport();
+                weakEngine->pause();
+                // The run still ends when the file cannot be written; whoever reads the
+                // report learns why it is missing.
+                if (const std::optional<QString> failure = writeReport(path, reportText(firstReport, secondReport)))
+                    std::fprintf(stderr, "Vantelo: couldn’t write the synchronisation report to %s: %s\n",
+                                 qUtf8Printable(path), qUtf8Printable(*failure));
+                if (quit)
+                    quit();
+            });
+        });
+    }
+}
+
+void apply(const QStringList &arguments, PlayerEngine &engine, std::function<void()> quit)
+{
+    if (arguments.size() <= 1)
+        return;
+    if (!quit)
+        quit = [] { QCoreApplication::quit(); };
+    applyOptions(parse(arguments.mid(1)), engine, scheduleOnMainThread, quit);
+}
+
+} // namespace LaunchOptions
