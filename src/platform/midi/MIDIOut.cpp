@@ -18,6 +18,8 @@ std::optional<MidiDestination> findDestination(MidiOutputClient &lister, MidiSys
 {
     const QStringList systemNames = lister.destinationNames();
     for (qsizetype i = 0; i < systemNames.size(); ++i) {
+        if (systemNames[i].isEmpty()) // RtMidi's answer for a port that went away meanwhile
+            continue;
         const QString displayName = MidiPortName::displayName(system, systemNames[i]);
         if (TextCompare::same(displayName, name))
             return MidiDestination{static_cast<unsigned>(i), systemNames[i], displayName};
@@ -28,8 +30,10 @@ std::optional<MidiDestination> findDestination(MidiOutputClient &lister, MidiSys
 QStringList displayNames(MidiOutputClient &lister, MidiSystem system)
 {
     QStringList names;
-    for (const QString &systemName : lister.destinationNames())
-        names << MidiPortName::displayName(system, systemName);
+    for (const QString &systemName : lister.destinationNames()) {
+        if (!systemName.isEmpty())
+            names << MidiPortName::displayName(system, systemName);
+    }
     return names;
 }
 
