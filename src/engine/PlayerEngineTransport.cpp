@@ -141,6 +141,8 @@ void PlayerEngine::startSynced(double from)
     m_busy = true;
     m_pendingStart = std::make_shared<SyncStart>(players, from);
     m_startTimeLimit = later(startTimeLimit, [this, generation] {
+        if (generation != m_startGeneration)
+            return;
         m_startTimeLimit = 0;
         launchStart(generation);
     });
