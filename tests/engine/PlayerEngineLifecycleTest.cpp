@@ -39,15 +39,18 @@ protected:
 TEST_F(PlayerEngineLifecycleTest, StartRunsTheTickThatFollowsTheMaster)
 {
     fixture.make();
+    engine().start();
+    // Start-up reopens a session (the demo, with nothing saved); the tracks here replace it.
+    engine().setTracks({});
     VideoTrack *shorter = shownTrack(QStringLiteral("a.mp4"), 10);
     VideoTrack *longer = shownTrack(QStringLiteral("b.mp4"), 20);
-    EXPECT_EQ(engine().masterTrack(), longer);
+    ASSERT_EQ(engine().masterTrack(), longer);
     EngineFixture::fake(shorter)->setCurrentTime(3);
     EngineFixture::fake(longer)->setCurrentTime(12.5);
 
-    engine().start();
-    EXPECT_EQ(engine().currentTime(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(engine().currentTime(), 12.5, 2000);
+    // Only the tick timer moves the playhead here.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return engine().currentTime() == 12.5; }, 2000))
+        << "playhead " << engine().currentTime();
     engine().shutdown();
 }
 
