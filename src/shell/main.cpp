@@ -1,13 +1,16 @@
-// Process entry: the command-line modes first, before any GUI object exists.
+// Process entry: the command-line modes first, before any GUI object exists; otherwise the
+// one-time copy of the old settings and the application.
 #include "Cli.h"
 #include "CommandLineMode.h"
+#include "GuiPlatform.h"
 #include "JsonSettingsStore.h"
 #include "SettingsMigration.h"
+#include "VanteloApp.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -27,9 +30,14 @@ int main(int argc, char **argv)
     if (const auto mode = CommandLineModes::pick(arguments))
         return CLI::run(*mode, argc, argv);
 
-    JsonSettingsStore settings;
-    SettingsMigration::run(settings);
+    auto settings = std::make_unique<JsonSettingsStore>();
+    SettingsMigration::run(*settings);
 
-    std::fputs("Vantelo: the application window is not built yet; try --version or --selftest\n", stdout);
-    return 0;
+    // Qt would abort without a word when its platform finds no display.
+    if (!GuiPlatform::prepare()) {
+        std::fputs("Vantelo needs a display: set DISPLAY to a running X server "
+                   "(for example a virtual one started with Xvfb)\n", stderr);
+        return 1;
+    }
+    return VanteloApp::run(argc, argv, arguments, std::move(settings));
 }

@@ -1,0 +1,48 @@
+// A menu entry: its title, a check mark for toggles and choices, and its shortcut on the right.
+// The entry keeps the state; the item only draws it and triggers it.
+import QtQuick
+import QtQuick.Controls
+
+MenuItem {
+    id: item
+
+    property QtObject entry: null
+
+    text: entry ? entry.title : ""
+    enabled: entry ? entry.enabled : false
+    onTriggered: entry.trigger()
+
+    readonly property color shownColor: !enabled ? palette.disabled.text
+                                      : (highlighted ? palette.highlightedText : palette.text)
+
+    contentItem: Item {
+        implicitWidth: 18 + title.implicitWidth + 28 + shortcutText.implicitWidth
+        implicitHeight: Math.max(title.implicitHeight, 18)
+
+        SymbolIcon {
+            width: 12
+            height: 12
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "checkmark"
+            weight: 2.6
+            color: item.shownColor
+            visible: item.entry !== null && item.entry.checkable && item.entry.checked
+        }
+        Text {
+            id: title
+            x: 18
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            font: item.font
+            color: item.shownColor
+        }
+        Text {
+            id: shortcutText
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.entry ? item.entry.shortcut : ""
+            font: item.font
+            color: item.highlighted ? item.palette.highlightedText : Theme.secondaryText
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// A bordered button of the transport bar with a symbol and a label. A `tint` colours it: the
+// prominent kind is filled with the tint, the plain kind shows the tint on a tinted field.
+import QtQuick
+import QtQuick.Controls
+
+AbstractButton {
+    id: button
+
+    property string symbol: ""
+    property string help: ""
+    property color tint: "transparent"
+    property bool prominent: false
+    readonly property bool tinted: tint.a > 0
+
+    focusPolicy: Qt.NoFocus
+    implicitHeight: 28
+    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    leftPadding: 10
+    rightPadding: 10
+
+    ToolTip.visible: hovered && help.length > 0
+    ToolTip.text: help
+    ToolTip.delay: 600
+
+    readonly property color foreground: prominent ? "white" : (tinted ? tint : Theme.text)
+
+    contentItem: Row {
+        spacing: 6
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 15
+            height: 15
+            symbol: button.symbol
+            color: button.foreground
+            visible: button.symbol.length > 0
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.text
+            font.pixelSize: Theme.bodySize
+            font.weight: button.prominent ? Font.DemiBold : Font.Normal
+            color: button.foreground
+        }
+    }
+    background: Rectangle {
+        radius: 6
+        color: button.prominent ? Qt.darker(button.tint, button.down ? 1.3 : 1.0)
+             : button.tinted ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, button.down ? 0.35 : 0.22)
+             : (button.down ? Theme.controlHover : Theme.controlBackground)
+    }
+}

@@ -1,0 +1,34 @@
+// A menu item with a check mark beside its text while `marked`; choosing it leaves the marking
+// to whatever the item reflects.
+import QtQuick
+import QtQuick.Controls
+
+MenuItem {
+    id: item
+
+    property bool marked: false
+
+    contentItem: Item {
+        implicitWidth: 20 + label.implicitWidth
+        implicitHeight: Math.max(label.implicitHeight, 18)
+
+        SymbolIcon {
+            width: 12
+            height: 12
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "checkmark"
+            weight: 2.6
+            color: item.highlighted ? item.palette.highlightedText : item.palette.text
+            visible: item.marked
+        }
+        Text {
+            id: label
+            x: 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            font: item.font
+            color: !item.enabled ? item.palette.disabled.text
+                 : (item.highlighted ? item.palette.highlightedText : item.palette.text)
+        }
+    }
+}

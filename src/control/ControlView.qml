@@ -1,0 +1,254 @@
+// The control window's root: the toolbar, the sidebar beside the detail column (the screens area
+// over the transport bar), the two sheets and the confirmation before a saved session is
+// deleted. All state is the engine's; the only state of its own is the name awaiting deletion.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Page {
+    id: view
+
+    required property QtObject engine
+    // The saved session whose deletion waits for confirmation; empty when none does. The
+    // sidebar sets it from a row's "Delete Session…".
+    property string deleteName: ""
+
+    readonly property string windowTitle: engine.sessionName.length > 0 ? engine.sessionName : "New Session"
+    readonly property string windowSubtitle: engine.screenSummary
+    readonly property bool sheetOpen: saveSheet.visible || remoteSheet.visible || deleteConfirmation.visible
+
+    background: Rectangle { color: Theme.windowBackground }
+
+    header: ToolBar {
+        objectName: "toolbar"
+        implicitHeight: 52
+
+        background: Rectangle {
+            color: Theme.toolbarBackground
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: Theme.divider
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 12
+            spacing: 4
+
+            Column {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 1
+                Text {
+                    objectName: "windowTitle"
+                    width: parent.width
+                    text: view.windowTitle
+                    elide: Text.ElideRight
+                    font.pixelSize: Theme.headlineSize
+                    font.bold: true
+                    color: Theme.text
+                }
+                Text {
+                    objectName: "windowSubtitle"
+                    width: parent.width
+                    text: view.windowSubtitle
+                    elide: Text.ElideRight
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondaryText
+                }
+            }
+
+            ToolbarButton {
+                objectName: "phoneRemoteButton"
+                symbol: view.engine.remoteEnabled ? "phone.waves" : "phone"
+                help: "Control the show from a phone or tablet"
+                onClicked: view.engine.showRemoteSheet = true
+            }
+            ToolbarButton {
+                objectName: "addVideosButton"
+                symbol: "plus"
+                help: "Add Videos (Ctrl+O)"
+                onClicked: view.engine.chooseVideos()
+            }
+            ToolbarButton {
+                id: windowsPicker
+                objectName: "windowsPicker"
+                visible: view.engine.previewMode
+                label: view.engine.previewCount + " windows"
+                help: "Number of preview windows"
+                onClicked: windowsMenu.popup(windowsPicker, 0, windowsPicker.height)
+
+                Menu {
+                    id: windowsMenu
+                    Instantiator {
+                        model: 6
+                        delegate: CheckMenuItem {
+                            required property int index
+                            text: (index + 1) + " windows"
+                            marked: view.engine.previewCount === index + 1
+                            onTriggered: view.engine.previewCount = index + 1
+                        }
+                        onObjectAdded: (index, object) => windowsMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => windowsMenu.removeItem(object)
+                    }
+                }
+            }
+            ToolbarButton {
+                objectName: "previewToggle"
+                symbol: "windows"
+                on: view.engine.previewMode
+                help: "Show outputs as regular windows on this screen"
+                onClicked: view.engine.previewMode = !view.engine.previewMode
+            }
+            ToolbarButton {
+                objectName: "saveButton"
+                symbol: "save"
+                help: "Save Session (Ctrl+S)"
+                onClicked: view.engine.saveCurrentOrAsk()
+            }
+        }
+
+        // The show/playlist switch takes the middle of the toolbar.
+        Item {
+            id: sessionTypeSwitchPlace
+            anchors.centerIn: parent
+        }
+    }
+
+    SplitView {
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        handle: Rectangle {
+            implicitWidth: 1
+            color: Theme.divider
+        }
+
+        // The list of saved sessions comes here.
+        Rectangle {
+            id: sidebarPlace
+            objectName: "sidebarPlace"
+            SplitView.minimumWidth: 200
+            SplitView.preferredWidth: 230
+            SplitView.maximumWidth: 320
+            color: Theme.sidebarBackground
+        }
+
+        ColumnLayout {
+            SplitView.fillWidth: true
+            spacing: 0
+
+            // The monitors, the video cards and the drop target come here.
+            Item {
+                id: screensPlace
+                objectName: "screensPlace"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+
+            TransportBar {
+                objectName: "transportBar"
+                Layout.fillWidth: true
+                engine: view.engine
+            }
+        }
+    }
+
+    SaveSessionSheet {
+        id: saveSheet
+        objectName: "saveSheet"
+        engine: view.engine
+    }
+
+    // The phone remote's sheet; it holds its own controls once the remote server exists.
+    Dialog {
+        id: remoteSheet
+        objectName: "remoteSheet"
+
+        readonly property bool wanted: view.engine.showRemoteSheet
+
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: Overlay.overlay
+        width: 400
+        padding: 20
+        title: "Phone Remote"
+
+        onWantedChanged: wanted ? open() : close()
+        Component.onCompleted: if (wanted) open()
+        onClosed: if (view.engine.showRemoteSheet) view.engine.showRemoteSheet = false
+
+        Label {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "Control the show from a phone or tablet"
+            color: Theme.secondaryText
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                text: "Done"
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+            onAccepted: remoteSheet.close()
+        }
+    }
+
+    Dialog {
+        id: deleteConfirmation
+        objectName: "deleteConfirmation"
+
+        // The name the dialog was opened with; its delete button passes this one.
+        property string presentedName: ""
+        readonly property bool wanted: view.deleteName.length > 0
+
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+        anchors.centerIn: Overlay.overlay
+        width: 380
+        padding: 20
+        title: "Delete Session?"
+
+        onWantedChanged: {
+            if (wanted) {
+                presentedName = view.deleteName
+                open()
+            } else {
+                close()
+            }
+        }
+        onClosed: view.deleteName = ""
+
+        Label {
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: "Video files are not deleted — only the saved layout."
+            color: Theme.secondaryText
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "deleteSessionButton"
+                text: "Delete \u201c" + deleteConfirmation.presentedName + "\u201d"
+                palette.buttonText: Theme.red
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    view.engine.deleteSession(deleteConfirmation.presentedName)
+                    deleteConfirmation.close()
+                }
+            }
+            onRejected: deleteConfirmation.close()
+        }
+    }
+}

@@ -1,0 +1,24 @@
+// Colours and text sizes of the control window (dark appearance).
+pragma Singleton
+import QtQuick
+
+QtObject {
+    readonly property color windowBackground: "#1e1e1e"
+    readonly property color sidebarBackground: "#232325"
+    readonly property color toolbarBackground: "#2a2a2c"
+    readonly property color barBackground: "#28282a"
+    readonly property color divider: "#3a3a3c"
+    readonly property color text: "#ececec"
+    readonly property color secondaryText: "#98989f"
+    readonly property color accent: "#0a84ff"
+    readonly property color green: "#30d158"
+    readonly property color red: "#ff453a"
+    readonly property color orange: "#ff9f0a"
+    readonly property color controlBackground: "#3a3a3c"
+    readonly property color controlHover: "#46464a"
+
+    readonly property int headlineSize: 13
+    readonly property int bodySize: 13
+    readonly property int calloutSize: 12
+    readonly property int captionSize: 11
+}

@@ -1,0 +1,48 @@
+// A borderless toolbar button: a symbol, optionally a label, and a tooltip. `on` marks a toggle
+// that is switched on; the button never takes the keyboard focus.
+import QtQuick
+import QtQuick.Controls
+
+ToolButton {
+    id: button
+
+    property string symbol: ""
+    property string label: ""
+    property string help: ""
+    property bool on: false
+
+    focusPolicy: Qt.NoFocus
+    implicitHeight: 30
+    leftPadding: 7
+    rightPadding: 7
+
+    ToolTip.visible: hovered && help.length > 0
+    ToolTip.text: help
+    ToolTip.delay: 600
+
+    contentItem: Row {
+        spacing: 6
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 18
+            height: 18
+            symbol: button.symbol
+            color: button.on ? Theme.accent : (button.enabled ? Theme.text : Theme.secondaryText)
+            visible: button.symbol.length > 0
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: button.label
+            visible: button.label.length > 0
+            font.pixelSize: Theme.bodySize
+            color: button.enabled ? Theme.text : Theme.secondaryText
+        }
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: button.down ? Theme.controlHover
+             : button.on ? Qt.rgba(0.04, 0.52, 1, 0.18)
+             : button.hovered ? Theme.controlBackground : "transparent"
+    }
+}

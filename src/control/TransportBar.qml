@@ -1,0 +1,312 @@
+// The transport bar along the bottom of the detail column: the times (and, in an advanced show,
+// the cue and timeline tools), the scrubbing area, and the status line with the transport and
+// output controls. It keeps no state: every control reads and calls the engine.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantelo.Control
+
+Rectangle {
+    id: bar
+
+    required property QtObject engine
+    readonly property bool advanced: !engine.simpleMode && !engine.isPlaylist
+
+    implicitHeight: rows.implicitHeight + 28
+    color: Theme.barBackground
+
+    function trackTitle(track) {
+        if (!track || !track.resolved)
+            return ""
+        return track.resolved.shortTitle + " \u00b7 " + track.fileName
+    }
+
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 1
+        color: Theme.divider
+    }
+
+    ColumnLayout {
+        id: rows
+        anchors.fill: parent
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.topMargin: 14
+        anchors.bottomMargin: 14
+        spacing: 12
+
+        // Row 1: the times, and the cue and timeline tools of the advanced show.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+
+            Text {
+                objectName: "currentTimeText"
+                text: TimeFormat.precise(bar.engine.currentTime)
+                font.pixelSize: Theme.calloutSize
+                font.weight: Font.Medium
+                color: Theme.text
+            }
+            Text {
+                objectName: "durationText"
+                text: "/ " + TimeFormat.string(bar.engine.duration)
+                font.pixelSize: Theme.calloutSize
+                color: Theme.secondaryText
+            }
+            Item { Layout.fillWidth: true }
+
+            ToolbarButton {
+                id: addCueButton
+                objectName: "addCueButton"
+                visible: bar.advanced
+                symbol: "flag"
+                label: "Add Cue at Playhead"
+                enabled: bar.engine.duration > 0
+                onClicked: addCueMenu.popup(addCueButton, 0, addCueButton.height)
+
+                Menu {
+                    id: addCueMenu
+                    Instantiator {
+                        model: 16
+                        delegate: MenuItem {
+                            required property int index
+                            text: (index + 1) + " \u00b7 " + bar.engine.lightButtons[index]
+                            onTriggered: bar.engine.addCueAtPlayhead(index + 1)
+                        }
+                        onObjectAdded: (index, object) => addCueMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => addCueMenu.removeItem(object)
+                    }
+                }
+            }
+            Rectangle {
+                visible: bar.advanced
+                implicitWidth: 1
+                implicitHeight: 16
+                color: Theme.divider
+            }
+            ToolbarButton {
+                id: filmstripPicker
+                objectName: "filmstripPicker"
+                visible: bar.advanced
+                Layout.preferredWidth: 230
+                symbol: "film"
+                label: bar.trackTitle(bar.engine.filmstripTrack)
+                help: "Which video the timeline thumbnails come from"
+                onClicked: filmstripMenu.popup(filmstripPicker, 0, filmstripPicker.height)
+
+                Menu {
+                    id: filmstripMenu
+                    Instantiator {
+                        model: bar.engine.tracks
+                        delegate: CheckMenuItem {
+                            required property QtObject track
+                            text: bar.trackTitle(track)
+                            // Only videos that are shown somewhere can give thumbnails.
+                            visible: !!track.resolved
+                            height: visible ? implicitHeight : 0
+                            marked: !!bar.engine.filmstripTrack && bar.engine.filmstripTrack.id === track.id
+                            onTriggered: bar.engine.filmstripTrackID = track.id
+                        }
+                        onObjectAdded: (index, object) => filmstripMenu.insertItem(index, object)
+                        onObjectRemoved: (index, object) => filmstripMenu.removeItem(object)
+                    }
+                }
+            }
+            Rectangle {
+                visible: bar.advanced
+                implicitWidth: 1
+                implicitHeight: 16
+                color: Theme.divider
+            }
+            ToolbarButton {
+                objectName: "zoomOutButton"
+                visible: bar.advanced
+                symbol: "minus.magnifyingglass"
+                help: "Zoom out (\u2212)"
+                onClicked: bar.engine.timelineZoom = Math.max(bar.engine.timelineZoom / 1.5, 1)
+            }
+            Slider {
+                objectName: "zoomSlider"
+                visible: bar.advanced
+                Layout.preferredWidth: 110
+                focusPolicy: Qt.NoFocus
+                from: 1
+                to: 30
+                value: bar.engine.timelineZoom
+                onMoved: bar.engine.timelineZoom = value
+            }
+            ToolbarButton {
+                objectName: "zoomInButton"
+                visible: bar.advanced
+                symbol: "plus.magnifyingglass"
+                help: "Zoom in (+)"
+                onClicked: bar.engine.timelineZoom = Math.min(bar.engine.timelineZoom * 1.5, 30)
+            }
+        }
+
+        // Row 2: the scrubbing area. The advanced show's timeline takes this row once it exists;
+        // until then the seek bar stands in for it in every mode.
+        SimpleSeekBar {
+            objectName: "seekBar"
+            Layout.fillWidth: true
+            engine: bar.engine
+        }
+
+        // Row 3: loop and status on the left, the transport in the middle, outputs on the right.
+        RowLayout {
+            Layout.fillWidth: true
+
+            // The two side groups grow alike, so the transport sits in the middle; when the bar
+            // is narrow the status line gives way first.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.minimumWidth: loopButton.implicitWidth
+                Layout.preferredWidth: outputGroup.implicitWidth
+                spacing: 14
+
+                ToggleIcon {
+                    id: loopButton
+                    objectName: "loopButton"
+                    on: bar.engine.loop
+                    symbol: "repeat"
+                    help: "Loop (Ctrl+L)"
+                    onClicked: bar.engine.loop = !bar.engine.loop
+                }
+                Text {
+                    objectName: "statusText"
+                    Layout.fillWidth: true
+                    text: bar.engine.message
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondaryText
+                }
+            }
+
+            RowLayout {
+                spacing: 18
+
+                TransportIcon {
+                    objectName: "goToStartButton"
+                    symbol: "backward.end.fill"
+                    help: "Go to start"
+                    onClicked: bar.engine.seekTo(0)
+                }
+                TransportIcon {
+                    objectName: "backButton"
+                    symbol: "gobackward.5"
+                    help: "Back 5 s (\u2190)"
+                    onClicked: bar.engine.seekTo(bar.engine.currentTime - 5)
+                }
+                AbstractButton {
+                    id: playButton
+                    objectName: "playPauseButton"
+                    property string help: "Play / Pause (Space)"
+                    focusPolicy: Qt.NoFocus
+                    implicitWidth: 56
+                    implicitHeight: 56
+                    ToolTip.visible: hovered
+                    ToolTip.text: help
+                    ToolTip.delay: 600
+                    onClicked: bar.engine.togglePlay()
+
+                    background: Item {
+                        // The accent-coloured glow under the circle.
+                        Rectangle {
+                            anchors.centerIn: parent
+                            anchors.verticalCenterOffset: 2
+                            width: parent.width + 8
+                            height: parent.height + 8
+                            radius: width / 2
+                            color: Theme.accent
+                            opacity: 0.18
+                        }
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: playButton.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
+                        }
+                    }
+                    contentItem: Item {
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            anchors.horizontalCenterOffset: bar.engine.isPlaying ? 0 : 2
+                            width: 24
+                            height: 24
+                            symbol: bar.engine.isPlaying ? "pause.fill" : "play.fill"
+                            color: "white"
+                        }
+                    }
+                }
+                TransportIcon {
+                    objectName: "forwardButton"
+                    symbol: "goforward.5"
+                    help: "Forward 5 s (\u2192)"
+                    onClicked: bar.engine.seekTo(bar.engine.currentTime + 5)
+                }
+                TransportIcon {
+                    objectName: "stopButton"
+                    symbol: "stop.fill"
+                    help: "Stop and return to start (Ctrl+.)"
+                    onClicked: bar.engine.stop()
+                }
+            }
+
+            RowLayout {
+                id: outputGroup
+                Layout.fillWidth: true
+                Layout.minimumWidth: implicitWidth
+                Layout.preferredWidth: implicitWidth
+                spacing: 10
+
+                Item { Layout.fillWidth: true }
+                BarButton {
+                    objectName: "liveButton"
+                    prominent: true
+                    tint: bar.engine.screensLive ? Theme.red : Theme.green
+                    symbol: bar.engine.screensLive ? "screens.slash" : "broadcast"
+                    text: bar.engine.screensLive ? "Release Screens" : "Go Live"
+                    help: bar.engine.screensLive ? "Return monitors to the normal desktop (Ctrl+Return)"
+                                                 : "Show videos on the monitors (Ctrl+Return)"
+                    onClicked: bar.engine.screensLive = !bar.engine.screensLive
+                }
+                BarButton {
+                    objectName: "blackoutButton"
+                    tint: bar.engine.blackout ? Theme.orange : "transparent"
+                    symbol: bar.engine.blackout ? "moon.fill" : "moon"
+                    text: bar.engine.blackout ? "Screens Blacked Out" : "Black Out"
+                    help: "Black out all screens (B)"
+                    onClicked: bar.engine.blackout = !bar.engine.blackout
+                }
+                BarButton {
+                    id: fadeButton
+                    objectName: "fadeButton"
+                    implicitWidth: 112
+                    symbol: "chevron.down"
+                    text: bar.engine.fadeSeconds === 0 ? "Fade: Cut" : "Fade: " + FadeChoice.shortTitle(bar.engine.fadeSeconds)
+                    help: "Fade time for Go Live, Release Screens and Black Out"
+                    onClicked: fadeMenu.popup(fadeButton, 0, -fadeMenu.implicitHeight)
+
+                    Menu {
+                        id: fadeMenu
+                        objectName: "fadeMenu"
+                        Instantiator {
+                            model: FadeChoice.all
+                            delegate: CheckMenuItem {
+                                required property real modelData
+                                text: FadeChoice.title(modelData)
+                                marked: bar.engine.fadeSeconds === modelData
+                                onTriggered: bar.engine.fadeSeconds = modelData
+                            }
+                            onObjectAdded: (index, object) => fadeMenu.insertItem(index, object)
+                            onObjectRemoved: (index, object) => fadeMenu.removeItem(object)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

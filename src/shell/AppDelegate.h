@@ -1,0 +1,63 @@
+// The application's delegate: owns the one engine, runs the launch order, the keyboard map and
+// the click rule, and saves the open session at quit.
+#pragma once
+
+#include "AppServices.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class LocalEventMonitor;
+class PlayerEngine;
+class QEvent;
+class QQuickWindow;
+class SettingsStore;
+class TextEditing;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // Makes the platform pieces and the engine; needs the QApplication. `arguments` are the
+    // process's arguments, the program path first.
+    AppDelegate(const QStringList &arguments, std::unique_ptr<SettingsStore> settings, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    PlayerEngine &engine() const { return *m_engine; }
+    TextEditing &textEditing() const { return *m_textEditing; }
+
+    // Once, when the event loop runs: the engine starts, the launch arguments apply, the delayed
+    // offers are scheduled and the keyboard map and click rule begin to watch.
+    void applicationDidFinishLaunching();
+    // Closing the last window does not quit by itself: the control window's closing does.
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    // Once, on every way of quitting: saves a named session, then shuts the engine down.
+    void applicationWillTerminate();
+
+    // The focused text has typing to undo; decides where Ctrl+Z and Ctrl+Shift+Z go.
+    bool isEditingText() const;
+
+    // The automatic update check of a launch, user-initiated from the menu.
+    void checkForUpdates(bool userInitiated);
+
+    // The move offer and the update check wait for a launch without any argument.
+    static bool schedulesDelayedOffers(const QStringList &arguments) { return arguments.size() == 1; }
+    // More than a day since the last successful check (seconds since 1970).
+    static bool updateCheckDue(double now, double lastCheck) { return now - lastCheck > 86400; }
+
+private:
+    bool handleKey(QQuickWindow &window, QEvent &event);
+    bool handleClick(QQuickWindow &window, QEvent &event);
+    void offerMoveToApplications();
+
+    QStringList m_arguments;
+    AppServices m_services;
+    std::unique_ptr<PlayerEngine> m_engine;
+    TextEditing *m_textEditing = nullptr;
+    LocalEventMonitor *m_keyMonitor = nullptr;
+    LocalEventMonitor *m_clickMonitor = nullptr;
+    bool m_launched = false;
+    bool m_terminated = false;
+};

@@ -1,0 +1,31 @@
+// SIGTERM, SIGINT and SIGHUP turned into a Qt signal on the main thread, so that a terminal or a
+// service manager ends the program through the same quit step as the Quit command. The signal
+// handler only writes a byte into a socket pair; everything else runs in the event loop.
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class QuitSignals : public QObject {
+    Q_OBJECT
+
+public:
+    // Installs the handlers; the previous ones come back when the object is destroyed.
+    explicit QuitSignals(QObject *parent = nullptr);
+    ~QuitSignals() override;
+
+    QuitSignals(const QuitSignals &) = delete;
+    QuitSignals &operator=(const QuitSignals &) = delete;
+
+    bool isInstalled() const { return m_notifier != nullptr; }
+
+signals:
+    // Once per signal received; the number is the signal's.
+    void received(int signalNumber);
+
+private:
+    void readPending();
+
+    QSocketNotifier *m_notifier = nullptr;
+};

@@ -1,0 +1,99 @@
+#include "VanteloApp.h"
+
+#include "AppDelegate.h"
+#include "AppVersion.h"
+#include "DarkTheme.h"
+#include "MenuModel.h"
+#include "PlayerEngine.h"
+#include "QuitSignals.h"
+#include "SettingsStore.h"
+#include "TextEditing.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeySequence>
+#include <QMessageBox>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QShortcut>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
+
+namespace VanteloApp {
+
+namespace {
+
+const QUrl controlWindowUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/ControlWindow.qml"));
+
+MenuActions menuActions(AppDelegate &delegate)
+{
+    MenuActions actions;
+    actions.isEditingText = [&delegate] { return delegate.isEditingText(); };
+    actions.undoText = [&delegate](bool redo) { delegate.textEditing().undo(redo); };
+    actions.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    actions.checkForUpdates = [&delegate](bool userInitiated) { delegate.checkForUpdates(userInitiated); };
+    actions.showAbout = [] {
+        QMessageBox::about(nullptr, QStringLiteral("About Vantelo"),
+                           QStringLiteral("Vantelo ") + AppVersion::string());
+    };
+    actions.quit = [] { QCoreApplication::quit(); };
+    return actions;
+}
+
+// The menu entries' shortcuts, bound to the control window; a disabled entry's key does nothing.
+void bindShortcuts(const MenuModel &menus, QQuickWindow &window)
+{
+    for (MenuEntry *entry : menus.shortcutEntries()) {
+        auto *shortcut = new QShortcut(QKeySequence(entry->shortcut()), &window);
+        shortcut->setEnabled(entry->enabled());
+        QObject::connect(shortcut, &QShortcut::activated, entry, &MenuEntry::trigger);
+        QObject::connect(entry, &MenuEntry::changed, shortcut, [shortcut, entry] { shortcut->setEnabled(entry->enabled()); });
+    }
+}
+
+} // namespace
+
+int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<SettingsStore> settings)
+{
+    // Qt Multimedia is only the picture sink here; its GStreamer back end would print GL
+    // warnings of its own, its FFmpeg one stays quiet and leaves our pipelines alone.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantelo"));
+    QApplication::setApplicationVersion(AppVersion::string());
+    DarkTheme::apply(application);
+
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &application, [] { QCoreApplication::quit(); });
+
+    AppDelegate delegate(arguments, std::move(settings));
+    QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+    MenuModel menus(delegate.engine(), menuActions(delegate));
+    QObject::connect(&menus, &MenuModel::menuOpenChanged, &delegate.textEditing(), &TextEditing::setMenuOpen);
+
+    QQmlApplicationEngine qml;
+    qml.setInitialProperties({{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&delegate.engine())},
+                              {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(&menus)}});
+    qml.load(controlWindowUrl);
+    auto *window = qobject_cast<QQuickWindow *>(qml.rootObjects().value(0));
+    if (!window) {
+        std::fputs("Vantelo: the control window could not be loaded\n", stderr);
+        return 1;
+    }
+    bindShortcuts(menus, *window);
+    // Closing the control window quits, even while preview windows are open.
+    QObject::connect(window, SIGNAL(closing(QQuickCloseEvent *)), &application, SLOT(quit()), Qt::QueuedConnection);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    return QApplication::exec();
+}
+
+} // namespace VanteloApp
