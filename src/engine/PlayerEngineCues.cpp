@@ -39,6 +39,12 @@ qint64 keptButton(qint64 button)
     return std::clamp<qint64>(button, 1, LightButtons::count);
 }
 
+// The name of a kept button; a names list cut short falls back on the default names.
+QString buttonName(const QStringList &names, qint64 kept)
+{
+    return kept <= names.size() ? names.at(kept - 1) : LightButtons::defaultNames().at(kept - 1);
+}
+
 struct PresetTable {
     QStringList names;
     QList<qint64> notes;
@@ -102,9 +108,8 @@ void PlayerEngine::lightKey(int button)
             m_watermarkSeen = m_lastCueCheck;
             m_firedByHand.append(cue.id);
         }
-        const QString name = kept <= m_lightButtons.size() ? m_lightButtons.at(kept - 1)
-                                                           : LightButtons::defaultNames().at(kept - 1);
-        setMessage(QStringLiteral("Cue ") + TimeFormat::precise(t) + QStringLiteral(" → ") + name);
+        setMessage(QStringLiteral("Cue ") + TimeFormat::precise(t) + QStringLiteral(" → ")
+                   + buttonName(m_lightButtons, kept));
     }
     fireLight(button);
 }
@@ -116,9 +121,8 @@ void PlayerEngine::addCueAtPlayhead(int button)
     QList<LightCue> cues = m_cues;
     cues.append(LightCue{QUuid::createUuid(), m_currentTime, kept});
     setCues(sortedByTime(cues));
-    const QString name = kept <= m_lightButtons.size() ? m_lightButtons.at(kept - 1)
-                                                       : LightButtons::defaultNames().at(kept - 1);
-    setMessage(QStringLiteral("Cue ") + TimeFormat::precise(m_currentTime) + QStringLiteral(" → ") + name);
+    setMessage(QStringLiteral("Cue ") + TimeFormat::precise(m_currentTime) + QStringLiteral(" → ")
+               + buttonName(m_lightButtons, kept));
 }
 
 void PlayerEngine::fireLight(int button)
