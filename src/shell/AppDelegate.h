@@ -9,10 +9,8 @@
 
 #include <memory>
 
-class LocalEventMonitor;
+class InputMonitors;
 class PlayerEngine;
-class QEvent;
-class QQuickWindow;
 class SettingsStore;
 class TextEditing;
 
@@ -48,16 +46,13 @@ public:
     static bool updateCheckDue(double now, double lastCheck) { return now - lastCheck > 86400; }
 
 private:
-    bool handleKey(QQuickWindow &window, QEvent &event);
-    bool handleClick(QQuickWindow &window, QEvent &event);
     void offerMoveToApplications();
 
     QStringList m_arguments;
     AppServices m_services;
     std::unique_ptr<PlayerEngine> m_engine;
     TextEditing *m_textEditing = nullptr;
-    LocalEventMonitor *m_keyMonitor = nullptr;
-    LocalEventMonitor *m_clickMonitor = nullptr;
+    InputMonitors *m_inputMonitors = nullptr; // the keyboard map and the click rule
     bool m_launched = false;
     bool m_terminated = false;
 };
