@@ -2,6 +2,7 @@
 // time from the request to the common start instant and to the first frames, the spread of the
 // first frames, whether every player got the one start instant, and how far the playhead lags
 // the master with the 0.1 s tick running.
+#include "BenchSupport.h"
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -12,8 +13,6 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -23,54 +22,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
 namespace {
 
+using namespace BenchSupport;
+
 constexpr double msNs = 1e6;
-
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-struct Stats {
-    std::vector<double> values;
-    void add(double v) { values.push_back(v); }
-    double at(double q) const
-    {
-        if (values.empty())
-            return 0;
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size() - 1) + 0.5))];
-    }
-    QString line() const
-    {
-        return QStringLiteral("min %1  median %2  p95 %3  max %4 ms")
-            .arg(at(0), 8, 'f', 3).arg(at(0.5), 8, 'f', 3).arg(at(0.95), 8, 'f', 3).arg(at(1), 8, 'f', 3);
-    }
-};
 
 struct Measure {
     Stats toInstantMs;     // request → the common start instant T
@@ -80,20 +38,6 @@ struct Measure {
     int failures = 0;
     int notOneInstant = 0; // a start where some player got no startAt(T) or another T
 };
-
-void print(const QString &text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2);
-}
 
 class Bench {
 public:

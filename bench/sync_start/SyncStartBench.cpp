@@ -1,6 +1,7 @@
 // Synchronised start of N GStreamer players, the way the engine does it: pause, exact seek,
 // preroll, then one base time 100 ms ahead. Prints request → prerolled times and the spread of
 // the first frames, and what one video costs on several sinks.
+#include "BenchSupport.h"
 #include "FrameHub.h"
 #include "GstPlayerFactory.h"
 #include "MediaRuntime.h"
@@ -8,71 +9,24 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
-#include <QTimer>
 #include <QVideoSink>
 
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
+using namespace BenchSupport;
+
 constexpr qint64 msNs = 1'000'000;
 constexpr qint64 startLeadNs = 100 * msNs;
-
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-struct Stats {
-    std::vector<double> values;
-    void add(double v) { values.push_back(v); }
-    double at(double q) const
-    {
-        if (values.empty())
-            return 0;
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t index = std::min(sorted.size() - 1, size_t(q * double(sorted.size() - 1) + 0.5));
-        return sorted[index];
-    }
-    QString line(const char *unit) const
-    {
-        return QStringLiteral("min %1  median %2  p95 %3  max %4 %5")
-            .arg(at(0), 7, 'f', 3).arg(at(0.5), 7, 'f', 3).arg(at(0.95), 7, 'f', 3).arg(at(1), 7, 'f', 3)
-            .arg(QString::fromLatin1(unit));
-    }
-};
 
 struct Measure {
     Stats prerolledMs;   // request → every player prerolled at the new position
@@ -191,21 +145,6 @@ double cpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Other work on the machine shows in every figure below; the load says how much there was.
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2);
-}
-
-void print(const QString &text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
 // Plays for `ms` and gives the CPU used (percent of one core) and the frames decoded per second.
 std::pair<double, double> playCost(std::vector<MediaPlayer *> players, int ms)
 {
@@ -290,10 +229,10 @@ int main(int argc, char **argv)
             print(QStringLiteral("N=%1 %2%3 (load average %4)").arg(count).arg(QString::fromLatin1(name))
                       .arg(measure->failures ? QStringLiteral(" (%1 failed)").arg(measure->failures) : QString())
                       .arg(loadAverage()));
-            print(QStringLiteral("  request→prerolled  %1").arg(measure->prerolledMs.line("ms")));
-            print(QStringLiteral("  appsink spread     %1").arg(measure->appsinkSpreadMs.line("ms")));
-            print(QStringLiteral("  QVideoSink spread  %1").arg(measure->sinkSpreadMs.line("ms")));
-            print(QStringLiteral("  first frame − T    %1").arg(measure->offsetMs.line("ms")));
+            print(QStringLiteral("  request→prerolled  %1").arg(measure->prerolledMs.line(7)));
+            print(QStringLiteral("  appsink spread     %1").arg(measure->appsinkSpreadMs.line(7)));
+            print(QStringLiteral("  QVideoSink spread  %1").arg(measure->sinkSpreadMs.line(7)));
+            print(QStringLiteral("  first frame − T    %1").arg(measure->offsetMs.line(7)));
         }
     }
 

@@ -1,0 +1,80 @@
+// What every benchmark needs around its measurement: waiting on the event loop, percentiles of
+// a series of figures, and printing them at once so that a long run shows its progress.
+#pragma once
+
+#include <QEventLoop>
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace BenchSupport {
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; polls every millisecond so that
+// the moment it holds is not blurred by the poll.
+inline bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+inline void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct Stats {
+    std::vector<double> values;
+
+    void add(double v) { values.push_back(v); }
+    // The value at quantile `q` (0 the least, 1 the greatest); 0 without values.
+    double at(double q) const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size() - 1) + 0.5))];
+    }
+    // "min … median … p95 … max … ms", each figure right-aligned in `width` characters.
+    QString line(int width = 8) const
+    {
+        return QStringLiteral("min %1  median %2  p95 %3  max %4 ms")
+            .arg(at(0), width, 'f', 3).arg(at(0.5), width, 'f', 3).arg(at(0.95), width, 'f', 3).arg(at(1), width, 'f', 3);
+    }
+};
+
+inline void print(const QString &text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+// Other work on the machine shows in every figure; the load says how much there was.
+inline QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2);
+}
+
+} // namespace BenchSupport
