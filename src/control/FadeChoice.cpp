@@ -1,6 +1,7 @@
 #include "FadeChoice.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace FadeChoice {
 
@@ -14,7 +15,10 @@ QString number(double seconds)
     constexpr double integerLimit = 9.2e18;
     if (std::isfinite(seconds) && std::trunc(seconds) == seconds && std::fabs(seconds) < integerLimit)
         return QString::number(qint64(seconds));
-    return QString::asprintf("%.1f", seconds);
+    // The C library's rounding (0.25 gives 0.2), which Qt's own formatting does not share.
+    char text[400];
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return QString::fromLatin1(text);
 }
 
 } // namespace

@@ -1,0 +1,314 @@
+// The control view's QML on the offscreen platform, on an engine of fakes: every control names its
+// shortcut in its tooltip, and the toolbar, the transport bar and the sheets act on the engine.
+#include "EngineFixture.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
+
+namespace {
+
+QGuiApplication &guiApplication()
+{
+    static QGuiApplication *app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+        static int argc = 1;
+        static char name[] = "control-view-test";
+        static char *argv[] = {name, nullptr};
+        return new QGuiApplication(argc, argv); // kept for the whole test process
+    }();
+    return *app;
+}
+
+constexpr char windowQml[] = R"(
+import QtQuick
+import Vantelo.Control
+Window {
+    id: root
+    required property QtObject testEngine
+    width: 1180; height: 760; visible: true
+    ControlView { objectName: "controlView"; anchors.fill: parent; engine: root.testEngine }
+}
+)";
+
+class ControlViewTest : public ::testing::Test {
+protected:
+    ControlViewTest()
+    {
+        engine = &fixture.make();
+        QQmlComponent component(&qml);
+        component.setData(windowQml, QUrl::fromLocalFile(QStringLiteral("/control-view-test/Window.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{QStringLiteral("testEngine"), QVariant::fromValue<QObject *>(engine)}})));
+        if (!window)
+            ADD_FAILURE() << component.errorString().toStdString();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QObject *find(const char *name) const { return window->findChild<QObject *>(QString::fromLatin1(name)); }
+
+    QQuickItem *item(const char *name) const
+    {
+        auto *found = qobject_cast<QQuickItem *>(find(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QString text(const char *name) const { return find(name)->property("text").toString(); }
+
+    // A click in the middle of a visible item.
+    void click(QQuickItem *target)
+    {
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->isVisible());
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void click(const char *name) { click(item(name)); }
+
+    // The visible menu item with this text, in any open menu.
+    QQuickItem *menuItem(const QString &label) const
+    {
+        const auto items = window->contentItem()->window()->findChildren<QQuickItem *>();
+        for (QQuickItem *candidate : items) {
+            if (candidate->inherits("QQuickMenuItem") && candidate->isVisible()
+                && candidate->property("text").toString() == label)
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    // The GUI application has to come before the fixture, which would make a plain one.
+    struct GuiFirst {
+        GuiFirst() { guiApplication(); }
+    } gui;
+    EngineFixture fixture;
+    PlayerEngine *engine = nullptr;
+    QQmlEngine qml;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(ControlViewTest, EveryControlNamesItsShortcutInItsTooltip)
+{
+    engine->setPreviewMode(true); // shows the Windows picker
+    const std::vector<std::pair<const char *, const char *>> tooltips{
+        {"phoneRemoteButton", "Control the show from a phone or tablet"},
+        {"addVideosButton", "Add Videos (Ctrl+O)"},
+        {"windowsPicker", "Number of preview windows"},
+        {"previewToggle", "Show outputs as regular windows on this screen"},
+        {"saveButton", "Save Session (Ctrl+S)"},
+        {"filmstripPicker", "Which video the timeline thumbnails come from"},
+        {"zoomOutButton", "Zoom out (\u2212)"},
+        {"zoomInButton", "Zoom in (+)"},
+        {"loopButton", "Loop (Ctrl+L)"},
+        {"goToStartButton", "Go to start"},
+        {"backButton", "Back 5 s (\u2190)"},
+        {"playPauseButton", "Play / Pause (Space)"},
+        {"forwardButton", "Forward 5 s (\u2192)"},
+        {"stopButton", "Stop and return to start (Ctrl+.)"},
+        {"liveButton", "Show videos on the monitors (Ctrl+Return)"},
+        {"blackoutButton", "Black out all screens (B)"},
+        {"fadeButton", "Fade time for Go Live, Release Screens and Black Out"},
+    };
+    for (const auto &[name, tooltip] : tooltips) {
+        QObject *control = find(name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->property("help").toString(), QString::fromUtf8(tooltip)) << name;
+    }
+    engine->setScreensLive(true);
+    EXPECT_EQ(find("liveButton")->property("help").toString(),
+              QStringLiteral("Return monitors to the normal desktop (Ctrl+Return)"));
+}
+
+TEST_F(ControlViewTest, TransportButtonsCallTheEngine)
+{
+    EXPECT_EQ(text("currentTimeText"), QStringLiteral("0:00.0"));
+    EXPECT_EQ(text("durationText"), QStringLiteral("/ 0:00"));
+
+    click("forwardButton");
+    EXPECT_EQ(engine->currentTime(), 5);
+    EXPECT_EQ(text("currentTimeText"), QStringLiteral("0:05.0")) << "no video: only negatives are clamped";
+    click("forwardButton");
+    click("backButton");
+    EXPECT_EQ(engine->currentTime(), 5);
+    click("goToStartButton");
+    EXPECT_EQ(engine->currentTime(), 0);
+    click("forwardButton");
+    click("stopButton");
+    EXPECT_EQ(engine->currentTime(), 0);
+
+    click("playPauseButton");
+    EXPECT_EQ(engine->message(), QStringLiteral("Add videos first"));
+    EXPECT_EQ(text("statusText"), QStringLiteral("Add videos first"));
+
+    click("loopButton");
+    EXPECT_TRUE(engine->loop());
+    EXPECT_TRUE(find("loopButton")->property("on").toBool());
+    click("loopButton");
+    EXPECT_FALSE(engine->loop());
+}
+
+TEST_F(ControlViewTest, OutputButtonsFollowAndSetTheEngine)
+{
+    EXPECT_EQ(text("liveButton"), QStringLiteral("Go Live"));
+    click("liveButton");
+    EXPECT_TRUE(engine->screensLive());
+    EXPECT_EQ(text("liveButton"), QStringLiteral("Release Screens"));
+    click("liveButton");
+    EXPECT_FALSE(engine->screensLive());
+
+    EXPECT_EQ(text("blackoutButton"), QStringLiteral("Black Out"));
+    click("blackoutButton");
+    EXPECT_TRUE(engine->blackout());
+    EXPECT_EQ(text("blackoutButton"), QStringLiteral("Screens Blacked Out"));
+    EXPECT_EQ(find("blackoutButton")->property("help").toString(), QStringLiteral("Black out all screens (B)"));
+
+    engine->setFadeSeconds(1.5);
+    EXPECT_EQ(text("fadeButton"), QStringLiteral("Fade: 1.5 s"));
+    engine->setFadeSeconds(0.7);
+    EXPECT_EQ(text("fadeButton"), QStringLiteral("Fade: 0.7 s"));
+    click("fadeButton");
+    QQuickItem *cut = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (cut = menuItem(QStringLiteral("Cut (no fade)"))) != nullptr; }, 3000));
+    EXPECT_EQ(find("fadeMenu")->property("count").toInt(), 6);
+    click(cut);
+    EXPECT_EQ(engine->fadeSeconds(), 0);
+    EXPECT_EQ(text("fadeButton"), QStringLiteral("Fade: Cut"));
+}
+
+TEST_F(ControlViewTest, SeekBarWaitsForAVideoAndAdvancedToolsForTheAdvancedShow)
+{
+    QObject *slider = find("seekSlider");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_FALSE(slider->property("enabled").toBool());
+    EXPECT_DOUBLE_EQ(slider->property("to").toDouble(), 0.1);
+
+    engine->setSimpleMode(false);
+    EXPECT_TRUE(item("addCueButton")->isVisible());
+    EXPECT_FALSE(item("addCueButton")->isEnabled()) << "no length yet";
+    engine->setSimpleMode(true);
+    EXPECT_FALSE(item("addCueButton")->isVisible());
+    EXPECT_FALSE(item("zoomInButton")->isVisible());
+
+    engine->setSimpleMode(false);
+    engine->setTimelineZoom(25);
+    click("zoomInButton");
+    EXPECT_DOUBLE_EQ(engine->timelineZoom(), 30);
+    engine->setTimelineZoom(1.2);
+    click("zoomOutButton");
+    EXPECT_DOUBLE_EQ(engine->timelineZoom(), 1);
+}
+
+TEST_F(ControlViewTest, SeekBarFollowsTheKnobWhilePausedAndTheEngineAfterwards)
+{
+    engine->setDuration(20);
+    QQuickItem *slider = item("seekSlider");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isEnabled(); }, 1000));
+    const QPointF left = slider->mapToScene(QPointF(20, slider->height() / 2));
+    const QPointF middle = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2));
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, left.toPoint());
+    QTest::mouseMove(window.get(), middle.toPoint());
+    const double during = engine->currentTime();
+    EXPECT_GT(during, 5) << "paused players follow the knob";
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    EXPECT_DOUBLE_EQ(engine->currentTime(), during);
+
+    engine->setCurrentTime(3);
+    EXPECT_NEAR(slider->property("value").toDouble(), 3, 1e-9) << "after a drag the bar shows the engine again";
+}
+
+TEST_F(ControlViewTest, ToolbarActsAndSheetsFollowTheirFlags)
+{
+    QObject *view = find("controlView");
+    EXPECT_EQ(view->property("windowTitle").toString(), QStringLiteral("New Session"));
+    EXPECT_EQ(view->property("windowSubtitle").toString(), engine->screenSummary());
+
+    click("addVideosButton");
+    EXPECT_EQ(fixture.dialogs.openPanels.size(), 1);
+
+    EXPECT_FALSE(item("windowsPicker")->isVisible());
+    click("previewToggle");
+    EXPECT_TRUE(engine->previewMode());
+    EXPECT_TRUE(item("windowsPicker")->isVisible());
+    EXPECT_EQ(find("windowsPicker")->property("label").toString(), QStringLiteral("3 windows"));
+    click("previewToggle");
+    EXPECT_FALSE(engine->previewMode());
+    EXPECT_FALSE(item("windowsPicker")->isVisible());
+
+    QObject *saveSheet = find("saveSheet");
+    click("saveButton");
+    EXPECT_TRUE(engine->showSaveAsSheet()) << "an unnamed session asks for a name";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveSheet->property("opened").toBool(); }, 3000));
+    EXPECT_TRUE(view->property("sheetOpen").toBool());
+    QMetaObject::invokeMethod(saveSheet, "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveSheet->property("visible").toBool(); }, 3000));
+    EXPECT_FALSE(engine->showSaveAsSheet()) << "closing the sheet clears the flag";
+
+    QObject *remoteSheet = find("remoteSheet");
+    click("phoneRemoteButton");
+    EXPECT_TRUE(engine->showRemoteSheet());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return remoteSheet->property("opened").toBool(); }, 3000));
+    engine->setShowRemoteSheet(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !remoteSheet->property("visible").toBool(); }, 3000));
+}
+
+TEST_F(ControlViewTest, SaveSheetSavesUnderTheTypedName)
+{
+    engine->setShowSaveAsSheet(true);
+    QObject *saveSheet = find("saveSheet");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveSheet->property("opened").toBool(); }, 3000));
+    QObject *saveButton = find("saveSheetSaveButton");
+    EXPECT_FALSE(saveButton->property("enabled").toBool()) << "no name yet";
+    saveSheet->setProperty("name", QStringLiteral("  DEMO show "));
+    EXPECT_FALSE(saveButton->property("enabled").toBool()) << "the demo's name is reserved";
+    saveSheet->setProperty("name", QStringLiteral("Gala: Act/1"));
+    EXPECT_TRUE(saveButton->property("enabled").toBool());
+    click(qobject_cast<QQuickItem *>(saveButton));
+    EXPECT_EQ(engine->sessionName(), QStringLiteral("Gala- Act-1"));
+    EXPECT_FALSE(engine->showSaveAsSheet());
+}
+
+TEST_F(ControlViewTest, DeleteConfirmationDeletesThePresentedNameOrNothing)
+{
+    engine->saveSession(QStringLiteral("Gala"));
+    engine->saveSession(QStringLiteral("Rehearsal"));
+    QObject *view = find("controlView");
+    QObject *dialog = find("deleteConfirmation");
+
+    view->setProperty("deleteName", QStringLiteral("Gala"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Delete Session?"));
+    EXPECT_EQ(text("deleteSessionButton"), QStringLiteral("Delete \u201cGala\u201d"));
+    QMetaObject::invokeMethod(dialog, "reject");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 3000));
+    EXPECT_TRUE(view->property("deleteName").toString().isEmpty());
+    EXPECT_TRUE(engine->sessionNames().contains(QStringLiteral("Gala")));
+
+    view->setProperty("deleteName", QStringLiteral("Gala"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+    click("deleteSessionButton");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 3000));
+    EXPECT_FALSE(engine->sessionNames().contains(QStringLiteral("Gala")));
+    EXPECT_TRUE(engine->sessionNames().contains(QStringLiteral("Rehearsal")));
+    EXPECT_TRUE(view->property("deleteName").toString().isEmpty());
+}
+
+} // namespace
