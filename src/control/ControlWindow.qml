@@ -11,7 +11,7 @@ ApplicationWindow {
     // Read by the keyboard map: a sheet of the window has the keys.
     readonly property bool sheetOpen: view.sheetOpen
 
-    title: view.windowTitle + " \u2014 Vantelo"
+    title: "Vantelo"
     width: 1180
     height: 760
     minimumWidth: 960
