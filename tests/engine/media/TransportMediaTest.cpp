@@ -4,11 +4,10 @@
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
 #include "GstPlayerFactory.h"
+#include "MediaTestSupport.h"
 #include "RecordingPlayer.h"
 #include "SystemClock.h"
 
-#include <QDir>
-#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,23 +19,8 @@ namespace {
 // Generous: CI runs on two loaded cores.
 constexpr int openTimeoutMs = 20000;
 
-class TransportMediaTest : public ::testing::Test {
+class TransportMediaTest : public MediaTest::MediaFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QCoreApplication::instance())
-            return;
-        // The frame hubs' video sinks need a GUI application; nothing is drawn.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-        static int argc = 1;
-        static char name[] = "transport-media-test";
-        static char *argv[] = {name, nullptr};
-        new QGuiApplication(argc, argv); // lives as long as the test process
-    }
-
     void SetUp() override
     {
         EngineServices services = fixture.services();
@@ -56,8 +40,7 @@ protected:
     // Shows the clip on monitor `screen` ("Screen <screen + 2>").
     VideoTrack *show(const QString &clip, int screen)
     {
-        const QString path = QDir(QStringLiteral(VANTELO_CLIPS_DIR)).filePath(clip);
-        VideoTrack *track = EngineTestAccess::makeTrack(engine(), QUrl::fromLocalFile(path));
+        VideoTrack *track = EngineTestAccess::makeTrack(engine(), QUrl::fromLocalFile(MediaTest::clip(clip)));
         engine().appendTrack(track);
         OutputTarget target;
         target.key = ScreenKey{quint32(20 + screen), QStringLiteral("Monitor"), 1920, 1080, screen};
@@ -136,7 +119,7 @@ TEST_F(TransportMediaTest, PausedSeekMovesEveryPlayerToTheCappedTime)
     const double shorterTarget = shorter->duration() - 0.05;
     const double longerTarget = longer->duration() - 0.05;
     // A frame either side: the position of an exact seek is the frame shown there.
-    constexpr double frame = 1.0 / 30.0;
+    constexpr double frame = MediaTest::frameSeconds;
     QTest::qWait(300);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::abs(shorter->player()->currentTime() - shorterTarget) <= frame
