@@ -11,9 +11,10 @@ configure: deps
 build: configure
 	cmake --build --preset default
 
+# The demo show, in preview windows when no external monitor is connected; without any
+# display, an automated run on a virtual one that prints its synchronisation report.
 run: build
-	build/bin/vantelo --version
-	build/bin/vantelo --selftest
+	scripts/run-demo build/bin/vantelo
 
 test: build
 	ctest --preset default
