@@ -168,26 +168,7 @@ QImage FrameHub::currentImage() const
 
 void FrameHub::publish(const QVideoFrame &frame, qint64 arrivalClockNs, bool preroll)
 {
-    m_frameCount.fetch_add(1);
-    if (!preroll) {
-        qint64 none = -1;
-        m_firstPlayed.compare_exchange_strong(none, arrivalClockNs);
-    }
-    QMutexLocker lock(&m_mutex);
-    if (m_sample) {
-        gst_sample_unref(m_sample);
-        m_sample = nullptr;
-    }
-    m_frame = frame;
-    m_pending = Pending{frame, arrivalClockNs, preroll, true};
-    if (m_deliveryQueued)
-        return;
-    m_deliveryQueued = true;
-    lock.unlock();
-    QMetaObject::invokeMethod(this, [self = QPointer(this)] {
-        if (self)
-            self->deliver();
-    }, Qt::QueuedConnection);
+    store(frame, nullptr, arrivalClockNs, preroll);
 }
 
 void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll)
@@ -207,6 +188,11 @@ void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool prer
             frame = toVideoFrame(sample);
     }
 
+    store(frame, sample, arrivalClockNs, preroll);
+}
+
+void FrameHub::store(const QVideoFrame &frame, GstSample *sample, qint64 arrivalClockNs, bool preroll)
+{
     m_frameCount.fetch_add(1);
     if (!preroll) {
         qint64 none = -1;
@@ -215,7 +201,7 @@ void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool prer
     QMutexLocker lock(&m_mutex);
     if (m_sample)
         gst_sample_unref(m_sample);
-    m_sample = gst_sample_ref(sample);
+    m_sample = sample ? gst_sample_ref(sample) : nullptr;
     m_frame = frame;
     m_pending = Pending{frame, arrivalClockNs, preroll, true};
     if (m_deliveryQueued)

@@ -62,6 +62,8 @@ private:
         bool valid = false;
     };
 
+    // Any thread. The two ways of publishing meet here; `sample` is null for a plain frame.
+    void store(const QVideoFrame &frame, GstSample *sample, qint64 arrivalClockNs, bool preroll);
     void deliver();
     QVideoFrame frameLocked() const;
 
