@@ -265,15 +265,6 @@ void PlayerEngine::newSession()
 {
     if (!m_sessionName.isEmpty() && !saveOpenSession(m_sessionName))
         return;
-    stop();
-    for (VideoTrack *track : tracks())
-        track->teardown();
-    setTracks({});
-    setCues({});
-    resetUndo();
-    setLightButtons(LightButtons::defaultNames());
-    setLightNotes(LightButtons::defaultNotes());
-    setLoop(false);
     clearSession(m_isPlaylist);
     setMessage(m_isPlaylist ? QStringLiteral("New playlist — add videos, then name it")
                             : QStringLiteral("New show — add videos, then name it"));
