@@ -1,6 +1,6 @@
 # make run  : install dependencies, build, start the program
 # make test : install dependencies, build, run every test
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test bench clean
 
 deps:
 	scripts/install-deps
@@ -18,6 +18,10 @@ run: build
 
 test: build
 	ctest --preset default
+
+# Benchmarks are built on request only; see bench/README.md.
+bench: configure
+	cmake --build --preset default --target benchmarks
 
 clean:
 	rm -rf build
