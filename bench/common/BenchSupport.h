@@ -1,10 +1,14 @@
-// What every benchmark needs around its measurement: waiting on the event loop, percentiles of
-// a series of figures, and printing them at once so that a long run shows its progress.
+// What every benchmark needs around its measurement: a headless Qt, the benchmark clip, waiting
+// on the event loop, percentiles of a series of figures, and printing them at once so that a
+// long run shows its progress.
 #pragma once
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QTimer>
 
@@ -66,6 +70,30 @@ inline void print(const QString &text)
 {
     std::printf("%s\n", qPrintable(text));
     std::fflush(stdout);
+}
+
+// Before the application is made: the benchmarks draw nothing. Variables already set are kept.
+inline void useHeadlessQt()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+// The 60 s 1080p clip in `clips`, made there by `makeClips` (scripts/make-clips) on first use;
+// empty, with the failure printed, when it could not be made.
+inline QString benchClip(const QString &clips, const QString &makeClips)
+{
+    const QString file = QDir(clips).filePath(QStringLiteral("bench-1920x1080-60s.mp4"));
+    if (QFileInfo::exists(file))
+        return file;
+    print(QStringLiteral("making %1 ...").arg(file));
+    if (QProcess::execute(makeClips, {clips, QStringLiteral("--bench")}) != 0) {
+        print(QStringLiteral("FAIL: could not make the benchmark clip"));
+        return {};
+    }
+    return file;
 }
 
 // Other work on the machine shows in every figure; the load says how much there was.

@@ -12,10 +12,8 @@
 #include "SystemClock.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
@@ -111,10 +109,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    useHeadlessQt();
     QGuiApplication app(argc, argv);
 
     QCommandLineParser parser;
@@ -127,14 +122,9 @@ int main(int argc, char **argv)
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const int trackCount = std::max(1, parser.value(QStringLiteral("tracks")).toInt());
     const QString clips = parser.value(QStringLiteral("clips"));
-    const QString file = QDir(clips).filePath(QStringLiteral("bench-1920x1080-60s.mp4"));
-    if (!QFileInfo::exists(file)) {
-        print(QStringLiteral("making %1 ...").arg(file));
-        if (QProcess::execute(QStringLiteral(VANTELO_MAKE_CLIPS), {clips, QStringLiteral("--bench")}) != 0) {
-            print(QStringLiteral("FAIL: could not make the benchmark clip"));
-            return 1;
-        }
-    }
+    const QString file = benchClip(clips, QStringLiteral(VANTELO_MAKE_CLIPS));
+    if (file.isEmpty())
+        return 1;
 
     const bool device = GstPlayer::audioDeviceAvailable();
     GstPlayerFactory gstPlayers(device ? GstPlayer::AudioOutput::device : GstPlayer::AudioOutput::none);

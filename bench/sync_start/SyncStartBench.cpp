@@ -7,10 +7,9 @@
 #include "MediaRuntime.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QVideoSink>
@@ -174,10 +173,7 @@ std::pair<double, double> playCost(std::vector<MediaPlayer *> players, int ms)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    useHeadlessQt();
     QGuiApplication app(argc, argv);
 
     QCommandLineParser parser;
@@ -189,15 +185,9 @@ int main(int argc, char **argv)
     parser.process(app);
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const QString clips = parser.value(QStringLiteral("clips"));
-    const QString file = QDir(clips).filePath(QStringLiteral("bench-1920x1080-60s.mp4"));
-
-    if (!QFileInfo::exists(file)) {
-        print(QStringLiteral("making %1 ...").arg(file));
-        if (QProcess::execute(QStringLiteral(VANTELO_MAKE_CLIPS), {clips, QStringLiteral("--bench")}) != 0) {
-            print(QStringLiteral("FAIL: could not make the benchmark clip"));
-            return 1;
-        }
-    }
+    const QString file = benchClip(clips, QStringLiteral(VANTELO_MAKE_CLIPS));
+    if (file.isEmpty())
+        return 1;
 
     const bool device = GstPlayer::audioDeviceAvailable();
     GstPlayerFactory factory(device ? GstPlayer::AudioOutput::device : GstPlayer::AudioOutput::none);
