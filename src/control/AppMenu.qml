@@ -9,6 +9,11 @@ Menu {
 
     title: entry ? entry.title : ""
 
+    // Submenu items line their titles up with the other entries' titles, past the check marks.
+    delegate: MenuItem {
+        leftPadding: 24
+    }
+
     Component {
         id: separatorComponent
         MenuSeparator {}
@@ -21,6 +26,8 @@ Menu {
     Component.onCompleted: {
         if (!entry)
             return
+        // As wide as the widest entry with its shortcut, which the menu does not find by itself.
+        let widest = 0
         for (const child of entry.entries) {
             if (child.kind === "separator") {
                 menu.addItem(separatorComponent.createObject(null))
@@ -28,8 +35,11 @@ Menu {
                 const submenu = Qt.createComponent("AppMenu.qml").createObject(null, { entry: child })
                 menu.addMenu(submenu)
             } else {
-                menu.addItem(itemComponent.createObject(null, { entry: child }))
+                const item = itemComponent.createObject(null, { entry: child })
+                widest = Math.max(widest, item.implicitWidth)
+                menu.addItem(item)
             }
         }
+        menu.width = Math.max(menu.implicitWidth, widest + menu.leftPadding + menu.rightPadding)
     }
 }

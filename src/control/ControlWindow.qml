@@ -23,6 +23,27 @@ ApplicationWindow {
         model: window.menuModel
     }
 
+    // The menu entries' keyboard shortcuts, active while this window has the focus. Qt Quick's
+    // own shortcuts, since those of Qt Widgets ignore windows that hold no widget.
+    Item {
+        id: shortcuts
+
+        Component {
+            id: shortcutComponent
+            Shortcut {
+                property QtObject entry: null
+                sequence: entry ? entry.shortcut : ""
+                enabled: entry ? entry.enabled : false
+                onActivated: entry.trigger()
+            }
+        }
+
+        Component.onCompleted: {
+            for (const entry of window.menuModel.shortcutEntries)
+                shortcutComponent.createObject(shortcuts, { entry: entry })
+        }
+    }
+
     ControlView {
         id: view
         anchors.fill: parent

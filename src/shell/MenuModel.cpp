@@ -129,6 +129,12 @@ QList<MenuEntry *> MenuModel::shortcutEntries() const
     return entries;
 }
 
+QList<QObject *> MenuModel::shortcutEntryObjects() const
+{
+    const QList<MenuEntry *> entries = shortcutEntries();
+    return {entries.begin(), entries.end()};
+}
+
 void MenuModel::refresh()
 {
     for (MenuEntry *menu : m_menus)

@@ -81,6 +81,7 @@ struct MenuActions {
 class MenuModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<QObject *> menus READ menuObjects CONSTANT)
+    Q_PROPERTY(QList<QObject *> shortcutEntries READ shortcutEntryObjects CONSTANT)
 
 public:
     MenuModel(PlayerEngine &engine, MenuActions actions, QObject *parent = nullptr);
@@ -91,6 +92,7 @@ public:
     MenuEntry *find(const QString &key) const;
     // Every entry that has a keyboard shortcut, in menu order.
     QList<MenuEntry *> shortcutEntries() const;
+    QList<QObject *> shortcutEntryObjects() const;
 
     void refresh();
 

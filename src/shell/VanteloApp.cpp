@@ -11,11 +11,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QKeySequence>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QShortcut>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -42,17 +40,6 @@ MenuActions menuActions(AppDelegate &delegate)
     };
     actions.quit = [] { QCoreApplication::quit(); };
     return actions;
-}
-
-// The menu entries' shortcuts, bound to the control window; a disabled entry's key does nothing.
-void bindShortcuts(const MenuModel &menus, QQuickWindow &window)
-{
-    for (MenuEntry *entry : menus.shortcutEntries()) {
-        auto *shortcut = new QShortcut(QKeySequence(entry->shortcut()), &window);
-        shortcut->setEnabled(entry->enabled());
-        QObject::connect(shortcut, &QShortcut::activated, entry, &MenuEntry::trigger);
-        QObject::connect(entry, &MenuEntry::changed, shortcut, [shortcut, entry] { shortcut->setEnabled(entry->enabled()); });
-    }
 }
 
 } // namespace
@@ -86,7 +73,9 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
         std::fputs("Vantelo: the control window could not be loaded\n", stderr);
         return 1;
     }
-    bindShortcuts(menus, *window);
+    // The menu shortcuts work in the focused window; without a window manager (a virtual
+    // display) nothing would hand the focus to the control window.
+    window->requestActivate();
     // Closing the control window quits, even while preview windows are open.
     QObject::connect(window, SIGNAL(closing(QQuickCloseEvent *)), &application, SLOT(quit()), Qt::QueuedConnection);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,

@@ -1,0 +1,107 @@
+// The application's window QML with its menu bar drawn from the menu model, offscreen on an
+// engine of fakes: the menus are there in order and the entries' shortcuts reach the engine.
+#include "EngineFixture.h"
+#include "MenuModel.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
+
+namespace {
+
+QGuiApplication &guiApplication()
+{
+    static QGuiApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QUICK_BACKEND", "software");
+        static int argc = 1;
+        static char name[] = "control-window-test";
+        static char *argv[] = {name, nullptr};
+        return new QGuiApplication(argc, argv); // kept for the whole test process
+    }();
+    return *app;
+}
+
+class ControlWindowTest : public ::testing::Test {
+protected:
+    ControlWindowTest()
+    {
+        engine = &fixture.make();
+        MenuActions actions;
+        actions.isEditingText = [] { return false; };
+        actions.undoText = [](bool) {};
+        actions.openUrl = [](const QUrl &) {};
+        actions.checkForUpdates = [](bool) {};
+        actions.showAbout = [] {};
+        actions.quit = [this] { ++quits; };
+        menus = std::make_unique<MenuModel>(*engine, actions);
+        QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/ControlWindow.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(engine)},
+             {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(menus.get())}})));
+        if (!window)
+            ADD_FAILURE() << component.errorString().toStdString();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(window);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    struct GuiFirst {
+        GuiFirst() { guiApplication(); }
+    } gui;
+    EngineFixture fixture;
+    PlayerEngine *engine = nullptr;
+    int quits = 0;
+    std::unique_ptr<MenuModel> menus;
+    QQmlEngine qml;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(ControlWindowTest, WindowHasItsSizesAndTheMenusInOrder)
+{
+    EXPECT_EQ(window->title(), QStringLiteral("Vantelo"));
+    EXPECT_EQ(window->size(), QSize(1180, 760));
+    EXPECT_EQ(window->minimumSize(), QSize(960, 600));
+    QQmlExpression menuTitles(qmlContext(window.get()), window.get(),
+                              QStringLiteral("(function() { var titles = []; for (var i = 0; i < menuBar.count; ++i) "
+                                             "titles.push(menuBar.menuAt(i).title); return titles.join('|'); })()"));
+    const QStringList titles = menuTitles.evaluate().toString().split(QLatin1Char('|'));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Vantelo"), QStringLiteral("File"), QStringLiteral("Playback"),
+                                   QStringLiteral("Help")}));
+}
+
+TEST_F(ControlWindowTest, ShortcutsTriggerTheirEntries)
+{
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(engine->loop());
+    QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(engine->screensLive());
+    engine->setCurrentTime(7);
+    QTest::keyClick(window.get(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(engine->currentTime(), 0);
+    QTest::keyClick(window.get(), Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(engine->timelineZoom(), 1.5);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(engine->showSaveAsSheet());
+    engine->setShowSaveAsSheet(false);
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+}
+
+} // namespace
