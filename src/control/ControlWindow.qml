@@ -19,6 +19,9 @@ ApplicationWindow {
     visible: true
     color: Theme.windowBackground
 
+    // Closing the control window quits the program, even while preview windows stay open.
+    onClosing: Qt.quit()
+
     menuBar: AppMenuBar {
         model: window.menuModel
     }

@@ -76,8 +76,6 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     // The menu shortcuts work in the focused window; without a window manager (a virtual
     // display) nothing would hand the focus to the control window.
     window->requestActivate();
-    // Closing the control window quits, even while preview windows are open.
-    QObject::connect(window, SIGNAL(closing(QQuickCloseEvent *)), &application, SLOT(quit()), Qt::QueuedConnection);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
 

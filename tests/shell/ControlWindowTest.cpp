@@ -10,6 +10,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -102,6 +103,13 @@ TEST_F(ControlWindowTest, ShortcutsTriggerTheirEntries)
     engine->setShowSaveAsSheet(false);
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(ControlWindowTest, ClosingTheWindowAsksTheApplicationToQuit)
+{
+    QSignalSpy quitAsked(&qml, &QQmlEngine::quit);
+    window->close();
+    EXPECT_EQ(quitAsked.count(), 1);
 }
 
 } // namespace
