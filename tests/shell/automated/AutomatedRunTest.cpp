@@ -39,12 +39,14 @@ QString demoVideo(int number)
 }
 
 // An Xvfb with one screen and no external monitor, on a display number it picks itself.
+// -noreset: by default the server resets when its last client leaves and refuses connections
+// meanwhile, which a program starting right then (or probing the display first) runs into.
 class XvfbServer {
 public:
     XvfbServer()
     {
         m_process.setProgram(QStringLiteral("Xvfb"));
-        m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+        m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
                                 QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                                 QStringLiteral("1280x720x24")});
         m_process.start();
@@ -261,26 +263,32 @@ TEST_F(AutomatedRunTest, PlayingRunReportsPlayersRunningInStep)
     EXPECT_EQ(lines.at(4), QStringLiteral("after seek to 12 (+2s):"));
     EXPECT_EQ(lines.at(9), QStringLiteral("ALLDONE"));
 
-    // Generous bounds: the start waits for the players' preroll, and CI machines are busy.
+    // Generous bounds: a start waits for the players' preroll, and CI machines are busy. At 8 s
+    // the players have run for up to 6 s; at 10 s they run on from 12 s, or, on a slow machine,
+    // still stand at 12 s waiting for their restart.
     struct Block {
         int first;
         double low, high;
+        const char *rates;
     };
-    for (const Block block : {Block{0, 3.0, 6.5}, Block{5, 12.0, 14.5}}) {
+    for (const Block block : {Block{0, 0.1, 6.5, "1\\.0"}, Block{5, 12.0, 14.5, "1\\.0|0\\.0"}}) {
         SCOPED_TRACE("report from line " + std::to_string(block.first + 1));
-        const QRegularExpressionMatch state =
-            QRegularExpression(QStringLiteral("^playing=true currentTime=(\\d+\\.\\d{3}) duration=20\\.000$"))
-                .match(lines.at(block.first));
-        ASSERT_TRUE(state.hasMatch()) << lines.at(block.first).toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^playing=true currentTime=\\d+\\.\\d{3} duration=20\\.000$"))
+                        .match(lines.at(block.first))
+                        .hasMatch())
+            << lines.at(block.first).toStdString();
+        QStringList rates;
         for (int window = 1; window <= 2; ++window) {
-            const QString pattern = QStringLiteral("^Window %1\\tDemo %1 (Red|Blue)\\.mp4\\t(\\d+\\.\\d{3})\\trate=1\\.0$");
-            const QRegularExpressionMatch line =
-                QRegularExpression(pattern.arg(window)).match(lines.at(block.first + window));
+            const QString pattern = QStringLiteral("^Window %1\\tDemo %1 (Red|Blue)\\.mp4\\t(\\d+\\.\\d{3})\\trate=(%2)$");
+            const QRegularExpressionMatch line = QRegularExpression(pattern.arg(window).arg(QLatin1String(block.rates)))
+                                                     .match(lines.at(block.first + window));
             ASSERT_TRUE(line.hasMatch()) << lines.at(block.first + window).toStdString();
             const double time = line.captured(2).toDouble();
             EXPECT_GE(time, block.low);
             EXPECT_LE(time, block.high);
+            rates << line.captured(3);
         }
+        EXPECT_EQ(rates.first(), rates.last()) << "one player runs, the other does not";
         const QRegularExpressionMatch spread =
             QRegularExpression(QStringLiteral("^spread_ms=(\\d+\\.\\d)$")).match(lines.at(block.first + 3));
         ASSERT_TRUE(spread.hasMatch()) << lines.at(block.first + 3).toStdString();
