@@ -19,6 +19,29 @@ ApplicationWindow {
     visible: true
     color: Theme.windowBackground
 
+    // Set on the window, so that every control and popup inherits it; the style's defaults for
+    // menus and tooltips would otherwise stay light.
+    palette.window: "#1e1e1e"
+    palette.windowText: Theme.text
+    palette.base: "#2a2a2c"
+    palette.alternateBase: "#232325"
+    palette.text: Theme.text
+    palette.button: "#2d2d2f"
+    palette.buttonText: Theme.text
+    palette.light: "#3c3c3e"
+    palette.midlight: "#333335"
+    palette.mid: "#28282a"
+    palette.dark: "#141414"
+    palette.shadow: "#000000"
+    palette.highlight: Theme.accent
+    palette.highlightedText: "#ffffff"
+    palette.toolTipBase: "#2b2b2d"
+    palette.toolTipText: Theme.text
+    palette.placeholderText: "#7a7a7a"
+    palette.disabled.text: "#6e6e6e"
+    palette.disabled.windowText: "#6e6e6e"
+    palette.disabled.buttonText: "#6e6e6e"
+
     // Closing the control window quits the program, even while preview windows stay open.
     onClosing: Qt.quit()
 

@@ -288,11 +288,14 @@ Rectangle {
                     symbol: "chevron.down"
                     text: bar.engine.fadeSeconds === 0 ? "Fade: Cut" : "Fade: " + FadeChoice.shortTitle(bar.engine.fadeSeconds)
                     help: "Fade time for Go Live, Release Screens and Black Out"
-                    onClicked: fadeMenu.popup(fadeButton, 0, -fadeMenu.implicitHeight)
+                    onClicked: fadeMenu.open()
 
+                    // Opens above the button, which sits at the window's bottom edge.
                     Menu {
                         id: fadeMenu
                         objectName: "fadeMenu"
+                        x: fadeButton.width - width
+                        y: -implicitHeight - 4
                         Instantiator {
                             model: FadeChoice.all
                             delegate: CheckMenuItem {
