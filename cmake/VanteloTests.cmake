@@ -1,7 +1,13 @@
 # Every *Test.cpp in the calling folder becomes its own GoogleTest executable linked to LIBS,
 # so one half-finished test file never stops the others from building.
+# LABELS takes exactly one label: gtest_discover_tests flattens the property list, so a second
+# label would swallow the properties that follow it (fixtures, timeouts) without a word.
 function(vantelo_add_gtests)
-    cmake_parse_arguments(ARG "" "" "LIBS;LABELS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABELS" "LIBS;PROPERTIES" ${ARGN})
+    list(LENGTH ARG_LABELS label_count)
+    if(NOT label_count EQUAL 1 OR ARG_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "vantelo_add_gtests: give exactly one label (got '${ARG_LABELS}' ${ARG_UNPARSED_ARGUMENTS})")
+    endif()
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
     foreach(source ${test_sources})
         get_filename_component(name ${source} NAME_WE)
