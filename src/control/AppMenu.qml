@@ -32,7 +32,10 @@ Menu {
             if (child.kind === "separator") {
                 menu.addItem(separatorComponent.createObject(null))
             } else if (child.kind === "menu") {
-                const submenu = Qt.createComponent("AppMenu.qml").createObject(null, { entry: child })
+                // Owned by this menu: a submenu without a parent belongs to the JavaScript heap,
+                // and a garbage collection that frees it leaves this menu a dangling pointer
+                // (a crash at quit at the latest).
+                const submenu = Qt.createComponent("AppMenu.qml").createObject(menu, { entry: child })
                 menu.addMenu(submenu)
             } else {
                 const item = itemComponent.createObject(null, { entry: child })
