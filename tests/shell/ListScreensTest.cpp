@@ -19,7 +19,7 @@ public:
     XvfbServer()
     {
         m_process.setProgram(QStringLiteral("Xvfb"));
-        m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+        m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                 QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
                                 QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("1280x720x24")});
