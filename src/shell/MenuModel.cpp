@@ -38,14 +38,14 @@ MenuEntry *findIn(const QList<MenuEntry *> &entries, const QString &key)
 
 // ---- MenuEntry ------------------------------------------------------------------------------
 
-MenuEntry::MenuEntry(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec))
+MenuEntry::MenuEntry(Definition definition, QObject *parent) : QObject(parent), m_definition(std::move(definition))
 {
     refresh();
 }
 
 QString MenuEntry::kindName() const
 {
-    switch (m_spec.kind) {
+    switch (m_definition.kind) {
     case Kind::action: return QStringLiteral("action");
     case Kind::toggle: return QStringLiteral("toggle");
     case Kind::choice: return QStringLiteral("choice");
@@ -60,9 +60,9 @@ QList<QObject *> MenuEntry::entryObjects() const
     return {m_entries.begin(), m_entries.end()};
 }
 
-MenuEntry *MenuEntry::add(Spec spec)
+MenuEntry *MenuEntry::add(Definition definition)
 {
-    auto *entry = new MenuEntry(std::move(spec), this);
+    auto *entry = new MenuEntry(std::move(definition), this);
     m_entries << entry;
     return entry;
 }
@@ -75,15 +75,15 @@ void MenuEntry::addSeparator()
 void MenuEntry::trigger()
 {
     refresh();
-    if (m_enabled && m_spec.action)
-        m_spec.action();
+    if (m_enabled && m_definition.action)
+        m_definition.action();
 }
 
 void MenuEntry::refresh()
 {
-    const QString title = m_spec.title ? m_spec.title() : QString();
-    const bool enabled = m_spec.enabled ? m_spec.enabled() : true;
-    const bool checked = m_spec.checked ? m_spec.checked() : false;
+    const QString title = m_definition.title ? m_definition.title() : QString();
+    const bool enabled = m_definition.enabled ? m_definition.enabled() : true;
+    const bool checked = m_definition.checked ? m_definition.checked() : false;
     if (title != m_title || enabled != m_enabled || checked != m_checked) {
         m_title = title;
         m_enabled = enabled;

@@ -26,7 +26,7 @@ public:
     // toggle: an on/off item; choice: one option of a picker submenu; menu: a menu or submenu.
     enum class Kind { action, toggle, choice, separator, menu };
 
-    struct Spec {
+    struct Definition {
         Kind kind = Kind::action;
         QString key;
         QString shortcut; // key sequence text, "Ctrl+Shift+S"; empty when none
@@ -36,20 +36,20 @@ public:
         std::function<void()> action;
     };
 
-    MenuEntry(Spec spec, QObject *parent);
+    MenuEntry(Definition definition, QObject *parent);
 
-    const QString &key() const { return m_spec.key; }
-    Kind kind() const { return m_spec.kind; }
+    const QString &key() const { return m_definition.key; }
+    Kind kind() const { return m_definition.kind; }
     QString kindName() const;
     const QString &title() const { return m_title; }
-    const QString &shortcut() const { return m_spec.shortcut; }
+    const QString &shortcut() const { return m_definition.shortcut; }
     bool enabled() const { return m_enabled; }
-    bool checkable() const { return m_spec.kind == Kind::toggle || m_spec.kind == Kind::choice; }
+    bool checkable() const { return m_definition.kind == Kind::toggle || m_definition.kind == Kind::choice; }
     bool checked() const { return m_checked; }
     const QList<MenuEntry *> &entries() const { return m_entries; }
     QList<QObject *> entryObjects() const;
 
-    MenuEntry *add(Spec spec);
+    MenuEntry *add(Definition definition);
     void addSeparator();
 
     // Runs the entry's action when it is enabled.
@@ -61,7 +61,7 @@ signals:
     void changed();
 
 private:
-    Spec m_spec;
+    Definition m_definition;
     QString m_title;
     bool m_enabled = true;
     bool m_checked = false;
