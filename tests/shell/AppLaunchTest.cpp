@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "XvfbServer.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -36,40 +38,15 @@ QCoreApplication &application()
 // One X screen the size of a laptop's, on a display number Xvfb picks itself.
 class VirtualDisplay {
 public:
-    VirtualDisplay()
-    {
-        m_server.setProgram(QStringLiteral("Xvfb"));
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1280x800x24")});
-        m_server.start();
-        if (!m_server.waitForStarted(10000))
-            return;
-        QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(30000))
-            number += m_server.readAllStandardOutput();
-        if (!number.trimmed().isEmpty())
-            m_name = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-    }
+    VirtualDisplay() : m_server(QStringList{QStringLiteral("1280x800x24")}) {}
 
-    ~VirtualDisplay()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(10000)) {
-            m_server.kill();
-            m_server.waitForFinished();
-        }
-    }
-
-    const QString &name() const { return m_name; } // empty when Xvfb did not come up
+    const QString &name() const { return m_server.display(); } // empty when Xvfb did not come up
 
     // The sizes of the windows of that title, as the window tree lists them ("1180x760").
     QStringList windowSizes(const QString &title) const
     {
         QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), m_name, QStringLiteral("-root"),
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), name(), QStringLiteral("-root"),
                                                 QStringLiteral("-tree")});
         if (!info.waitForFinished(10000))
             return {};
@@ -83,8 +60,7 @@ public:
     }
 
 private:
-    QProcess m_server;
-    QString m_name;
+    XvfbServer m_server;
 };
 
 struct SignalCase {

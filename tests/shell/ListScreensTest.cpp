@@ -1,4 +1,6 @@
 // Runs the built program's screen listing against real X servers and Qt's offscreen screens.
+#include "XvfbServer.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,47 +13,6 @@
 #include <memory>
 
 namespace {
-
-// An Xvfb with two X screens on a display number it picks itself (-displayfd), stopped when
-// the suite ends.
-class XvfbServer {
-public:
-    XvfbServer()
-    {
-        m_process.setProgram(QStringLiteral("Xvfb"));
-        m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                                QStringLiteral("-screen"), QStringLiteral("1"), QStringLiteral("1280x720x24")});
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray number;
-        while (!number.contains('\n') && m_process.waitForReadyRead(30000))
-            number += m_process.readAllStandardOutput();
-        number = number.trimmed();
-        if (!number.isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-
-    ~XvfbServer()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    // Empty when the server did not come up.
-    const QString &display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
 
 struct Outcome {
     bool finished = false;
@@ -94,7 +55,7 @@ QString deadDisplay()
 
 class ListScreensTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { xvfb = std::make_unique<XvfbServer>(); }
+    static void SetUpTestSuite() { xvfb = std::make_unique<XvfbServer>(QStringList{QStringLiteral("1920x1080x24"), QStringLiteral("1280x720x24")}); }
     static void TearDownTestSuite() { xvfb.reset(); }
 
     static std::unique_ptr<XvfbServer> xvfb;

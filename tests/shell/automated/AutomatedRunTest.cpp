@@ -3,6 +3,7 @@
 // home, settings and session folder), the synchronisation report read from the file it writes.
 #include "JsonSettingsStore.h"
 #include "SessionStore.h"
+#include "../XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -37,47 +38,6 @@ QString demoVideo(int number)
     static const char *const names[] = {"1 Red", "2 Blue", "3 Green", "4 Orange", "5 Purple", "6 Teal"};
     return demoDir + QStringLiteral("/Demo ") + QLatin1String(names[number - 1]) + QStringLiteral(".mp4");
 }
-
-// An Xvfb with one screen and no external monitor, on a display number it picks itself.
-// -noreset: by default the server resets when its last client leaves and refuses connections
-// meanwhile, which a program starting right then (or probing the display first) runs into.
-class XvfbServer {
-public:
-    XvfbServer()
-    {
-        m_process.setProgram(QStringLiteral("Xvfb"));
-        m_process.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("1280x720x24")});
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray number;
-        while (!number.contains('\n') && m_process.waitForReadyRead(30000))
-            number += m_process.readAllStandardOutput();
-        number = number.trimmed();
-        if (!number.isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-
-    ~XvfbServer()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    // Empty when the server did not come up.
-    const QString &display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
 
 // A fresh home for one run: settings, sessions and caches of its own, no session bus and no
 // MIDI server of the machine's, and the virtual display.
@@ -198,7 +158,8 @@ std::string describe(const Outcome &run)
 
 class AutomatedRunTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { xvfb = std::make_unique<XvfbServer>(); }
+    // One screen: no external monitor.
+    static void SetUpTestSuite() { xvfb = std::make_unique<XvfbServer>(QStringList{QStringLiteral("1280x720x24")}); }
     static void TearDownTestSuite() { xvfb.reset(); }
 
     void SetUp() override
