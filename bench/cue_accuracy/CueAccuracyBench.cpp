@@ -5,6 +5,7 @@
 // at instant + p. Also the time to the engine's send, which leaves out JACK's period.
 //
 //   build/bench/bin/cue_accuracy [--cues 100] [--spacing 0.25] [--period 32] [--server NAME]
+#include "BenchSupport.h"
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "GstPlayerFactory.h"
@@ -37,60 +38,11 @@ namespace {
 constexpr double msNs = 1e6;
 constexpr int sampleRate = 48000;
 
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-struct Stats {
-    std::vector<double> values;
-    void add(double v) { values.push_back(v); }
-    double at(double q) const
-    {
-        if (values.empty())
-            return 0;
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size() - 1) + 0.5))];
-    }
-    QString line() const
-    {
-        return QStringLiteral("min %1  median %2  p95 %3  max %4 ms")
-            .arg(at(0), 8, 'f', 3).arg(at(0.5), 8, 'f', 3).arg(at(0.95), 8, 'f', 3).arg(at(1), 8, 'f', 3);
-    }
-};
-
-void print(const QString &text)
-{
-    std::printf("%s\n", qPrintable(text));
-    std::fflush(stdout);
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2);
-}
+using BenchSupport::loadAverage;
+using BenchSupport::print;
+using BenchSupport::runFor;
+using BenchSupport::runUntil;
+using BenchSupport::Stats;
 
 qint64 nanoseconds(std::chrono::steady_clock::time_point at)
 {
@@ -154,10 +106,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    BenchSupport::useHeadlessQt();
     QGuiApplication app(argc, argv);
 
     QCommandLineParser parser;
@@ -176,14 +125,9 @@ int main(int argc, char **argv)
     const double spacing = std::max(0.07, parser.value(QStringLiteral("spacing")).toDouble());
     const int period = std::max(16, parser.value(QStringLiteral("period")).toInt());
     const QString clips = parser.value(QStringLiteral("clips"));
-    const QString file = QDir(clips).filePath(QStringLiteral("bench-1920x1080-60s.mp4"));
-    if (!QFileInfo::exists(file)) {
-        print(QStringLiteral("making %1 ...").arg(file));
-        if (QProcess::execute(QStringLiteral(VANTELO_MAKE_CLIPS), {clips, QStringLiteral("--bench")}) != 0) {
-            print(QStringLiteral("FAIL: could not make the benchmark clip"));
-            return 1;
-        }
-    }
+    const QString file = BenchSupport::benchClip(clips, QStringLiteral(VANTELO_MAKE_CLIPS));
+    if (file.isEmpty())
+        return 1;
     if (0.5 + spacing * cueCount > 58) {
         print(QStringLiteral("FAIL: %1 cues %2 s apart do not fit the 60 s clip").arg(cueCount).arg(spacing));
         return 1;
