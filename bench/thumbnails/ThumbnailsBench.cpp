@@ -2,6 +2,7 @@
 // ten seconds, for each way of taking them; and the remote's preview frames while scrubbing.
 // Times are request → last picture on the main thread, which keeps running a 5 ms timer: its
 // longest gap shows whether anything blocked it.
+#include "BenchSupport.h"
 #include "FrameGrabber.h"
 
 #include <QCommandLineParser>
@@ -24,11 +25,7 @@ namespace {
 constexpr int thumbnailCount = 120;
 constexpr double clipSeconds = 60;
 
-void print(const QString &line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
+using BenchSupport::print;
 
 struct Stats {
     std::vector<double> values;
