@@ -1,5 +1,5 @@
 // The pointer over the whole X display: nested hides, and nothing at all without X.
-#include "WindowTestSupport.h"
+#include "TestDisplay.h"
 
 #include "XFixesCursorManager.h"
 
