@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cerrno>
 #include <system_error>
@@ -44,7 +45,7 @@ QString systemMessage(int errorNumber)
     return QString::fromStdString(std::generic_category().message(errorNumber));
 }
 
-Result<QByteArray> read(const QString &path)
+Result<QByteArray> read(const QString &path, qint64 maxBytes)
 {
     if (path.contains(QChar(0)))
         return failure(path, QStringLiteral("the name contains a null character"));
@@ -63,6 +64,13 @@ Result<QByteArray> read(const QString &path)
     if (!S_ISREG(status.st_mode))
         return failure(path, QStringLiteral("it is not a regular file"));
 
+    const auto tooLarge = [&] {
+        return failure(path, QStringLiteral("it is larger than %1")
+                                 .arg(QLocale::c().formattedDataSize(maxBytes, 0, QLocale::DataSizeTraditionalFormat)));
+    };
+    if (maxBytes >= 0 && status.st_size > maxBytes)
+        return tooLarge();
+
     QByteArray content;
     if (status.st_size > 0)
         content.reserve(qsizetype(status.st_size));
@@ -77,6 +85,8 @@ Result<QByteArray> read(const QString &path)
             return failure(path, systemMessage(errno));
         }
         content.append(buffer, qsizetype(count));
+        if (maxBytes >= 0 && content.size() > maxBytes)
+            return tooLarge(); // it grew while being read
     }
     return content;
 }

@@ -10,8 +10,9 @@
 namespace RegularFile {
 
 // The whole content of the regular file at path (symbolic links followed); anything else fails
-// with a description naming the file.
-Result<QByteArray> read(const QString &path);
+// with a description naming the file. A file larger than `maxBytes` (when not negative) fails
+// without being read.
+Result<QByteArray> read(const QString &path, qint64 maxBytes = -1);
 
 // The system's text for an errno value ("No such file or directory").
 QString systemMessage(int errorNumber);

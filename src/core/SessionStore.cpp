@@ -2,6 +2,7 @@
 
 #include "NameOrder.h"
 #include "RegularFile.h"
+#include "SessionLimits.h"
 #include "SessionJson.h"
 #include "TextCompare.h"
 
@@ -98,7 +99,7 @@ QStringList SessionStore::names() const
     for (const QString &entry : entries) {
         if (QFileInfo(entry).suffix().toLower() != QLatin1String("json"))
             continue;
-        const Result<QByteArray> content = RegularFile::read(dir.filePath(entry));
+        const Result<QByteArray> content = RegularFile::read(dir.filePath(entry), SessionLimits::maxFileBytes);
         if (!content)
             continue;
         const Result<Session> session = SessionJson::read(*content);
@@ -148,10 +149,15 @@ Result<Session> SessionStore::load(const QString &name) const
 {
     if (hasNull(name))
         return nullCharacterError();
-    const Result<QByteArray> content = RegularFile::read(pathFor(name));
+    const Result<QByteArray> content = RegularFile::read(pathFor(name), SessionLimits::maxFileBytes);
     if (!content)
         return Error{content.error()};
-    return SessionJson::read(*content);
+    Result<Session> session = SessionJson::read(*content);
+    if (!session)
+        return session;
+    if (const Status within = SessionLimits::checkAssignments(*session); !within)
+        return Error{within.error()};
+    return session;
 }
 
 Status SessionStore::deleteSession(const QString &name) const

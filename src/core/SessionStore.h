@@ -29,14 +29,16 @@ public:
     static bool sameFile(const QString &a, const QString &b);
 
     // The names stored inside the readable session files, without duplicates, in NameOrder.
-    // Never fails: an unreadable folder lists nothing, unreadable or undecodable files are left out.
+    // Never fails: an unreadable folder lists nothing, unreadable or undecodable files (and files
+    // beyond SessionLimits::maxFileBytes) are left out.
     QStringList names() const;
 
     // Creates the folder when needed and replaces the session's file atomically; on failure an
     // earlier file of that name is left as it was.
     Status save(const Session &session) const;
 
-    // The session in the file of that name; its name is the one inside the file.
+    // The session in the file of that name; its name is the one inside the file. A file beyond
+    // the SessionLimits fails, saying which limit.
     Result<Session> load(const QString &name) const;
 
     // Removes the file of that name (a file or link, never a folder); a missing file is an error.

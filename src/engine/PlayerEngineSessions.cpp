@@ -8,6 +8,7 @@
 #include "LightButtons.h"
 #include "NameOrder.h"
 #include "RegularFile.h"
+#include "SessionLimits.h"
 #include "SessionStore.h"
 #include "SessionTransfer.h"
 #include "SettingsRead.h"
@@ -381,9 +382,18 @@ void PlayerEngine::importSession()
 
     // Only a local regular file is read: a pipe or a device under a session's name must not
     // block the program or feed it endless bytes.
-    const Result<QByteArray> bytes = file.isLocalFile() ? RegularFile::read(file.toLocalFile())
-                                                        : Result<QByteArray>(Error{});
+    const QString path = file.isLocalFile() ? file.toLocalFile() : QString();
+    const Result<QByteArray> bytes = path.isEmpty() ? Result<QByteArray>(Error{})
+                                                    : RegularFile::read(path, SessionLimits::maxFileBytes);
     const Result<Session> decoded = bytes ? SessionTransfer::decode(*bytes) : Result<Session>(Error{});
+    // A session file beyond the limits is refused as such, and nothing of it is opened.
+    const Status within = !bytes && SessionLimits::isFileTooLarge(path) ? Status(Error{bytes.error()})
+        : decoded                                                     ? SessionLimits::checkAssignments(*decoded)
+                                                                      : Status(Done{});
+    if (!within) {
+        setMessage(QStringLiteral("Couldn’t open ") + quoted(file.fileName()) + QStringLiteral(": ") + within.error());
+        return;
+    }
     if (!decoded) {
         setMessage(QStringLiteral("This is not a Vantelo session file"));
         return;

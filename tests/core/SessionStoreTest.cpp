@@ -1,4 +1,6 @@
 #include "NameOrder.h"
+#include "RegularFile.h"
+#include "SessionLimits.h"
 #include "SessionJson.h"
 #include "SessionStore.h"
 #include "TextCompare.h"
@@ -293,6 +295,63 @@ TEST_F(SessionStoreTest, LoadRefusesAPipe)
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("Pipe.json"))).constData(), 0600), 0);
     EXPECT_FALSE(store.load(QStringLiteral("Pipe")).ok());
+}
+
+// ---- Limits of a hostile file ---------------------------------------------------------------
+
+struct SizeLimitCase {
+    qint64 size;
+    qint64 limit;
+    bool read;
+};
+void PrintTo(const SizeLimitCase &c, std::ostream *out) { *out << c.size << " bytes, limit " << c.limit; }
+class RegularFileLimitTest : public ::testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(RegularFileLimitTest, AFileLargerThanTheLimitIsNotRead)
+{
+    const SizeLimitCase &c = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("f.json"));
+    writeFile(path, QByteArray(c.size, 'x'));
+    const Result<QByteArray> content = RegularFile::read(path, c.limit);
+    EXPECT_EQ(content.ok(), c.read) << text(content.error());
+    if (!c.read) {
+        EXPECT_EQ(text(content.error()), "The file “f.json” couldn’t be opened: it is larger than 2 kB.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RegularFileLimitTest, ::testing::Values(
+    SizeLimitCase{2048, 2048, true}, SizeLimitCase{2049, 2048, false}, SizeLimitCase{0, 2048, true},
+    SizeLimitCase{5000, -1, true}));
+
+TEST_F(SessionStoreTest, ASessionFileBeyondTheSizeLimitIsNeitherListedNorRead)
+{
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Valid JSON all the same: white space after the document.
+    QByteArray big = document(makeSession(QStringLiteral("Big")));
+    big.append(QByteArray(SessionLimits::maxFileBytes + 1 - big.size(), ' '));
+    writeFile(path(QStringLiteral("Big.json")), big);
+    big.clear();
+    writeFile(path(QStringLiteral("Small.json")), document(makeSession(QStringLiteral("Small"))));
+
+    EXPECT_EQ(store.names(), QStringList{QStringLiteral("Small")});
+    const Result<Session> loaded = store.load(QStringLiteral("Big"));
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(text(loaded.error()), "The file “Big.json” couldn’t be opened: it is larger than 64 MB.");
+}
+
+TEST_F(SessionStoreTest, ASessionWithMoreVideosThanTheLimitIsListedButRefused)
+{
+    for (const qsizetype count : {SessionLimits::maxAssignments, SessionLimits::maxAssignments + 1}) {
+        Session session = makeSession(QStringLiteral("Videos %1").arg(count));
+        session.assignments = QList<Assignment>(count, session.assignments.first());
+        ASSERT_TRUE(store.save(session).ok());
+    }
+    EXPECT_EQ(store.names(), (QStringList{QStringLiteral("Videos 5000"), QStringLiteral("Videos 5001")}));
+    EXPECT_EQ(store.load(QStringLiteral("Videos 5000"))->assignments.size(), 5000);
+    const Result<Session> refused = store.load(QStringLiteral("Videos 5001"));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(text(refused.error()), "The session holds 5001 videos; a session can hold at most 5000.");
 }
 
 // A null character would cut the path short in every system call: "a\0b" would become "a".

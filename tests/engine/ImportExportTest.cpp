@@ -1,6 +1,7 @@
 // Importing exchange files (with the re-finding of their videos and free names) and exporting
 // the open session.
 #include "SessionFixture.h"
+#include "SessionLimits.h"
 #include "SessionTransfer.h"
 
 #include <QDir>
@@ -223,6 +224,27 @@ INSTANTIATE_TEST_SUITE_P(Table, NotASessionTest, ::testing::Values(
                    "\"volume\":1,\"muted\":false,\"scaling\":\"zoom\"}]}"},
     NotSessionCase{"not JSON", "hello"},
     NotSessionCase{"empty", ""}));
+
+TEST_F(ImportExportTest, AFileBeyondTheLimitsIsRefusedAndNothingIsStored)
+{
+    f.make();
+    f.engine().saveSession(QStringLiteral("Open"));
+
+    QList<Assignment> many(SessionLimits::maxAssignments + 1, SessionFixture::video(QStringLiteral("/v.mp4")));
+    import(writeExchange(Session(QStringLiteral("Many"), many, false, std::nullopt, std::nullopt, std::nullopt),
+                         QStringLiteral("many.hlvsession")));
+    EXPECT_EQ(f.engine().message(),
+              QStringLiteral("Couldn’t open “many.hlvsession”: The session holds 5001 videos; a session can hold at most 5000."));
+
+    QByteArray big = SessionTransfer::encode(Session(QStringLiteral("Big"), {}, false, std::nullopt, std::nullopt, std::nullopt)).value();
+    big.append(QByteArray(SessionLimits::maxFileBytes + 1 - big.size(), ' '));
+    import(writeRaw(big, QStringLiteral("big.hlvsession")));
+    EXPECT_EQ(f.engine().message(),
+              QStringLiteral("Couldn’t open “big.hlvsession”: The file “big.hlvsession” couldn’t be opened: it is larger than 64 MB."));
+
+    EXPECT_EQ(f.engine().sessionName(), QStringLiteral("Open"));
+    EXPECT_EQ(f.engine().store().names(), QStringList{QStringLiteral("Open")});
+}
 
 TEST_F(ImportExportTest, OnlyLocalRegularFilesAreRead)
 {

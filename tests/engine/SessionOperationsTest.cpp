@@ -2,6 +2,7 @@
 // the list of stored names, with their status lines and settings.
 #include "LightButtons.h"
 #include "SessionFixture.h"
+#include "SessionLimits.h"
 #include "SettingsRead.h"
 
 #include <QJsonArray>
@@ -241,6 +242,22 @@ TEST_F(SessionOperationsTest, AFailedOpeningLeavesTheOpenSessionPlaying)
     EXPECT_EQ(player->pauseCount, pauses);
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(f.engine().sessionName(), QStringLiteral("Current"));
+}
+
+TEST_F(SessionOperationsTest, ASessionWithMoreVideosThanTheLimitOpensNothing)
+{
+    f.make(Monitors::withExternals(1));
+    const QList<VideoTrack *> tracks = f.add({QStringLiteral("a.mp4")});
+    f.engine().saveSession(QStringLiteral("Current"));
+    f.store(Session(QStringLiteral("Huge"), QList<Assignment>(SessionLimits::maxAssignments + 1, SessionFixture::video(QStringLiteral("/v.mp4"))),
+                    false, std::nullopt, std::nullopt, std::nullopt));
+
+    f.engine().loadSession(QStringLiteral("Huge"));
+
+    EXPECT_EQ(f.engine().message(), QStringLiteral("Couldn’t open “Huge”: The session holds 5001 videos; a session can hold at most 5000."));
+    EXPECT_EQ(f.engine().tracks(), tracks);
+    EXPECT_EQ(f.engine().sessionName(), QStringLiteral("Current"));
+    EXPECT_EQ(lastSession(f), QStringLiteral("Current"));
 }
 
 TEST_F(SessionOperationsTest, OpeningASessionTurnsOffThePreviewThatTheDemoTurnedOn)
