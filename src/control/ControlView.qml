@@ -165,39 +165,10 @@ Page {
         engine: view.engine
     }
 
-    // The phone remote's sheet; it holds its own controls once the remote server exists.
-    Dialog {
+    RemoteSheet {
         id: remoteSheet
         objectName: "remoteSheet"
-
-        readonly property bool wanted: view.engine.showRemoteSheet
-
-        modal: true
-        focus: true
-        closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: Overlay.overlay
-        width: 400
-        padding: 20
-        title: "Phone Remote"
-
-        onWantedChanged: wanted ? open() : close()
-        Component.onCompleted: if (wanted) open()
-        onClosed: if (view.engine.showRemoteSheet) view.engine.showRemoteSheet = false
-
-        Label {
-            width: parent.width
-            wrapMode: Text.WordWrap
-            text: "Control the show from a phone or tablet"
-            color: Theme.secondaryText
-        }
-
-        footer: DialogButtonBox {
-            Button {
-                text: "Done"
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-            onAccepted: remoteSheet.close()
-        }
+        engine: view.engine
     }
 
     Dialog {

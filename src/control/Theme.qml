@@ -17,6 +17,8 @@ QtObject {
     readonly property color controlBackground: "#3a3a3c"
     readonly property color controlHover: "#46464a"
 
+    readonly property int title2Size: 17
+    readonly property int title3Size: 15
     readonly property int headlineSize: 13
     readonly property int bodySize: 13
     readonly property int calloutSize: 12

@@ -5,6 +5,7 @@
 #include "DarkTheme.h"
 #include "MenuModel.h"
 #include "PlayerEngine.h"
+#include "QrImageProvider.h"
 #include "QuitSignals.h"
 #include "SettingsStore.h"
 #include "TextEditing.h"
@@ -65,6 +66,7 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     QObject::connect(&menus, &MenuModel::menuOpenChanged, &delegate.textEditing(), &TextEditing::setMenuOpen);
 
     QQmlApplicationEngine qml;
+    qml.addImageProvider(QString::fromLatin1(QrImageProvider::name), new QrImageProvider); // owned by the QML engine
     qml.setInitialProperties({{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&delegate.engine())},
                               {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(&menus)}});
     qml.load(controlWindowUrl);

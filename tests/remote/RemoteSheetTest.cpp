@@ -1,0 +1,188 @@
+// The remote sheet in the control window, offscreen on an engine of fakes: the switch starts and
+// stops the remote, the QR code on screen reads back as the address the sheet shows, "New Code"
+// changes both, and Return closes the sheet.
+#include "EngineFixture.h"
+#include "MenuModel.h"
+#include "QrImageProvider.h"
+#include "ZbarDecoder.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
+
+namespace {
+
+QGuiApplication &guiApplication()
+{
+    static QGuiApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QUICK_BACKEND", "software");
+        QQuickStyle::setStyle(QStringLiteral("Fusion")); // as the program does
+        static int argc = 1;
+        static char name[] = "remote-sheet-test";
+        static char *argv[] = {name, nullptr};
+        return new QGuiApplication(argc, argv); // kept for the whole test process
+    }();
+    return *app;
+}
+
+class RemoteSheetTest : public ::testing::Test {
+protected:
+    RemoteSheetTest()
+    {
+        fixture.remote.address = QStringLiteral("192.168.1.20");
+        engine = &fixture.make();
+        MenuActions actions;
+        actions.isEditingText = [] { return false; };
+        actions.undoText = [](bool) {};
+        actions.openUrl = [](const QUrl &) {};
+        actions.checkForUpdates = [](bool) {};
+        actions.showAbout = [] {};
+        actions.quit = [] {};
+        menus = std::make_unique<MenuModel>(*engine, actions);
+        qml.addImageProvider(QString::fromLatin1(QrImageProvider::name), new QrImageProvider);
+        QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/ControlWindow.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(engine)},
+             {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(menus.get())}})));
+        if (!window)
+            ADD_FAILURE() << component.errorString().toStdString();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(window);
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QQuickItem *item(const char *name) const
+    {
+        auto *found = window->findChild<QQuickItem *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    QObject *sheet() const { return window->findChild<QObject *>(QStringLiteral("remoteSheet")); }
+
+    bool shown(const char *name) const
+    {
+        QQuickItem *found = item(name);
+        return found && found->isVisible() && found->width() > 0;
+    }
+
+    void click(const char *name)
+    {
+        QQuickItem *target = item(name);
+        ASSERT_NE(target, nullptr);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void openSheet()
+    {
+        engine->setShowRemoteSheet(true);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sheet()->property("opened").toBool(); }, 5000));
+    }
+
+    // What a phone reads off the window while the QR code is on screen.
+    QString scannedAddress()
+    {
+        QQuickItem *code = item("remoteQrCode");
+        if (!code || !QTest::qWaitFor([code] { return code->property("status").toInt() == 1; /* Image.Ready */ }, 5000))
+            return {};
+        QTest::qWait(50); // one frame, so the grab shows the new picture
+        return ZbarDecoder::decode(window->grabWindow());
+    }
+
+    struct GuiFirst {
+        GuiFirst() { guiApplication(); }
+    } gui;
+    EngineFixture fixture;
+    PlayerEngine *engine = nullptr;
+    std::unique_ptr<MenuModel> menus;
+    QQmlEngine qml;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+TEST_F(RemoteSheetTest, OffTheSheetOffersOnlyTheSwitch)
+{
+    openSheet();
+    EXPECT_TRUE(shown("remoteOffText"));
+    EXPECT_FALSE(shown("remoteQrPlate"));
+    EXPECT_FALSE(shown("remoteAddress"));
+    EXPECT_FALSE(shown("remoteCode"));
+}
+
+TEST_F(RemoteSheetTest, SwitchingOnShowsAScannableAddressAndTheCode)
+{
+    openSheet();
+    click("remoteSwitch");
+    EXPECT_TRUE(engine->remoteEnabled());
+    EXPECT_EQ(fixture.remote.starts, 1);
+    EXPECT_EQ(fixture.remote.code, engine->remoteCode());
+
+    const QString expected = QStringLiteral("http://192.168.1.20:8090/?code=") + engine->remoteCode();
+    ASSERT_EQ(engine->remoteURL(), expected);
+    EXPECT_FALSE(shown("remoteOffText"));
+    EXPECT_EQ(item("remoteAddress")->property("text").toString(), expected);
+    EXPECT_EQ(item("remoteCode")->property("text").toString(), engine->remoteCode());
+    EXPECT_EQ(scannedAddress(), expected);
+
+    click("remoteSwitch");
+    EXPECT_FALSE(engine->remoteEnabled());
+    EXPECT_EQ(fixture.remote.stops, 1);
+    EXPECT_TRUE(shown("remoteOffText"));
+}
+
+TEST_F(RemoteSheetTest, NewCodeReplacesTheCodeOnScreenAndInTheQrCode)
+{
+    engine->setRemoteEnabled(true);
+    openSheet();
+    const QString oldCode = engine->remoteCode();
+    // Codes are drawn at random: a few presses make a repeat of the old one vanishingly unlikely.
+    for (int i = 0; i < 3 && engine->remoteCode() == oldCode; ++i)
+        click("newCodeButton");
+    ASSERT_NE(engine->remoteCode(), oldCode);
+    EXPECT_EQ(fixture.remote.codeUpdates.last(), engine->remoteCode());
+    EXPECT_EQ(item("remoteCode")->property("text").toString(), engine->remoteCode());
+    EXPECT_EQ(scannedAddress(), engine->remoteURL());
+}
+
+TEST_F(RemoteSheetTest, WithoutAnAddressTheHostIsLocalhost)
+{
+    fixture.remote.address.clear();
+    engine->setRemoteEnabled(true);
+    openSheet();
+    const QString expected = QStringLiteral("http://localhost:8090/?code=") + engine->remoteCode();
+    EXPECT_EQ(item("remoteAddress")->property("text").toString(), expected);
+    EXPECT_EQ(scannedAddress(), expected);
+}
+
+TEST_F(RemoteSheetTest, ReturnAndDoneCloseTheSheet)
+{
+    openSheet();
+    click("remoteSwitch"); // the focus may sit on the switch: Return still means "Done"
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_FALSE(engine->showRemoteSheet());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !sheet()->property("visible").toBool(); }, 5000));
+
+    openSheet();
+    click("remoteDoneButton");
+    EXPECT_FALSE(engine->showRemoteSheet());
+    EXPECT_TRUE(engine->remoteEnabled()); // closing leaves the remote as it was
+}
+
+} // namespace
