@@ -1,13 +1,13 @@
 // The remote sheet in the control window, offscreen on an engine of fakes: the switch starts and
 // stops the remote, the QR code on screen reads back as the address the sheet shows, "New Code"
 // changes both, and Return closes the sheet.
+#include "ControlWindowLoader.h"
 #include "EngineFixture.h"
 #include "MenuModel.h"
 #include "QrImageProvider.h"
 #include "ZbarDecoder.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
 #include <QQuickItem>
@@ -44,21 +44,9 @@ protected:
     {
         fixture.remote.address = QStringLiteral("192.168.1.20");
         engine = &fixture.make();
-        MenuActions actions;
-        actions.isEditingText = [] { return false; };
-        actions.undoText = [](bool) {};
-        actions.openUrl = [](const QUrl &) {};
-        actions.checkForUpdates = [](bool) {};
-        actions.showAbout = [] {};
-        actions.quit = [] {};
-        menus = std::make_unique<MenuModel>(*engine, actions);
+        menus = std::make_unique<MenuModel>(*engine, ControlWindowLoader::quietActions());
         qml.addImageProvider(QString::fromLatin1(QrImageProvider::name), new QrImageProvider);
-        QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/ControlWindow.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(engine)},
-             {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(menus.get())}})));
-        if (!window)
-            ADD_FAILURE() << component.errorString().toStdString();
+        window = ControlWindowLoader::load(qml, *engine, *menus);
     }
 
     void SetUp() override

@@ -1,10 +1,10 @@
 // The application's window QML with its menu bar drawn from the menu model, offscreen on an
 // engine of fakes: the menus are there in order and the entries' shortcuts reach the engine.
+#include "ControlWindowLoader.h"
 #include "EngineFixture.h"
 #include "MenuModel.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -40,20 +40,8 @@ protected:
     ControlWindowTest()
     {
         engine = &fixture.make();
-        MenuActions actions;
-        actions.isEditingText = [] { return false; };
-        actions.undoText = [](bool) {};
-        actions.openUrl = [](const QUrl &) {};
-        actions.checkForUpdates = [](bool) {};
-        actions.showAbout = [] {};
-        actions.quit = [this] { ++quits; };
-        menus = std::make_unique<MenuModel>(*engine, actions);
-        QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/ControlWindow.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(engine)},
-             {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(menus.get())}})));
-        if (!window)
-            ADD_FAILURE() << component.errorString().toStdString();
+        menus = std::make_unique<MenuModel>(*engine, ControlWindowLoader::quietActions([this] { ++quits; }));
+        window = ControlWindowLoader::load(qml, *engine, *menus);
     }
 
     void SetUp() override

@@ -1,0 +1,44 @@
+// The application's window QML made on an engine and a menu model, as the program makes it, for
+// tests that drive the window offscreen.
+#pragma once
+
+#include "MenuModel.h"
+#include "PlayerEngine.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace ControlWindowLoader {
+
+// Menu actions that reach nothing outside the test; quitting calls `quit`.
+inline MenuActions quietActions(std::function<void()> quit = [] {})
+{
+    MenuActions actions;
+    actions.isEditingText = [] { return false; };
+    actions.undoText = [](bool) {};
+    actions.openUrl = [](const QUrl &) {};
+    actions.checkForUpdates = [](bool) {};
+    actions.showAbout = [] {};
+    actions.quit = std::move(quit);
+    return actions;
+}
+
+// Null, with a test failure naming the QML error, when the window cannot be made.
+inline std::unique_ptr<QQuickWindow> load(QQmlEngine &qml, PlayerEngine &engine, MenuModel &menus)
+{
+    QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/ControlWindow.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+        {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&engine)},
+         {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(&menus)}})));
+    if (!window)
+        ADD_FAILURE() << component.errorString().toStdString();
+    return window;
+}
+
+} // namespace ControlWindowLoader
