@@ -1,9 +1,15 @@
-// The C++ helpers that the control window's QML imports from Vantelo.Control: the fade choices
-// and the playback-time texts, as singletons.
+// The C++ helpers that the control window's QML imports from Vantelo.Control: the fade choices,
+// the playback-time texts, the timeline's geometry and colours and the Lights panel's texts, as
+// singletons.
 #pragma once
 
 #include "FadeChoice.h"
+#include "LightPalette.h"
+#include "LightPanelFormat.h"
 #include "TimeFormat.h"
+#include "TimelineMath.h"
+
+#include <QColor>
 
 #include <QObject>
 #include <QVariantList>
@@ -39,4 +45,75 @@ public:
 
     Q_INVOKABLE QString string(double seconds) const { return TimeFormat::string(seconds); }
     Q_INVOKABLE QString precise(double seconds) const { return TimeFormat::precise(seconds); }
+};
+
+class TimelineMathQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TimelineMath)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE double contentWidth(double visibleWidth, double zoom) const
+    {
+        return TimelineMath::contentWidth(visibleWidth, zoom);
+    }
+    Q_INVOKABLE double x(double seconds, double width, double duration) const
+    {
+        return TimelineMath::x(seconds, width, duration);
+    }
+    Q_INVOKABLE double time(double x, double width, double duration) const
+    {
+        return TimelineMath::time(x, width, duration);
+    }
+    Q_INVOKABLE double stripWidth(double width, double stripDuration, double showDuration) const
+    {
+        return TimelineMath::stripWidth(width, stripDuration, showDuration);
+    }
+    Q_INVOKABLE double centredScroll(double x, double visibleWidth, double contentWidth) const
+    {
+        return TimelineMath::centredScroll(x, visibleWidth, contentWidth);
+    }
+    Q_INVOKABLE double keptScroll(double scroll, double visibleWidth, double contentWidth) const
+    {
+        return TimelineMath::keptScroll(scroll, visibleWidth, contentWidth);
+    }
+};
+
+class LightPaletteQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(LightPalette)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE int keptButton(double button) const { return int(LightPalette::keptButton(qint64(button))); }
+    Q_INVOKABLE QColor color(double button) const { return LightPalette::color(qint64(button)); }
+};
+
+class LightPanelFormatQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(LightPanelFormat)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QString offsetLabel(double milliseconds) const { return LightPanelFormat::offsetLabel(milliseconds); }
+    Q_INVOKABLE double stepped(double value, double delta, double lowest, double highest) const
+    {
+        return LightPanelFormat::stepped(value, delta, lowest, highest);
+    }
+    Q_INVOKABLE bool canStep(double value, double delta, double lowest, double highest) const
+    {
+        return LightPanelFormat::canStep(value, delta, lowest, highest);
+    }
+    Q_INVOKABLE QString keyLabel(int button) const { return LightPanelFormat::keyLabel(button); }
+    Q_INVOKABLE QString buttonTooltip(int button, double note) const
+    {
+        return LightPanelFormat::buttonTooltip(button, qint64(note));
+    }
+    Q_INVOKABLE QString noteLabel(double note) const { return LightPanelFormat::noteLabel(qint64(note)); }
 };

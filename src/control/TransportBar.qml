@@ -147,12 +147,25 @@ Rectangle {
             }
         }
 
-        // Row 2: the scrubbing area. The advanced show's timeline takes this row once it exists;
-        // until then the seek bar stands in for it in every mode.
-        SimpleSeekBar {
-            objectName: "seekBar"
+        // Row 2: the scrubbing area: the timeline in an advanced show, the seek bar otherwise.
+        // Each starts with empty drag state whenever it is shown again.
+        Loader {
             Layout.fillWidth: true
-            engine: bar.engine
+            sourceComponent: bar.advanced ? timelineComponent : seekBarComponent
+        }
+        Component {
+            id: seekBarComponent
+            SimpleSeekBar {
+                objectName: "seekBar"
+                engine: bar.engine
+            }
+        }
+        Component {
+            id: timelineComponent
+            TimelineView {
+                objectName: "timeline"
+                engine: bar.engine
+            }
         }
 
         // Row 3: loop and status on the left, the transport in the middle, outputs on the right.

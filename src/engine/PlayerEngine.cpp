@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "CursorManager.h"
+#include "Filmstrip.h"
 #include "LightButtons.h"
 #include "MediaPlayer.h"
 #include "MidiPort.h"
@@ -402,7 +403,7 @@ void PlayerEngine::setShowSaveAsSheet(bool show)
 
 QObject *PlayerEngine::filmstripObject() const
 {
-    return nullptr; // the thumbnail strip is not wired yet
+    return m_services.filmstrip;
 }
 
 QVariantList PlayerEngine::cueList() const

@@ -1,37 +1,12 @@
 // The control view's QML on the offscreen platform, on an engine of fakes: every control names its
 // shortcut in its tooltip, and the toolbar, the transport bar and the sheets act on the engine.
-#include "EngineFixture.h"
+#include "QmlWindowFixture.h"
 
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
 
 namespace {
-
-QGuiApplication &guiApplication()
-{
-    static QGuiApplication *app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-            qputenv("QT_QUICK_BACKEND", "software");
-        static int argc = 1;
-        static char name[] = "control-view-test";
-        static char *argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv); // kept for the whole test process
-    }();
-    return *app;
-}
 
 constexpr char windowQml[] = R"(
 import QtQuick
@@ -44,66 +19,15 @@ Window {
 }
 )";
 
-class ControlViewTest : public ::testing::Test {
+class ControlViewTest : public QmlWindowFixture {
 protected:
-    ControlViewTest()
-    {
-        engine = &fixture.make();
-        QQmlComponent component(&qml);
-        component.setData(windowQml, QUrl::fromLocalFile(QStringLiteral("/control-view-test/Window.qml")));
-        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-            {{QStringLiteral("testEngine"), QVariant::fromValue<QObject *>(engine)}})));
-        if (!window)
-            ADD_FAILURE() << component.errorString().toStdString();
-    }
+    void SetUp() override { open(windowQml); }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    QObject *find(const char *name) const { return window->findChild<QObject *>(QString::fromLatin1(name)); }
-
-    QQuickItem *item(const char *name) const
-    {
-        auto *found = qobject_cast<QQuickItem *>(find(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
+    QObject *find(const char *name) const { return QmlWindowFixture::find(QString::fromLatin1(name)); }
+    QQuickItem *item(const char *name) const { return QmlWindowFixture::item(QString::fromLatin1(name)); }
     QString text(const char *name) const { return find(name)->property("text").toString(); }
-
-    // A click in the middle of a visible item.
-    void click(QQuickItem *target)
-    {
-        ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(target->isVisible());
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
+    using QmlWindowFixture::click;
     void click(const char *name) { click(item(name)); }
-
-    // The visible menu item with this text, in any open menu.
-    QQuickItem *menuItem(const QString &label) const
-    {
-        const auto items = window->contentItem()->window()->findChildren<QQuickItem *>();
-        for (QQuickItem *candidate : items) {
-            if (candidate->inherits("QQuickMenuItem") && candidate->isVisible()
-                && candidate->property("text").toString() == label)
-                return candidate;
-        }
-        return nullptr;
-    }
-
-    // The GUI application has to come before the fixture, which would make a plain one.
-    struct GuiFirst {
-        GuiFirst() { guiApplication(); }
-    } gui;
-    EngineFixture fixture;
-    PlayerEngine *engine = nullptr;
-    QQmlEngine qml;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(ControlViewTest, EveryControlNamesItsShortcutInItsTooltip)
@@ -196,6 +120,9 @@ TEST_F(ControlViewTest, OutputButtonsFollowAndSetTheEngine)
 
 TEST_F(ControlViewTest, SeekBarWaitsForAVideoAndAdvancedToolsForTheAdvancedShow)
 {
+    EXPECT_NE(find("timeline"), nullptr) << "the advanced show scrubs on the timeline";
+    EXPECT_EQ(find("seekSlider"), nullptr);
+    engine->setSimpleMode(true);
     QObject *slider = find("seekSlider");
     ASSERT_NE(slider, nullptr);
     EXPECT_FALSE(slider->property("enabled").toBool());
@@ -219,6 +146,7 @@ TEST_F(ControlViewTest, SeekBarWaitsForAVideoAndAdvancedToolsForTheAdvancedShow)
 
 TEST_F(ControlViewTest, SeekBarFollowsTheKnobWhilePausedAndTheEngineAfterwards)
 {
+    engine->setSimpleMode(true);
     engine->setDuration(20);
     QQuickItem *slider = item("seekSlider");
     ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isEnabled(); }, 1000));

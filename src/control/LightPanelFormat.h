@@ -1,0 +1,28 @@
+// The Lights panel's texts and the stepping of its two steppers (the light offset and a
+// button's note). A stepper shows whatever value is stored, even one outside its range or with
+// a fraction; only a step writes, and a step lands within the range.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace LightPanelFormat {
+
+// "Offset 125 ms": the offset with its fraction dropped (toward zero); "Offset 0 ms" for a
+// value that is not a finite number.
+QString offsetLabel(double milliseconds);
+
+// The value after one step of `delta` from `value`, kept within lowest…highest.
+double stepped(double value, double delta, double lowest, double highest);
+// Whether a step of `delta` would move `value` at all: up only below `highest`, down only above
+// `lowest`.
+bool canStep(double value, double delta, double lowest, double highest);
+
+// "1" … "9" for buttons 1 to 9, "0" for button 10, "·" for the buttons without a key.
+QString keyLabel(int button);
+// "Key 1 · MIDI note 60 (C4)"; buttons without a key start at "MIDI note ".
+QString buttonTooltip(int button, qint64 note);
+// "60 C4": the note and its name, as the names editor shows it.
+QString noteLabel(qint64 note);
+
+} // namespace LightPanelFormat

@@ -1,0 +1,194 @@
+// The zoomable time band of the advanced show: the ruler, the thumbnails, the light lane, the
+// cue markers and the red playhead. A press anywhere outside the markers scrubs and seeks once,
+// at the release; a marker drags its cue and opens its menu.
+//
+// The zoomed content is up to 30 times the band's width, so nothing here is that wide: the
+// ruler, the thumbnails and the lane draw only the window that `scrollX` shows, and markers
+// outside it are hidden.
+import QtQuick
+import QtQuick.Controls
+import Vantelo.Control
+
+Item {
+    id: view
+
+    required property QtObject engine
+    readonly property QtObject filmstrip: engine.filmstrip
+
+    readonly property real rulerH: 18
+    readonly property real stripH: 54
+    readonly property real laneH: 30
+
+    // Transient view state: the time under the pointer while a scrub runs (undefined
+    // otherwise), the cue whose marker is dragged ("" when none) and its live time, and the
+    // scroll position of the zoomed content.
+    property var scrubTime: undefined
+    property string dragCue: ""
+    property real dragTime: 0
+    property real scrollX: 0
+
+    readonly property real zoom: engine.timelineZoom
+    readonly property real duration: engine.duration
+    readonly property real contentWidth: TimelineMath.contentWidth(width, zoom)
+    readonly property real playheadTime: scrubTime !== undefined ? scrubTime : engine.currentTime
+    // The follow rule looks only when the whole second changes, not on every tick.
+    readonly property int playheadSecond: Math.trunc(engine.currentTime)
+
+    implicitHeight: rulerH + stripH + laneH
+    clip: true
+
+    function xOf(seconds) { return TimelineMath.x(seconds, contentWidth, duration) }
+    // The time under a point of this item (x measured from the band's left edge).
+    function timeAt(localX) { return TimelineMath.time(localX + scrollX, contentWidth, duration) }
+    function centrePlayhead() { scrollX = TimelineMath.centredScroll(xOf(playheadTime), width, contentWidth) }
+
+    function openCueMenu(cue, item, x, y) {
+        cueMenu.cue = cue
+        cueMenu.popup(item, x, y)
+    }
+
+    onContentWidthChanged: scrollX = TimelineMath.keptScroll(scrollX, width, contentWidth)
+    // After the new width is laid out.
+    onZoomChanged: Qt.callLater(centrePlayhead)
+    onPlayheadSecondChanged: {
+        if (engine.isPlaying && zoom > 1.01 && dragCue === "")
+            centrePlayhead()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 8
+        color: Qt.rgba(0, 0, 0, 0.35)
+    }
+
+    TimelineRuler {
+        objectName: "timelineRuler"
+        width: view.width
+        height: view.rulerH
+        duration: view.duration
+        contentWidth: view.contentWidth
+        contentX: view.scrollX
+    }
+    FilmstripRow {
+        objectName: "filmstripRow"
+        y: view.rulerH
+        width: view.width
+        height: view.stripH
+        filmstrip: view.filmstrip
+        stripWidth: TimelineMath.stripWidth(view.contentWidth, view.filmstrip ? view.filmstrip.duration : 0,
+                                            view.duration)
+        contentX: view.scrollX
+    }
+    LightLane {
+        objectName: "lightLane"
+        y: view.rulerH + view.stripH
+        width: view.width
+        height: view.laneH
+        cues: view.engine.cues
+        notes: view.engine.lightNotes
+        duration: view.duration
+        contentWidth: view.contentWidth
+        contentX: view.scrollX
+    }
+
+    // Scrubbing: the playhead follows the pointer, the engine seeks once, at the release.
+    MouseArea {
+        id: scrubArea
+        objectName: "scrubArea"
+        anchors.fill: parent
+        preventStealing: true
+
+        onPressed: mouse => {
+            view.forceActiveFocus() // ends text editing elsewhere in the window
+            view.scrubTime = view.timeAt(mouse.x)
+        }
+        onPositionChanged: mouse => view.scrubTime = view.timeAt(mouse.x)
+        onReleased: mouse => {
+            const seconds = view.timeAt(mouse.x)
+            view.scrubTime = undefined
+            view.engine.seekTo(seconds)
+        }
+        onCanceled: view.scrubTime = undefined
+        onWheel: wheel => {
+            const delta = wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x
+                        : wheel.angleDelta.x !== 0 ? wheel.angleDelta.x / 2 : wheel.angleDelta.y / 2
+            view.scrollX = TimelineMath.keptScroll(view.scrollX - delta, view.width, view.contentWidth)
+        }
+    }
+
+    Repeater {
+        model: view.engine.cues
+        delegate: CueMarker {
+            required property var modelData
+            cue: modelData
+            timeline: view
+        }
+    }
+
+    Rectangle {
+        objectName: "playhead"
+        x: view.xOf(view.playheadTime) - view.scrollX - 1
+        width: 2
+        height: view.height
+        color: "red"
+    }
+
+    ScrollBar {
+        objectName: "timelineScrollBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        orientation: Qt.Horizontal
+        policy: ScrollBar.AlwaysOn
+        visible: view.zoom > 1.01
+        size: view.width / view.contentWidth
+        position: view.scrollX / view.contentWidth
+        onPositionChanged: {
+            if (active)
+                view.scrollX = TimelineMath.keptScroll(position * view.contentWidth, view.width,
+                                                           view.contentWidth)
+        }
+    }
+
+    // One menu for every marker: a marker's own menu would go with the marker, which the cue
+    // list's change rebuilds.
+    Menu {
+        id: cueMenu
+        objectName: "cueMenu"
+
+        property var cue: ({ id: "", time: 0, button: 1 })
+
+        Instantiator {
+            model: 16
+            delegate: MenuItem {
+                required property int index
+                text: (index + 1) + " \u00b7 " + view.engine.lightButtons[index]
+                onTriggered: view.engine.setCueButton(cueMenu.cue.id, index + 1)
+            }
+            onObjectAdded: (index, object) => cueMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => cueMenu.removeItem(object)
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "Fire Now"
+            onTriggered: view.engine.fireLight(cueMenu.cue.button)
+        }
+        MenuItem {
+            text: "Go to 3 s Before"
+            onTriggered: view.engine.seekTo(Math.max(0, cueMenu.cue.time - 3))
+        }
+        MenuSeparator {}
+        MenuItem {
+            id: deleteItem
+            text: "Delete Cue"
+            onTriggered: view.engine.deleteCue(cueMenu.cue.id)
+            contentItem: Text {
+                text: deleteItem.text
+                font: deleteItem.font
+                color: Theme.red
+                leftPadding: deleteItem.indicator ? deleteItem.indicator.width : 0
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+}

@@ -1,0 +1,233 @@
+// The Lights panel in a real window: the offset shows a stored value as it is, the names editor
+// writes names and notes, a preset asks first, the light buttons and the cue rows act on the
+// engine, and Clear All can be undone.
+#include "QmlWindowFixture.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <string>
+
+Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
+
+namespace {
+
+constexpr char windowQml[] = R"(
+import QtQuick
+import QtQuick.Controls
+import Vantelo.Control
+ApplicationWindow {
+    id: root
+    required property QtObject testEngine
+    width: 1000; height: 760; visible: true
+    LightCuesPanel { objectName: "panel"; x: 10; y: 10; width: 980; engine: root.testEngine }
+}
+)";
+
+class LightCuesPanelTest : public QmlWindowFixture {
+protected:
+    void SetUp() override
+    {
+        engine->setSimpleMode(false);
+        open(windowQml);
+        panel = item(QStringLiteral("panel"));
+    }
+
+    QString offsetText() const
+    {
+        return find(QStringLiteral("offsetStepper"))->findChild<QObject *>(QStringLiteral("stepperLabel"))->property("text").toString();
+    }
+    QQuickItem *offsetButton(const char *name) const
+    {
+        return find(QStringLiteral("offsetStepper"))->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+
+    QQuickItem *panel = nullptr;
+};
+
+TEST_F(LightCuesPanelTest, TheOffsetShowsAStoredValueAsItIsAndOnlyAStepWrites)
+{
+    engine->setLightOffsetMs(2500);
+    EXPECT_EQ(offsetText(), QStringLiteral("Offset 2500 ms"));
+    QTest::qWait(50);
+    EXPECT_EQ(engine->lightOffsetMs(), 2500) << "showing it wrote nothing";
+    EXPECT_FALSE(offsetButton("increaseButton")->isEnabled());
+    click(offsetButton("decreaseButton"));
+    EXPECT_EQ(engine->lightOffsetMs(), 2000);
+
+    engine->setLightOffsetMs(125.5);
+    EXPECT_EQ(offsetText(), QStringLiteral("Offset 125 ms"));
+    EXPECT_EQ(engine->lightOffsetMs(), 125.5);
+    click(offsetButton("increaseButton"));
+    EXPECT_EQ(engine->lightOffsetMs(), 175.5);
+    EXPECT_EQ(offsetText(), QStringLiteral("Offset 175 ms"));
+
+    engine->setLightOffsetMs(-1980);
+    click(offsetButton("decreaseButton"));
+    EXPECT_EQ(engine->lightOffsetMs(), -2000);
+    EXPECT_EQ(offsetText(), QStringLiteral("Offset -2000 ms"));
+    EXPECT_FALSE(offsetButton("decreaseButton")->isEnabled());
+}
+
+TEST_F(LightCuesPanelTest, TheNamesEditorWritesNamesAndNotes)
+{
+    EXPECT_FALSE(item(QStringLiteral("namesEditor"))->isVisible());
+    click(item(QStringLiteral("editButtonsButton")));
+    ASSERT_TRUE(item(QStringLiteral("namesEditor"))->isVisible());
+    EXPECT_EQ(find(QStringLiteral("editButtonsButton"))->property("text").toString(), QStringLiteral("Done"));
+
+    auto *field = item(QStringLiteral("nameField3"));
+    ASSERT_NE(field, nullptr);
+    field->forceActiveFocus();
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    for (char key : std::string("Stage ON"))
+        QTest::keyClick(window.get(), key);
+    EXPECT_EQ(engine->lightButtons().at(2), QStringLiteral("Stage ON")) << "every edit is written at once";
+    EXPECT_EQ(item(QStringLiteral("lightButton3"))->findChild<QObject *>(QStringLiteral("lightButtonName"))->property("text").toString(),
+              QStringLiteral("Stage ON"));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_FALSE(field->hasActiveFocus()) << "Return ends the editing";
+
+    QObject *stepper = find(QStringLiteral("noteStepper3"));
+    auto *up = stepper->findChild<QQuickItem *>(QStringLiteral("increaseButton"));
+    auto *down = stepper->findChild<QQuickItem *>(QStringLiteral("decreaseButton"));
+    click(up);
+    EXPECT_EQ(engine->lightNotes().at(2), 63);
+    EXPECT_EQ(stepper->findChild<QObject *>(QStringLiteral("stepperLabel"))->property("text").toString(), QStringLiteral("63 D#4"));
+    engine->setLightNote(3, 127);
+    EXPECT_FALSE(up->isEnabled());
+    engine->setLightNote(3, 0);
+    EXPECT_FALSE(down->isEnabled());
+    click(up);
+    EXPECT_EQ(engine->lightNotes().at(2), 1);
+
+    click(item(QStringLiteral("editButtonsButton")));
+    EXPECT_FALSE(item(QStringLiteral("namesEditor"))->isVisible());
+}
+
+TEST_F(LightCuesPanelTest, APresetAsksFirstAndAppliesOnlyAfterConfirmation)
+{
+    click(item(QStringLiteral("editButtonsButton")));
+    QObject *alert = find(QStringLiteral("presetAlert"));
+    const QStringList names = engine->lightButtons();
+
+    click(item(QStringLiteral("presetsButton")));
+    click(waitForMenuItem(QStringLiteral("LightKey \u2014 16 triggers (Note On + Off)")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 3000));
+    EXPECT_EQ(alert->property("title").toString(), QStringLiteral("Replace button names and MIDI notes?"));
+    EXPECT_EQ(engine->lightButtons(), names) << "nothing changes while the question stands";
+    click(item(QStringLiteral("cancelPresetButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alert->property("visible").toBool(); }, 3000));
+    EXPECT_EQ(engine->lightButtons(), names);
+    EXPECT_FALSE(engine->midiSendNoteOff());
+
+    click(item(QStringLiteral("presetsButton")));
+    click(waitForMenuItem(QStringLiteral("ShowXpress \u2014 8 lights, ON + OFF pairs")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 3000));
+    click(item(QStringLiteral("applyPresetButton")));
+    EXPECT_EQ(engine->lightButtons().at(0), QStringLiteral("Light 1 ON"));
+    EXPECT_EQ(engine->lightButtons().at(1), QStringLiteral("Light 1 OFF"));
+    EXPECT_EQ(engine->lightNotes().at(1), 60);
+    EXPECT_EQ(engine->message(), QStringLiteral("Light preset applied \u2014 now Learn the buttons in your lighting app"));
+}
+
+TEST_F(LightCuesPanelTest, LightButtonsRecordWhileRecAndTheirMenuOnlyFires)
+{
+    engine->setLightNote(12, 71);
+    EXPECT_EQ(find(QStringLiteral("lightButton12"))->property("help").toString(), QStringLiteral("MIDI note 71 (B4)"));
+    EXPECT_EQ(find(QStringLiteral("lightButton10"))->property("help").toString(), QStringLiteral("Key 0 \u00b7 MIDI note 69 (A4)"));
+
+    click(item(QStringLiteral("lightButton2")));
+    EXPECT_TRUE(engine->cues().isEmpty());
+    EXPECT_EQ(fixture.midi.presses.size(), 1);
+    EXPECT_TRUE(find(QStringLiteral("lightButton2"))->property("lit").toBool()) << "the last one fired is lit";
+
+    click(item(QStringLiteral("recButton")));
+    EXPECT_TRUE(engine->recordCues());
+    EXPECT_EQ(find(QStringLiteral("panelFrame"))->property("border").value<QObject *>()->property("width").toInt(), 2);
+    engine->setCurrentTime(12);
+    click(item(QStringLiteral("lightButton4")));
+    ASSERT_EQ(engine->cues().size(), 1);
+    EXPECT_EQ(engine->cues().first().button, 4);
+    EXPECT_DOUBLE_EQ(engine->cues().first().time, 12);
+
+    click(item(QStringLiteral("lightButton5")), Qt::RightButton);
+    click(waitForMenuItem(QStringLiteral("Fire Now")));
+    EXPECT_EQ(engine->cues().size(), 1) << "Fire Now records nothing, even while Rec is on";
+    EXPECT_EQ(fixture.midi.presses.size(), 3);
+
+    click(item(QStringLiteral("lightButton5")), Qt::RightButton);
+    click(waitForMenuItem(QStringLiteral("Rename\u2026")));
+    EXPECT_TRUE(item(QStringLiteral("namesEditor"))->isVisible());
+}
+
+TEST_F(LightCuesPanelTest, CueRowsEditTheirCueAndClearAllCanBeUndone)
+{
+    EXPECT_EQ(find(QStringLiteral("cuesTitle"))->property("text").toString(), QStringLiteral("Cues (0)"));
+    EXPECT_TRUE(item(QStringLiteral("cuesHint"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("clearAllCuesButton"))->isVisible());
+
+    engine->setDuration(60);
+    const QList<LightCue> cues{{QUuid::createUuid(), 1.2, 1}, {QUuid::createUuid(), 10, 2}};
+    engine->setCues(cues);
+    EXPECT_EQ(find(QStringLiteral("cuesTitle"))->property("text").toString(), QStringLiteral("Cues (2)"));
+    EXPECT_FALSE(item(QStringLiteral("cuesHint"))->isVisible());
+
+    const auto rowButton = [&](int row, const char *name) -> QQuickItem * {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of an older list
+        QList<QQuickItem *> rows;
+        for (QQuickItem *candidate : all(QStringLiteral("cueRow"))) {
+            if (candidate->isVisible())
+                rows.append(candidate);
+        }
+        // New rows stand at the top until the next layout pass places them.
+        if (!QTest::qWaitFor([&] { return rows.size() < 2 || rows.at(0)->y() != rows.at(1)->y(); }, 2000))
+            ADD_FAILURE() << "the rows were not laid out";
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return rows.value(row) ? rows.value(row)->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+    };
+    click(rowButton(1, "cueGoBackButton"));
+    EXPECT_DOUBLE_EQ(engine->currentTime(), 7);
+    click(rowButton(0, "cueGoBackButton"));
+    EXPECT_DOUBLE_EQ(engine->currentTime(), 0);
+
+    click(rowButton(1, "cueLaterButton"));
+    EXPECT_NEAR(engine->cues().at(1).time, 10.1, 1e-9);
+    QTest::qWait(0); // the rebuilt rows
+    click(rowButton(1, "cueButtonPicker"));
+    click(waitForMenuItem(QStringLiteral("5 \u00b7 Light 5")));
+    EXPECT_EQ(engine->cues().at(1).button, 5);
+
+    click(rowButton(0, "cueFireButton"));
+    EXPECT_EQ(fixture.midi.presses.size(), 1);
+    EXPECT_EQ(fixture.midi.presses.first().note, 60);
+
+    const QList<LightCue> before = engine->cues();
+    click(item(QStringLiteral("clearAllCuesButton")));
+    EXPECT_TRUE(engine->cues().isEmpty());
+    engine->undoCues();
+    EXPECT_EQ(engine->cues(), before) << "the same list in the same order";
+
+    click(rowButton(0, "cueDeleteButton"));
+    ASSERT_EQ(engine->cues().size(), 1);
+    EXPECT_DOUBLE_EQ(engine->cues().first().time, before.at(1).time);
+}
+
+TEST_F(LightCuesPanelTest, TheMidiPickerStoresTheChoiceAndShowsNoTitleForAGoneDevice)
+{
+    engine->setMidiDestinations({QStringLiteral("Network Session 1"), QStringLiteral("USB MIDI")});
+    QObject *picker = find(QStringLiteral("midiPicker"));
+    EXPECT_EQ(picker->property("label").toString(), QStringLiteral("Virtual port \u201cVantelo\u201d"));
+    click(item(QStringLiteral("midiPicker")));
+    click(waitForMenuItem(QStringLiteral("+ USB MIDI")));
+    EXPECT_EQ(engine->midiDestination(), QStringLiteral("USB MIDI"));
+    EXPECT_EQ(picker->property("label").toString(), QStringLiteral("+ USB MIDI"));
+    click(item(QStringLiteral("midiPicker")));
+    click(waitForMenuItem(QStringLiteral("Virtual port \u201cVantelo\u201d")));
+    EXPECT_EQ(engine->midiDestination(), QString());
+
+    engine->setMidiDestination(QStringLiteral("Gone Device"));
+    EXPECT_EQ(picker->property("label").toString(), QString());
+    EXPECT_EQ(engine->midiDestination(), QStringLiteral("Gone Device")) << "the panel keeps the setting";
+}
+
+} // namespace
