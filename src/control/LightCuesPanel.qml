@@ -169,6 +169,7 @@ Item {
             spacing: 6
 
             RowLayout {
+                Layout.fillWidth: true
                 spacing: 10
                 BarButton {
                     id: presetsButton
@@ -197,18 +198,13 @@ Item {
                     }
                 }
                 CheckBox {
-                    id: noteOffBox
                     objectName: "noteOffCheckBox"
+                    Layout.fillWidth: true
                     focusPolicy: Qt.NoFocus
+                    text: "Also send Note Off after 150 ms (only if your ShowXpress buttons are set to flash)"
+                    font.pixelSize: Theme.captionSize
                     checked: panel.engine.midiSendNoteOff
                     onToggled: panel.engine.midiSendNoteOff = checked
-                    contentItem: Text {
-                        leftPadding: noteOffBox.indicator.width + noteOffBox.spacing
-                        verticalAlignment: Text.AlignVCenter
-                        text: "Also send Note Off after 150 ms (only if your ShowXpress buttons are set to flash)"
-                        font.pixelSize: Theme.captionSize
-                        color: Theme.text
-                    }
                 }
             }
             Text {
@@ -220,7 +216,8 @@ Item {
             }
             GridLayout {
                 Layout.fillWidth: true
-                columns: Math.max(1, Math.floor((width + 10) / 310))
+                // As many columns of at least 300 pt as the panel's width takes.
+                columns: Math.max(1, Math.floor((panel.width - 28 + 10) / 310))
                 columnSpacing: 10
                 rowSpacing: 6
 

@@ -27,29 +27,34 @@ AbstractButton {
 
     onClicked: engine.lightKey(button)
 
-    contentItem: Column {
-        id: labels
-        spacing: 2
-        Text {
+    contentItem: Item {
+        implicitHeight: labels.implicitHeight
+        Column {
+            id: labels
+            anchors.verticalCenter: parent.verticalCenter
             width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: LightPanelFormat.keyLabel(key.button)
-            font.pixelSize: 10
-            font.bold: true
-            color: key.lit ? "black" : Theme.secondaryText
-        }
-        Text {
-            objectName: "lightButtonName"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: key.engine.lightButtons[key.button - 1]
-            font.pixelSize: Theme.calloutSize
-            font.weight: Font.Medium
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.round(Theme.calloutSize * 0.7)
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            color: key.lit ? "black" : Theme.text
+            spacing: 2
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: LightPanelFormat.keyLabel(key.button)
+                font.pixelSize: 10
+                font.bold: true
+                color: key.lit ? "black" : Theme.secondaryText
+            }
+            Text {
+                objectName: "lightButtonName"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: key.engine.lightButtons[key.button - 1]
+                font.pixelSize: Theme.calloutSize
+                font.weight: Font.Medium
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.round(Theme.calloutSize * 0.7)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: key.lit ? "black" : Theme.text
+            }
         }
     }
     background: Rectangle {

@@ -142,6 +142,14 @@ Item {
         policy: ScrollBar.AlwaysOn
         visible: view.zoom > 1.01
         size: view.width / view.contentWidth
+        padding: 0
+        // A thin indicator along the bottom edge, over the lane's last points only.
+        contentItem: Rectangle {
+            implicitHeight: 3
+            radius: 1.5
+            color: Qt.rgba(1, 1, 1, parent && parent.pressed ? 0.7 : 0.45)
+        }
+        background: Item {}
         position: view.scrollX / view.contentWidth
         onPositionChanged: {
             if (active)
