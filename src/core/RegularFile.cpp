@@ -1,5 +1,7 @@
 #include "RegularFile.h"
 
+#include "FileDescriptor.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -14,23 +16,6 @@
 namespace RegularFile {
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 Error failure(const QString &path, const QString &reason)
 {

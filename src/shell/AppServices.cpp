@@ -6,11 +6,11 @@
 #include "FrameGrabber.h"
 #include "GstPlayerFactory.h"
 #include "MIDIOut.h"
-#include "NoRemoteServer.h"
 #include "QtDialogs.h"
 #include "QtScreenProvider.h"
 #include "QuickBadgePresenter.h"
 #include "QuickOutputDisplayFactory.h"
+#include "RemoteServer.h"
 #include "SettingsStore.h"
 #include "SystemClock.h"
 #include "XFixesCursorManager.h"
@@ -22,7 +22,7 @@ AppServices::AppServices(std::unique_ptr<SettingsStore> settings)
       m_displays(std::make_unique<QuickOutputDisplayFactory>()),
       m_dialogs(std::make_unique<QtDialogs>()),
       m_cursor(std::make_unique<XFixesCursorManager>()),
-      m_remote(std::make_unique<NoRemoteServer>()),
+      m_remote(std::make_unique<RemoteServer>()),
       m_clock(std::make_unique<SystemClock>()),
       m_midi(std::make_unique<MIDIOut>()),
       m_frames(std::make_unique<FrameGrabber>()),

@@ -378,6 +378,11 @@ GrabbedFrame FrameGrabber::frameNow(const QString &path, double seconds, const G
     return result;
 }
 
+void FrameGrabber::stopWaiting()
+{
+    m_shared->shuttingDown.store(true);
+}
+
 int FrameGrabber::cachedPipelineCount() const
 {
     QMutexLocker lock(&m_shared->mutex);

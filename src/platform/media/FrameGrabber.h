@@ -32,6 +32,10 @@ public:
     // (the remote's queue). Any thread. Bounded by the pipeline's time limits.
     GrabbedFrame frameNow(const QString &path, double seconds, const GrabOptions &options);
 
+    // Any thread: frameNow() calls under way end within a poll interval without a picture, and
+    // later ones give none. For an owner that must stop a thread that may be waiting in one.
+    void stopWaiting();
+
     // Files that hold a pipeline now.
     int cachedPipelineCount() const;
 

@@ -1,0 +1,57 @@
+// One connection of the remote server, from its one read to its close. After the one read,
+// whatever else the client sends (a request body) is read and dropped while the answer goes out
+// and, once the sending side is shut, for a short while more: closing a socket with unread
+// bytes would reset the connection and could destroy the answer on its way. Both the dropping
+// and the waiting are bounded. A request that cannot be read is closed without a byte. Lives
+// on the server thread and deletes itself when done.
+#pragma once
+
+#include "FileDescriptor.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QSocketNotifier;
+
+class HttpExchange : public QObject {
+    Q_OBJECT
+
+public:
+    // The answer's bytes for what the one read brought; none: close without answering.
+    using Responder = std::function<std::optional<QByteArray>(const QByteArray &request)>;
+
+    static constexpr qsizetype maxRequestBytes = 65536;
+    // How long sending the answer may take; how long the client may take to close after it;
+    // how much it may send beyond the one read.
+    static constexpr int sendLimitMs = 10'000;
+    static constexpr int closeLimitMs = 1'000;
+    static constexpr qsizetype drainLimitBytes = 1 << 20;
+
+    // Takes over the connected socket.
+    HttpExchange(FileDescriptor socket, Responder responder, QObject *parent = nullptr);
+    ~HttpExchange() override;
+
+private:
+    enum class Phase { reading, sending, closing };
+
+    void readable();
+    void writable();
+    void sendPending();
+    void drain();
+    void finish();
+
+    FileDescriptor m_socket;
+    Responder m_responder;
+    Phase m_phase = Phase::reading;
+    QSocketNotifier *m_readNotifier = nullptr;
+    QSocketNotifier *m_writeNotifier = nullptr;
+    QTimer m_deadline;
+    QByteArray m_answer;
+    qsizetype m_sent = 0;
+    qsizetype m_drained = 0;
+    bool m_clientDone = false; // the client shut its sending side
+};
