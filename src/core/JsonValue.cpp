@@ -70,8 +70,8 @@ JsonValue JsonValue::object()
 const JsonValue *JsonValue::member(QLatin1StringView key) const
 {
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
-        if (it->first == key)
-            return &it->second;
+        if (it->key == key)
+            return &it->value;
     }
     return nullptr;
 }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Type { null, boolean, number, string, array, object };
 
@@ -19,7 +21,9 @@ struct JsonValue {
     QByteArray number; // literal text: "-12", "0.5", "1e+21"
     QString string;
     std::vector<JsonValue> elements;
-    std::vector<std::pair<QString, JsonValue>> members; // document order, repeated keys kept
+    // Document order, repeated keys kept. A member type of its own rather than std::pair, which
+    // needs JsonValue complete where it is named here (clang with libstdc++ refuses it).
+    std::vector<JsonMember> members;
 
     static JsonValue fromBool(bool value);
     static JsonValue fromInteger(qint64 value);
@@ -35,6 +39,22 @@ struct JsonValue {
     // The last member of that name, as a repeated key takes the later value; nullptr when absent.
     const JsonValue *member(QLatin1StringView key) const;
 
-    void append(JsonValue value) { elements.push_back(std::move(value)); }
-    void insert(QString key, JsonValue value) { members.emplace_back(std::move(key), std::move(value)); }
+    // Defined below JsonMember: they move JsonValues, which needs every member type complete.
+    void append(JsonValue value);
+    void insert(QString key, JsonValue value);
 };
+
+struct JsonMember {
+    QString key;
+    JsonValue value;
+};
+
+inline void JsonValue::append(JsonValue value)
+{
+    elements.push_back(std::move(value));
+}
+
+inline void JsonValue::insert(QString key, JsonValue value)
+{
+    members.push_back(JsonMember{std::move(key), std::move(value)});
+}

@@ -76,20 +76,20 @@ void writeValue(QByteArray &out, const JsonValue &value, int depth)
             out += "{}";
             return;
         }
-        std::vector<const std::pair<QString, JsonValue> *> sorted;
+        std::vector<const JsonMember *> sorted;
         sorted.reserve(value.members.size());
         for (const auto &member : value.members)
             sorted.push_back(&member);
         std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const auto *a, const auto *b) { return a->first < b->first; });
+                         [](const auto *a, const auto *b) { return a->key < b->key; });
         out += '{';
         for (std::size_t i = 0; i < sorted.size(); ++i) {
             if (i > 0)
                 out += ',';
             indent(out, depth + 1);
-            writeString(out, sorted[i]->first);
+            writeString(out, sorted[i]->key);
             out += " : ";
-            writeValue(out, sorted[i]->second, depth + 1);
+            writeValue(out, sorted[i]->value, depth + 1);
         }
         indent(out, depth);
         out += '}';
