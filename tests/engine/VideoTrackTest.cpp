@@ -159,10 +159,12 @@ TEST_F(VideoTrackTest, HandOverMovesWindowsAndResolvedOutputsToTheReceiver)
     receiver->setDisplay(window());
     auto *receiversOld = EngineFixture::fake(receiver->display());
     const int giverPauses = EngineFixture::fake(giver.get())->pauseCount;
+    const int closedBefore = fixture.displays.log->closed;
 
     giver->handOver(receiver.get());
 
-    EXPECT_TRUE(receiversOld->closed);
+    // The receiver's old window is closed and gone: only the log may be read from now on.
+    EXPECT_EQ(fixture.displays.log->closed, closedBefore + 1);
     EXPECT_FALSE(fixture.displays.log->alive.contains(receiversOld));
     EXPECT_EQ(receiver->display(), moved);
     ASSERT_EQ(receiver->extraDisplays().size(), 1u);
