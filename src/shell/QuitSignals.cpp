@@ -28,19 +28,20 @@ extern "C" void onQuitSignal(int number)
     errno = savedErrno;
 }
 
+// Whether a QuitSignals object reads the socket pair now; a second one stays inert.
+bool taken = false;
+
 } // namespace
 
-QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
+bool QuitSignals::catchEarly()
 {
     if (writeEnd != -1)
-        return; // another instance holds the signals
+        return true;
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0)
-        return;
+        return false;
     readEnd = pair[0];
     writeEnd = pair[1];
-    m_notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readPending);
 
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
@@ -48,6 +49,17 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < quitSignals.size(); ++i)
         sigaction(quitSignals[i], &action, &previous[i]);
+    return true;
+}
+
+QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
+{
+    if (taken || !catchEarly())
+        return;
+    taken = true;
+    // Level-triggered: bytes written before the event loop ran are reported once it does.
+    m_notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readPending);
 }
 
 QuitSignals::~QuitSignals()
@@ -62,6 +74,7 @@ QuitSignals::~QuitSignals()
     ::close(readEnd);
     writeEnd = -1;
     readEnd = -1;
+    taken = false;
 }
 
 void QuitSignals::readPending()

@@ -4,6 +4,7 @@
 #include "CommandLineMode.h"
 #include "GuiPlatform.h"
 #include "JsonSettingsStore.h"
+#include "QuitSignals.h"
 #include "SettingsMigration.h"
 #include "VanteloApp.h"
 
@@ -29,6 +30,9 @@ int main(int argc, char **argv)
     const QStringList arguments = processArguments(argc, argv);
     if (const auto mode = CommandLineModes::pick(arguments))
         return CLI::run(*mode, argc, argv);
+
+    // From here on a quit signal takes the saving quit path, however early it comes.
+    QuitSignals::catchEarly();
 
     auto settings = std::make_unique<JsonSettingsStore>();
     SettingsMigration::run(*settings);

@@ -1,6 +1,6 @@
 // The built program started as an operator starts it, on a virtual X display with a profile of
-// its own: its window "Vantelo" comes up at 1180 by 760 without a QML warning, and SIGINT and
-// SIGHUP end it through the quit step that saves the open named session.
+// its own: its window "Vantelo" comes up at 1180 by 760 without a QML warning, and SIGINT,
+// SIGHUP and an early SIGTERM end it through the quit step that saves the open named session.
 #include "JsonSettingsStore.h"
 #include "Session.h"
 #include "SessionStore.h"
@@ -87,46 +87,83 @@ protected:
 
 std::unique_ptr<VirtualDisplay> AppLaunchTest::display;
 
+// A profile of its own in a temporary home: a saved show "Matinee" without videos, reopened at
+// start because the settings name it, its file three days old.
+class Profile {
+public:
+    Profile()
+    {
+        for (const char *sub : {"config", "data", "cache", "runtime"})
+            QDir(m_home.path()).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString sessions = m_home.filePath(QStringLiteral("data/Halvora Data/Sessions"));
+        m_ready = SessionStore(sessions)
+                      .save(Session(QStringLiteral("Matinee"), {}, true, std::nullopt, std::nullopt, std::nullopt))
+                      .ok();
+        JsonSettingsStore(m_home.filePath(QStringLiteral("config/Vantelo/Vantelo.json")))
+            .setValue(QStringLiteral("lastSession"), QStringLiteral("Matinee"));
+        m_sessionFile = sessions + QStringLiteral("/Matinee.json");
+        QFile session(m_sessionFile);
+        m_ready = m_ready && session.open(QIODevice::ReadWrite) && session.setFileTime(old(), QFileDevice::FileModificationTime);
+    }
+
+    bool isReady() const { return m_home.isValid() && m_ready; }
+    static QDateTime old() { return QDateTime::currentDateTime().addDays(-3).addSecs(-60); }
+    bool sessionSaved() const { return QFileInfo(m_sessionFile).lastModified() > old().addDays(1); }
+    bool sessionIntact() const
+    {
+        const auto session = SessionStore(QFileInfo(m_sessionFile).path()).load(QStringLiteral("Matinee"));
+        return session.ok() && session.value().name == QStringLiteral("Matinee");
+    }
+
+    QProcessEnvironment environment(const QString &display) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_MEDIA_BACKEND", "SESSION_MANAGER"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("runtime")));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + m_home.filePath(QStringLiteral("no-bus")));
+        environment.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_home;
+    QString m_sessionFile;
+    bool m_ready = false;
+};
+
+// Whether the process catches that signal now (the SigCgt mask of /proc/PID/status).
+bool catchesSignal(qint64 pid, int number)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok && (mask >> (number - 1)) & 1;
+        }
+    }
+    return false;
+}
+
 TEST_P(AppLaunchTest, WindowComesUpAndTheSignalSavesTheNamedSession)
 {
     ASSERT_FALSE(display->name().isEmpty()) << "Xvfb did not start";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    for (const char *sub : {"config", "data", "cache", "runtime"})
-        QDir(home.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    // A saved show without videos, reopened at start because the settings name it.
-    const QString sessions = home.filePath(QStringLiteral("data/Halvora Data/Sessions"));
-    ASSERT_TRUE(SessionStore(sessions)
-                    .save(Session(QStringLiteral("Matinee"), {}, true, std::nullopt, std::nullopt, std::nullopt))
-                    .ok());
-    JsonSettingsStore(home.filePath(QStringLiteral("config/Vantelo/Vantelo.json")))
-        .setValue(QStringLiteral("lastSession"), QStringLiteral("Matinee"));
-    const QString sessionFile = sessions + QStringLiteral("/Matinee.json");
-    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
-    {
-        QFile session(sessionFile);
-        ASSERT_TRUE(session.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(session.setFileTime(old, QFileDevice::FileModificationTime));
-    }
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_MEDIA_BACKEND", "SESSION_MANAGER"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("DISPLAY"), display->name());
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
-    environment.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
+    Profile profile;
+    ASSERT_TRUE(profile.isReady());
 
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(profile.environment(display->name()));
     program.setProgram(QStringLiteral(VANTELO_PROGRAM));
     program.start();
     ASSERT_TRUE(program.waitForStarted(10000));
@@ -149,7 +186,35 @@ TEST_P(AppLaunchTest, WindowComesUpAndTheSignalSavesTheNamedSession)
     EXPECT_EQ(program.exitCode(), 0);
     const QString errors = QString::fromUtf8(program.readAllStandardError());
     EXPECT_FALSE(errors.contains(QStringLiteral("qrc:/"))) << "QML warnings:\n" << errors.toStdString();
-    EXPECT_GT(QFileInfo(sessionFile).lastModified(), old.addDays(1)) << "the open session was not saved on quit";
+    EXPECT_TRUE(profile.sessionSaved()) << "the open session was not saved on quit";
+}
+
+// A SIGTERM as soon as the program catches it, long before its window or event loop exist,
+// still ends it through the quit step, never by the signal's default action.
+TEST_F(AppLaunchTest, ATermSignalDuringStartUpTakesTheSavingQuitPath)
+{
+    ASSERT_FALSE(display->name().isEmpty()) << "Xvfb did not start";
+    Profile profile;
+    ASSERT_TRUE(profile.isReady());
+
+    QProcess program;
+    program.setProcessEnvironment(profile.environment(display->name()));
+    program.setProgram(QStringLiteral(VANTELO_PROGRAM));
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!catchesSignal(program.processId(), SIGTERM) && program.state() == QProcess::Running
+           && waiting.elapsed() < 20000)
+        QThread::usleep(200);
+    ASSERT_TRUE(catchesSignal(program.processId(), SIGTERM)) << "the program never caught SIGTERM";
+
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(30000)) << "SIGTERM did not end the program";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "killed by the signal's default action";
+    EXPECT_EQ(program.exitCode(), 0);
+    // Saved when the launch steps had reopened it, untouched when the signal came first.
+    EXPECT_TRUE(profile.sessionIntact()) << "the saved session was lost or damaged";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, AppLaunchTest,
