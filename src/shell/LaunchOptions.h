@@ -1,9 +1,9 @@
 // The launch arguments of automated runs: preview windows instead of monitors, a fixed list of
 // videos, a delayed start and a synchronisation report written to a file, after which the
-// program quits. Reading the arguments is a pure function; applying them drives the engine.
+// program quits. Reading them is LaunchArguments.h; applying them drives the engine.
 #pragma once
 
-#include "ScalingMode.h"
+#include "LaunchArguments.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,22 +14,6 @@
 class PlayerEngine;
 
 namespace LaunchOptions {
-
-// What the arguments ask for. Every argument counts at its first occurrence only; a missing or
-// malformed value leaves its field empty.
-struct Options {
-    std::optional<int> previewCount;            // "--preview N", already kept within 1 to 6
-    std::optional<QStringList> videos;          // "--videos PATH…", possibly an empty list
-    std::optional<ScalingMode> scaling;         // "--scaling NAME"; used only with videos
-    bool allScreens = false;                    // "--all-screens"; used only with videos
-    bool play = false;                          // "--play"
-    std::optional<QString> syncReportPath;      // "--sync-report PATH", taken literally
-
-    friend bool operator==(const Options &, const Options &) = default;
-};
-
-// Reads the arguments that follow the program path. Arguments it does not know are ignored.
-Options parse(const QStringList &arguments);
 
 // The report file's text: the two reports around the seek, then "ALLDONE".
 QString reportText(const QString &firstReport, const QString &secondReport);
