@@ -1,6 +1,6 @@
 # make run  : install dependencies, build, start the program
 # make test : install dependencies, build, run every test
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test test-asan fuzz bench clean
 
 deps:
 	scripts/install-deps
@@ -19,9 +19,20 @@ run: build
 test: build
 	ctest --preset default
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+test-asan: deps
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+# Every fuzz target for FUZZ_SECONDS each (clang, build-fuzz/); see fuzz/README.md.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	scripts/run-fuzz $(FUZZ_SECONDS)
+
 # Benchmarks are built on request only; see bench/README.md.
 bench: configure
 	cmake --build --preset default --target benchmarks
 
 clean:
-	rm -rf build
+	rm -rf build build-asan build-fuzz
