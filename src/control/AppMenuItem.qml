@@ -24,7 +24,6 @@ MenuItem {
             height: 12
             anchors.verticalCenter: parent.verticalCenter
             symbol: "checkmark"
-            weight: 2.6
             color: item.shownColor
             visible: item.entry !== null && item.entry.checkable && item.entry.checked
         }

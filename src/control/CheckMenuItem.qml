@@ -17,7 +17,6 @@ MenuItem {
             height: 12
             anchors.verticalCenter: parent.verticalCenter
             symbol: "checkmark"
-            weight: 2.6
             color: item.highlighted ? item.palette.highlightedText : item.palette.text
             visible: item.marked
         }

@@ -1,17 +1,22 @@
 // The C++ helpers that the control window's QML imports from Vantelo.Control: the fade choices,
-// the playback-time texts, the timeline's geometry and colours and the Lights panel's texts, as
-// singletons.
+// the playback-time texts, the timeline's geometry and colours, the Lights panel's texts, the
+// icons' glyphs, the save sheet's name rules and the brand mark's geometry, as singletons.
 #pragma once
 
 #include "FadeChoice.h"
 #include "LightPalette.h"
 #include "LightPanelFormat.h"
+#include "PlaySlice.h"
+#include "SessionNameRules.h"
+#include "SymbolGlyphs.h"
 #include "TimeFormat.h"
 #include "TimelineMath.h"
 
 #include <QColor>
 
 #include <QObject>
+#include <QPointF>
+#include <QStringList>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -116,4 +121,55 @@ public:
         return LightPanelFormat::buttonTooltip(button, qint64(note));
     }
     Q_INVOKABLE QString noteLabel(double note) const { return LightPanelFormat::noteLabel(qint64(note)); }
+};
+
+class SymbolsQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Symbols)
+    QML_SINGLETON
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    QString fontFamily() const { return SymbolGlyphs::fontFamily(); }
+    Q_INVOKABLE QString glyph(const QString &symbol) const { return SymbolGlyphs::glyph(symbol); }
+};
+
+class SessionNameRulesQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SessionNameRules)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QString cleaned(const QString &name) const { return SessionNameRules::cleaned(name); }
+    Q_INVOKABLE bool reserved(const QString &name) const { return SessionNameRules::reserved(name); }
+    Q_INVOKABLE bool replacesStored(const QStringList &storedNames, const QString &name) const
+    {
+        return SessionNameRules::replacesStored(storedNames, name);
+    }
+};
+
+class PlaySliceQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PlaySlice)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // The slice's outline in a width by height rectangle at the origin, closed (the first point
+    // again at the end), as a polyline path takes it.
+    Q_INVOKABLE QVariantList outline(double x0, double x1, double width, double height) const
+    {
+        QVariantList points;
+        const QList<QPointF> corners = PlaySlice::outline(x0, x1, QRectF(0, 0, width, height));
+        for (const QPointF &corner : corners)
+            points << corner;
+        if (!corners.isEmpty())
+            points << corners.first();
+        return points;
+    }
 };

@@ -65,7 +65,7 @@ Page {
 
             ToolbarButton {
                 objectName: "phoneRemoteButton"
-                symbol: view.engine.remoteEnabled ? "phone.waves" : "phone"
+                symbol: view.engine.remoteEnabled ? "iphone.radiowaves.left.and.right" : "iphone"
                 help: "Control the show from a phone or tablet"
                 onClicked: view.engine.showRemoteSheet = true
             }
@@ -100,14 +100,14 @@ Page {
             }
             ToolbarButton {
                 objectName: "previewToggle"
-                symbol: "windows"
+                symbol: "macwindow.on.rectangle"
                 on: view.engine.previewMode
                 help: "Show outputs as regular windows on this screen"
                 onClicked: view.engine.previewMode = !view.engine.previewMode
             }
             ToolbarButton {
                 objectName: "saveButton"
-                symbol: "save"
+                symbol: "square.and.arrow.down"
                 help: "Save Session (Ctrl+S)"
                 onClicked: view.engine.saveCurrentOrAsk()
             }
@@ -143,12 +143,11 @@ Page {
             SplitView.fillWidth: true
             spacing: 0
 
-            // The monitors, the video cards and the drop target come here.
-            Item {
-                id: screensPlace
-                objectName: "screensPlace"
+            ScreensArea {
+                objectName: "screensArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                engine: view.engine
             }
 
             TransportBar {

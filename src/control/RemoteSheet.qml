@@ -45,7 +45,7 @@ Dialog {
                 Layout.alignment: Qt.AlignVCenter
                 width: 24
                 height: 24
-                symbol: "phone.waves"
+                symbol: "iphone.radiowaves.left.and.right"
             }
             Label {
                 Layout.alignment: Qt.AlignVCenter

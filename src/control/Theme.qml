@@ -16,6 +16,12 @@ QtObject {
     readonly property color orange: "#ff9f0a"
     readonly property color controlBackground: "#3a3a3c"
     readonly property color controlHover: "#46464a"
+    // The colours that mark a show and a playlist (the session type switch, the playlist panels).
+    readonly property color showColor: Qt.rgba(0.3, 0.56, 0.98, 1)
+    readonly property color playlistColor: Qt.rgba(0.3, 0.66, 0.74, 1)
+    // The brand's two blues (the logo and the wordmark).
+    readonly property color brandBlue: Qt.rgba(0.18, 0.44, 0.92, 1)
+    readonly property color brandLight: Qt.rgba(0.5, 0.7, 1.0, 1)
 
     readonly property int title2Size: 17
     readonly property int title3Size: 15

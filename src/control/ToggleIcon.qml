@@ -23,7 +23,6 @@ AbstractButton {
             anchors.centerIn: parent
             width: 16
             height: 16
-            weight: 2.2
             symbol: button.symbol
             color: button.on ? Theme.accent : Theme.secondaryText
         }

@@ -280,7 +280,7 @@ Rectangle {
                     objectName: "liveButton"
                     prominent: true
                     tint: bar.engine.screensLive ? Theme.red : Theme.green
-                    symbol: bar.engine.screensLive ? "screens.slash" : "broadcast"
+                    symbol: bar.engine.screensLive ? "rectangle.on.rectangle.slash" : "dot.radiowaves.left.and.right"
                     text: bar.engine.screensLive ? "Release Screens" : "Go Live"
                     help: bar.engine.screensLive ? "Return monitors to the normal desktop (Ctrl+Return)"
                                                  : "Show videos on the monitors (Ctrl+Return)"

@@ -21,7 +21,6 @@ AbstractButton {
             anchors.centerIn: parent
             width: 20
             height: 20
-            weight: 2
             symbol: button.symbol
             color: button.down ? Theme.secondaryText : Theme.text
         }

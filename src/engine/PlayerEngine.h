@@ -296,6 +296,8 @@ public:
     Q_INVOKABLE void clearForTest();
     Q_INVOKABLE void reloadNames();
     static QString cleanSessionName(const QString &name);
+    // A cleaned name that only the built-in demos may carry (either demo's, in any letter case).
+    static bool isReservedSessionName(const QString &cleanedName);
     Q_INVOKABLE QString cleanName(const QString &name) const { return cleanSessionName(name); }
     QStringList visibleSessionNames() const;
     Q_INVOKABLE void importSession();
@@ -327,7 +329,8 @@ public:
     Q_INVOKABLE void chooseVideos();
     void addVideos(const QList<QUrl> &urls);
     Q_INVOKABLE void addVideoUrls(const QList<QUrl> &urls) { addVideos(urls); }
-    VideoTrack *track(const OutputTarget &on) const;
+    // The video shown on the output: its main output first, else an extra one; none when unused.
+    Q_INVOKABLE VideoTrack *track(const OutputTarget &on) const;
     void assign(VideoTrack *track, const std::optional<OutputTarget> &target);
     Q_INVOKABLE void assignTo(VideoTrack *track, const OutputTarget &target) { assign(track, target); }
     Q_INVOKABLE void unassign(VideoTrack *track) { assign(track, std::nullopt); }

@@ -27,12 +27,6 @@ namespace {
 const QString demoShowName = QStringLiteral("Demo Show");
 const QString demoPlaylistName = QStringLiteral("Demo Playlist");
 
-bool isReservedName(const QString &cleanedName)
-{
-    return TextCompare::sameIgnoringCase(cleanedName, demoShowName)
-        || TextCompare::sameIgnoringCase(cleanedName, demoPlaylistName);
-}
-
 // "1 video", "2 videos".
 QString videoCount(qsizetype count)
 {
@@ -94,6 +88,12 @@ QString exchangeFilter()
 
 // ---- Saving -------------------------------------------------------------------------------
 
+bool PlayerEngine::isReservedSessionName(const QString &cleanedName)
+{
+    return TextCompare::sameIgnoringCase(cleanedName, demoShowName)
+        || TextCompare::sameIgnoringCase(cleanedName, demoPlaylistName);
+}
+
 void PlayerEngine::saveSession(const QString &name)
 {
     saveOpenSession(name);
@@ -111,7 +111,7 @@ bool PlayerEngine::saveOpenSession(const QString &name)
         setMessage(QStringLiteral("Enter a session name"));
         return false;
     }
-    if (isReservedName(cleaned)) {
+    if (isReservedSessionName(cleaned)) {
         setMessage(quoted(cleaned) + QStringLiteral(" is the name of the built-in demo — choose another name"));
         return false;
     }
@@ -423,7 +423,7 @@ void PlayerEngine::importSession()
     QString name = cleanSessionName(found.session.name);
     if (name.isEmpty())
         name = QStringLiteral("Imported Session");
-    if (isReservedName(name))
+    if (isReservedSessionName(name))
         name += QStringLiteral(" Copy");
     // A file renamed outside the program may hold another name inside: its file still counts.
     name = SessionTransfer::uniqueName(name, m_store->names(), *m_store);

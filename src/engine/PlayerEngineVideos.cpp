@@ -6,6 +6,8 @@
 #include "ScreenMatcher.h"
 #include "VideoFileTypes.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -145,8 +147,9 @@ void PlayerEngine::addVideos(const QList<QUrl> &urls)
     stop();
     qsizetype added = 0;
     for (const QUrl &url : urls) {
-        // Only local files: a dropped web or remote address is never handed to a player.
-        if (!url.isLocalFile() || !isVideoFile(url))
+        // Only local files: a dropped web or remote address is never handed to a player, and a
+        // folder is no video whatever its name ends in.
+        if (!url.isLocalFile() || !isVideoFile(url) || QFileInfo(url.toLocalFile()).isDir())
             continue;
         VideoTrack *track = makeTrack(url);
         // The first monitor nobody wants or shows; never this computer's own screen by itself.

@@ -1,34 +1,10 @@
 // The control view's QML on the offscreen platform, on an engine of fakes: every control names its
 // shortcut in its tooltip, and the toolbar, the transport bar and the sheets act on the engine.
-#include "QmlWindowFixture.h"
-
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
+#include "ControlViewFixture.h"
 
 namespace {
 
-constexpr char windowQml[] = R"(
-import QtQuick
-import Vantelo.Control
-Window {
-    id: root
-    required property QtObject testEngine
-    width: 1180; height: 760; visible: true
-    ControlView { objectName: "controlView"; anchors.fill: parent; engine: root.testEngine }
-}
-)";
-
-class ControlViewTest : public QmlWindowFixture {
-protected:
-    void SetUp() override { open(windowQml); }
-
-    QObject *find(const char *name) const { return QmlWindowFixture::find(QString::fromLatin1(name)); }
-    QQuickItem *item(const char *name) const { return QmlWindowFixture::item(QString::fromLatin1(name)); }
-    QString text(const char *name) const { return find(name)->property("text").toString(); }
-    using QmlWindowFixture::click;
-    void click(const char *name) { click(item(name)); }
-};
+using ControlViewTest = ControlViewFixture;
 
 TEST_F(ControlViewTest, EveryControlNamesItsShortcutInItsTooltip)
 {

@@ -1,0 +1,182 @@
+// The scrolling middle of the detail column: the monitor strip, the playlist's panels, the
+// session's videos (a placeholder, a grid of cards ending in the add card, or a playlist's
+// list) and, in an advanced show, the Lights panel. The whole area takes dropped video files.
+//
+// One GridView holds it all, so that the cards are made lazily and live as long as their video
+// is in the session: the strip and everything above the cards is its header, the add card and
+// the Lights panel its footer. Nothing here rebuilds a card when the engine ticks or the
+// outputs are laid out again; cards are found by their track, never by a remembered row.
+import QtQuick
+import QtQuick.Controls
+import Vantelo.Control
+
+Item {
+    id: area
+
+    required property QtObject engine
+    // A drag carrying file links is over the area.
+    readonly property bool dropTarget: dropArea.containsDrag
+
+    readonly property bool hasTracks: engine.tracks.count > 0
+    readonly property bool listLayout: hasTracks && engine.isPlaylist && engine.playlistAsList
+    readonly property bool gridLayout: hasTracks && !listLayout
+    readonly property bool lightsShown: !engine.simpleMode && !engine.isPlaylist
+
+    // The grid: as many columns as fit, cards 300 to 560 wide and 18 apart, 20 from the edges.
+    // A cell is a card with half the gap on either side and the whole gap below.
+    readonly property int columns: Math.max(1, Math.floor((width - 40 + 18) / (300 + 18)))
+    readonly property real cellWidth: Math.floor((width - 22) / columns)
+    readonly property real cardWidth: Math.min(560, cellWidth - 18)
+    // A card's height for its width: its 16:9 picture and the rows below it.
+    readonly property real cardHeight: Math.round(cardWidth * 9 / 16) + 96
+
+    GridView {
+        id: grid
+        objectName: "screensGrid"
+        anchors.fill: parent
+        leftMargin: 11
+        rightMargin: 11
+        topMargin: 20
+        bottomMargin: 20
+        cellWidth: area.cellWidth
+        cellHeight: area.cardHeight + 18
+        model: area.gridLayout ? area.engine.tracks : null
+        boundsBehavior: Flickable.StopAtBounds
+        flickableDirection: Flickable.VerticalFlick
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: Item {
+            id: cell
+            required property QtObject track
+
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            TrackCardPlaceholder {
+                objectName: "trackCard"
+                x: (cell.width - width) / 2
+                width: area.cardWidth
+                height: area.cardHeight
+                track: cell.track
+            }
+        }
+
+        header: Item {
+            width: grid.width - grid.leftMargin - grid.rightMargin
+            height: above.height + (area.gridLayout ? 18 : 0)
+
+            Column {
+                id: above
+                x: 9
+                width: parent.width - 18
+                spacing: 18
+
+                MonitorStrip {
+                    objectName: "monitorStrip"
+                    width: parent.width
+                    engine: area.engine
+                }
+
+                // The playlist's monitor chooser and transport panel.
+                Column {
+                    id: playlistPanels
+                    objectName: "playlistPanels"
+                    width: parent.width
+                    visible: area.engine.isPlaylist
+                    spacing: 18
+                }
+
+                EmptyVideosView {
+                    objectName: "emptyVideosView"
+                    width: parent.width
+                    visible: !area.hasTracks
+                    engine: area.engine
+                }
+
+                // A playlist as a compact list: every row is made at once, like any stack.
+                Column {
+                    id: playlistList
+                    objectName: "playlistList"
+                    width: parent.width
+                    visible: area.listLayout
+                    spacing: 4
+
+                    Repeater {
+                        model: area.listLayout ? area.engine.tracks : null
+                        delegate: TrackCardPlaceholder {
+                            objectName: "playlistRow"
+                            width: playlistList.width
+                            height: 44
+                        }
+                    }
+                    ToolbarButton {
+                        objectName: "listAddVideosButton"
+                        width: parent.width
+                        symbol: "plus"
+                        label: "Add Videos\u2026"
+                        leftPadding: 12
+                        rightPadding: 12
+                        onClicked: area.engine.chooseVideos()
+                    }
+                }
+            }
+        }
+
+        footer: Item {
+            id: footer
+            // The add card follows the last card in the grid's flow: in the last row when it has
+            // room, else in a row of its own.
+            readonly property int column: grid.count % area.columns
+            readonly property bool ownRow: area.gridLayout && column === 0
+
+            width: grid.width - grid.leftMargin - grid.rightMargin
+            height: (ownRow ? grid.cellHeight : 0) + (lightsFooter.visible ? lightsFooter.height + (area.gridLayout ? 0 : 18) : 0)
+
+            AddVideoCard {
+                objectName: "addCard"
+                visible: area.gridLayout
+                x: footer.column * grid.cellWidth + (grid.cellWidth - width) / 2
+                y: footer.ownRow ? 0 : -grid.cellHeight
+                width: area.cardWidth
+                height: area.cardHeight
+                engine: area.engine
+            }
+
+            // The Lights panel of the advanced show.
+            Item {
+                id: lightsFooter
+                objectName: "lightsFooter"
+                x: 9
+                y: parent.height - height
+                width: parent.width - 18
+                height: childrenRect.height
+                visible: area.lightsShown
+            }
+        }
+    }
+
+    DropArea {
+        id: dropArea
+        objectName: "videoDropArea"
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        // Every link in the order delivered, in one call; sorting out what is no video file is
+        // the engine's work, so the drop is always accepted.
+        onDropped: drop => {
+            area.engine.addVideoUrls(drop.urls)
+            drop.accept(Qt.CopyAction)
+        }
+    }
+
+    Rectangle {
+        objectName: "dropHighlight"
+        anchors.fill: parent
+        anchors.margins: 6
+        radius: 12
+        color: "transparent"
+        border.width: 3
+        border.color: Theme.accent
+        opacity: area.dropTarget ? 1 : 0
+    }
+}

@@ -1,0 +1,233 @@
+// The screens area on an engine of fakes: what shows in which mode, the monitor strip's rule and
+// chips, the cards that live as long as their video, and a real drop of file links.
+#include "ControlViewFixture.h"
+
+#include <QDir>
+#include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace {
+
+class ScreensAreaTest : public ControlViewFixture {
+protected:
+
+
+    // The grid's cards by the file name of their track.
+    std::map<QString, QPointer<QQuickItem>> cards() const
+    {
+        std::map<QString, QPointer<QQuickItem>> byName;
+        for (QQuickItem *card : items("trackCard")) {
+            if (auto *track = card->property("track").value<QObject *>())
+                byName[track->property("fileName").toString()] = card;
+        }
+        return byName;
+    }
+
+    // The chips' titles and file texts, in strip order.
+    QStringList chipTexts() const
+    {
+        QCoreApplication::processEvents(); // chips of outputs that are gone go
+        QStringList texts;
+        for (QQuickItem *chip : item("monitorChipRow")->childItems()) {
+            if (chip->objectName() == QLatin1String("monitorChip"))
+                texts << chip->property("target").value<OutputTarget>().shortTitle + QLatin1Char('|')
+                             + chip->property("fileText").toString();
+        }
+        return texts;
+    }
+
+    // Drags the links over the window's middle and drops them, as the platform delivers a drop.
+    void dropUrls(const QList<QUrl> &urls, bool *highlightedDuringDrag)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at(window->width() / 2 + 100, window->height() / 3);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &move);
+        *highlightedDuringDrag = find("dropHighlight")->property("opacity").toDouble() == 1.0;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    }
+};
+
+TEST_F(ScreensAreaTest, SectionsFollowTheModeAndTheVideos)
+{
+    engine->setSimpleMode(false);
+    EXPECT_TRUE(shown("monitorStrip"));
+    EXPECT_TRUE(shown("emptyVideosView"));
+    EXPECT_EQ(text("emptyVideosHint"), QStringLiteral("Drop several files at once — they are assigned to monitors in order."));
+    EXPECT_FALSE(shown("addCard")) << "no add card without videos";
+    EXPECT_TRUE(shown("lightsFooter")) << "the advanced show has the Lights panel";
+    EXPECT_FALSE(shown("playlistPanels"));
+
+    engine->setSimpleMode(true);
+    EXPECT_FALSE(shown("lightsFooter"));
+
+    engine->setIsPlaylist(true);
+    engine->setSimpleMode(false);
+    EXPECT_EQ(text("emptyVideosHint"), QStringLiteral("Drop several files at once — they play one after another."));
+    EXPECT_FALSE(shown("lightsFooter")) << "never in a playlist";
+    EXPECT_TRUE(shown("playlistPanels"));
+
+    fixture.addTrack(QStringLiteral("a.mp4"));
+    EXPECT_FALSE(shown("emptyVideosView"));
+    EXPECT_TRUE(shown("addCard"));
+    EXPECT_FALSE(shown("playlistList"));
+    engine->setPlaylistAsList(true);
+    EXPECT_TRUE(shown("playlistList"));
+    EXPECT_FALSE(shown("addCard"));
+    EXPECT_TRUE(shown("listAddVideosButton"));
+    click("listAddVideosButton");
+    EXPECT_EQ(fixture.dialogs.openPanels.size(), 1);
+
+    engine->setIsPlaylist(false);
+    EXPECT_FALSE(shown("playlistList")) << "a show always uses the grid";
+    EXPECT_TRUE(shown("addCard"));
+}
+
+TEST_F(ScreensAreaTest, CardsLiveAsLongAsTheirVideo)
+{
+    engine->setSimpleMode(false);
+    VideoTrack *first = fixture.addTrack(QStringLiteral("one.mp4"));
+    fixture.addTrack(QStringLiteral("two.mp4"));
+    VideoTrack *third = fixture.addTrack(QStringLiteral("three.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards().size() == 3; }, 3000));
+    const auto before = cards();
+
+    for (int i = 0; i < 5; ++i)
+        engine->tick();
+    engine->setCurrentTime(4.2);
+    engine->layoutOutputs();
+    window->resize(900, 700);
+    fixture.addTrack(QStringLiteral("four.mp4"));
+    engine->moveTrack(third->idText(), first);
+    engine->setSimpleMode(true);
+    engine->setSimpleMode(false);
+    QTest::qWait(50);
+
+    const auto after = cards();
+    for (const auto &[name, card] : before) {
+        ASSERT_FALSE(card.isNull()) << name.toStdString();
+        EXPECT_EQ(after.at(name), card) << name.toStdString() << " keeps its card";
+    }
+    EXPECT_EQ(after.size(), 4u);
+    EXPECT_LT(after.at(QStringLiteral("three.mp4"))->mapToScene({}).y() * 10000 + after.at(QStringLiteral("three.mp4"))->mapToScene({}).x(),
+              after.at(QStringLiteral("one.mp4"))->mapToScene({}).y() * 10000 + after.at(QStringLiteral("one.mp4"))->mapToScene({}).x())
+        << "the moved card goes first";
+
+    engine->removeTrack(first);
+    QTest::qWait(50);
+    EXPECT_TRUE(before.at(QStringLiteral("two.mp4")) == cards().at(QStringLiteral("two.mp4")));
+}
+
+TEST_F(ScreensAreaTest, AddCardIsTheDemosWhileTheDemoIsOpen)
+{
+    fixture.addTrack(QStringLiteral("a.mp4"));
+    EXPECT_TRUE(shown("addVideoCard"));
+    EXPECT_FALSE(shown("demoCard"));
+    click("addVideoCard");
+    EXPECT_EQ(fixture.dialogs.openPanels.size(), 1);
+
+    engine->setIsDemo(true);
+    EXPECT_FALSE(shown("addVideoCard"));
+    EXPECT_TRUE(shown("demoCard"));
+    EXPECT_EQ(find("addDemoScreenButton")->property("help").toString(),
+              QStringLiteral("Another colored test video with a timecode — check sync on 4, 5 or more monitors"));
+    click("tryOwnVideoButton");
+    EXPECT_EQ(fixture.dialogs.openPanels.size(), 2);
+}
+
+TEST_F(ScreensAreaTest, StripShowsTheNoticeOnlyWithoutAnyOtherOutput)
+{
+    // Only this computer's own screen: the notice, and Identify for that one screen.
+    engine->refreshTargets();
+    ASSERT_EQ(engine->targets().size(), 1);
+    EXPECT_EQ(text("stripTitle"), QStringLiteral("Monitors"));
+    EXPECT_TRUE(shown("noMonitorsNotice"));
+    EXPECT_FALSE(shown("monitorChips"));
+    EXPECT_TRUE(shown("identifyButton"));
+    EXPECT_FALSE(shown("exitPreviewButton"));
+
+    // No screen at all: the notice, and nothing to identify.
+    fixture.screens.setScreens({});
+    engine->refreshTargets();
+    EXPECT_TRUE(shown("noMonitorsNotice"));
+    EXPECT_FALSE(shown("identifyButton"));
+
+    // An external monitor: its chip, then this computer's.
+    fixture.screens.setScreens({FakeScreenProvider::screen(1, QStringLiteral("Built-in"), 0, 1440, 900),
+                                FakeScreenProvider::screen(7, QStringLiteral("DELL U2720Q"), 1440, 1920, 1080)});
+    engine->refreshTargets();
+    EXPECT_FALSE(shown("noMonitorsNotice"));
+    EXPECT_TRUE(shown("monitorChips"));
+    EXPECT_EQ(chipTexts(), (QStringList{QStringLiteral("Screen 2|empty"), QStringLiteral("This Computer|empty")}));
+
+    // Preview mode: the windows' chips and Exit Preview, never the notice.
+    fixture.screens.setScreens({FakeScreenProvider::screen(1, QStringLiteral("Built-in"), 0, 1440, 900)});
+    engine->refreshTargets();
+    click("previewWithoutMonitorsButton");
+    ASSERT_TRUE(engine->previewMode());
+    EXPECT_EQ(text("stripTitle"), QStringLiteral("Preview Windows"));
+    EXPECT_FALSE(shown("noMonitorsNotice"));
+    EXPECT_EQ(chipTexts(), (QStringList{QStringLiteral("Window 1|empty"), QStringLiteral("Window 2|empty"),
+                                        QStringLiteral("Window 3|empty"), QStringLiteral("This Computer|empty")}));
+    click("exitPreviewButton");
+    EXPECT_FALSE(engine->previewMode());
+}
+
+TEST_F(ScreensAreaTest, ChipsNameTheVideoShownAndTheOutputsDetail)
+{
+    engine->setPreviewMode(true);
+    fixture.addTrack(QStringLiteral("A very long file name of the opening titles.mp4"));
+    VideoTrack *second = fixture.addTrack(QStringLiteral("b.mov"));
+    engine->assign(second, engine->targets().at(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipTexts().size() == 4; }, 3000));
+    EXPECT_EQ(chipTexts().at(1), QStringLiteral("Window 2|b.mov"));
+
+    for (QQuickItem *chip : items("monitorChip")) {
+        const auto target = chip->property("target").value<OutputTarget>();
+        const bool used = chip->property("track").value<QObject *>() != nullptr;
+        auto *icon = chip->findChild<QQuickItem *>(QStringLiteral("chipIcon"));
+        EXPECT_EQ(icon->property("symbol").toString(),
+                  target.isPreview ? QStringLiteral("macwindow") : QStringLiteral("display"));
+        EXPECT_EQ(chip->property("help").toString(), target.detail);
+        EXPECT_EQ(used, target.shortTitle == QStringLiteral("Window 2")) << target.shortTitle.toStdString();
+    }
+
+    engine->unassign(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipTexts().at(1) == QStringLiteral("Window 2|empty"); }, 3000));
+}
+
+TEST_F(ScreensAreaTest, DroppedLinksReachTheEngineInOrderInOneCall)
+{
+    QTemporaryDir files;
+    const auto file = [&files](const char *name) {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        QFile(path).open(QIODevice::WriteOnly);
+        return QUrl::fromLocalFile(path);
+    };
+    QDir(files.path()).mkdir(QStringLiteral("Clips.mov")); // a folder is no video, whatever its name
+    const QList<QUrl> urls{file("b.mov"), QUrl(QStringLiteral("https://example.com/clip.mp4")), file("notes.txt"),
+                           QUrl::fromLocalFile(files.filePath(QStringLiteral("Clips.mov"))), file("a.mp4")};
+    bool highlighted = false;
+    dropUrls(urls, &highlighted);
+
+    EXPECT_TRUE(highlighted) << "the highlight shows while the drag is over the area";
+    EXPECT_EQ(find("dropHighlight")->property("opacity").toDouble(), 0.0) << "and goes on drop";
+    ASSERT_EQ(engine->tracks().size(), 2);
+    EXPECT_EQ(engine->tracks().at(0)->fileName(), QStringLiteral("b.mov"));
+    EXPECT_EQ(engine->tracks().at(1)->fileName(), QStringLiteral("a.mp4"));
+    EXPECT_TRUE(engine->message().startsWith(QStringLiteral("Added 2 videos"))) << "one call for the whole drop";
+
+    dropUrls({QUrl(QStringLiteral("https://example.com/clip.mp4"))}, &highlighted);
+    EXPECT_EQ(engine->tracks().size(), 2);
+    EXPECT_EQ(engine->message(), QStringLiteral("These are not video files")) << "accepted all the same";
+}
+
+} // namespace
