@@ -43,8 +43,8 @@ Dialog {
             spacing: 8
             SymbolIcon {
                 Layout.alignment: Qt.AlignVCenter
-                width: 24
-                height: 24
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
                 symbol: "iphone.radiowaves.left.and.right"
             }
             Label {
