@@ -1,7 +1,9 @@
 // The timeline in a real window: scrubbing seeks once at the release, a marker drag moves its
 // cue only past the threshold, the marker menu, following the playhead, the thumbnails as they
 // arrive, and no item as wide as the zoomed content.
+#include "Filmstrip.h"
 #include "QmlWindowFixture.h"
+#include "ScriptedFrameSource.h"
 
 #include <QSignalSpy>
 #include <functional>
@@ -29,6 +31,11 @@ class TimelineViewTest : public QmlWindowFixture {
 protected:
     void SetUp() override
     {
+        // An engine with a thumbnail strip, made before the window reads it.
+        EngineServices services = fixture.services();
+        services.filmstrip = &filmstrip;
+        fixture.engine = std::make_unique<PlayerEngine>(services);
+        engine = fixture.engine.get();
         engine->setSimpleMode(false);
         engine->setDuration(200);
         open(windowQml);
@@ -49,6 +56,8 @@ protected:
         return found;
     }
 
+    ScriptedFrameSource pictures;
+    Filmstrip filmstrip{&pictures};
     QQuickItem *timeline = nullptr;
 };
 
@@ -195,6 +204,28 @@ TEST_F(TimelineViewTest, ZoomedInTheBandFollowsThePlayheadAndNothingIsAsWideAsTh
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 0);
     engine->setCurrentTime(190.5);
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 0) << "zoom 1 never scrolls";
+}
+
+TEST_F(TimelineViewTest, EveryArrivingThumbnailShowsAtOnceOverItsVideosShare)
+{
+    // A 100 s video in the 200 s show: its 120 cells fill the left half of the 800 pt band.
+    filmstrip.load(fixture.videoFile(QStringLiteral("clip.mp4")), 100);
+    ASSERT_EQ(pictures.requests.size(), 1u);
+    auto *row = item(QStringLiteral("filmstripRow"));
+    EXPECT_DOUBLE_EQ(row->property("stripWidth").toDouble(), 400);
+    const auto painted = [&] { return row->property("paintedPictures").toInt(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted() == 0; }, 1000));
+    for (int index : {5, 0, 119}) {
+        const int before = painted();
+        pictures.deliver(0, index);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted() == before + 1; }, 1000)) << "picture " << index;
+    }
+
+    // Zoomed in and scrolled to the end of the video, only the cells in view are drawn.
+    engine->setTimelineZoom(10);
+    engine->setCurrentTime(99.9);
+    QMetaObject::invokeMethod(timeline, "centrePlayhead");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted() == 1; }, 1000)) << "only the last picture is in view";
 }
 
 } // namespace

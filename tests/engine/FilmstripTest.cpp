@@ -4,6 +4,7 @@
 #include "Filmstrip.h"
 #include "FrameGrabber.h"
 #include "GstPtr.h"
+#include "ScriptedFrameSource.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,49 +16,6 @@
 #include <vector>
 
 namespace {
-
-QImage picture()
-{
-    QImage image(192, 108, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    return image;
-}
-
-// Records requests and delivers pictures when the test says so, also for requests that were
-// cancelled, as a worker that was already under way might.
-class ScriptedFrameSource : public FrameSource {
-public:
-    struct Request {
-        QString path;
-        QList<double> times;
-        GrabOptions options;
-        FrameHandler onFrame;
-        bool cancelled = false;
-    };
-
-    quint64 requestFrames(const QString &path, const QList<double> &times, const GrabOptions &options, QObject *,
-                          FrameHandler onFrame, DoneHandler) override
-    {
-        requests.push_back(Request{path, times, options, std::move(onFrame)});
-        return requests.size(); // numbers start at 1
-    }
-
-    void cancel(quint64 request) override { requests.at(request - 1).cancelled = true; }
-
-    void deliver(size_t request, int index, const QImage &image = picture())
-    {
-        GrabbedFrame frame;
-        frame.index = index;
-        frame.requestedTime = requests.at(request).times.at(index);
-        frame.time = frame.requestedTime;
-        frame.image = image;
-        if (image.isNull())
-            frame.error = QStringLiteral("This format can’t be played");
-        requests.at(request).onFrame(frame);
-    }
-
-    std::vector<Request> requests;
-};
 
 int filledSlots(const Filmstrip &strip)
 {
