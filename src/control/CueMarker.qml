@@ -57,8 +57,17 @@ Item {
         }
     }
 
-    MouseArea {
-        anchors.fill: parent
+    // The grab areas: the line within 7 pt either side, and the chip.
+    Grab {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 14
+        height: marker.timeline.stripH
+    }
+    Grab {
+        anchors.fill: chip
+    }
+
+    component Grab: MouseArea {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         hoverEnabled: true
         preventStealing: true

@@ -18,7 +18,6 @@ class LightLane : public QQuickPaintedItem {
     Q_PROPERTY(double duration READ duration WRITE setDuration NOTIFY spansInputChanged)
     Q_PROPERTY(double contentWidth MEMBER m_contentWidth NOTIFY geometryInputChanged)
     Q_PROPERTY(double contentX MEMBER m_contentX NOTIFY geometryInputChanged)
-    Q_PROPERTY(int spanCount READ spanCount NOTIFY spansInputChanged)
 
 public:
     explicit LightLane(QQuickItem *parent = nullptr);
@@ -30,7 +29,6 @@ public:
     void setNotes(const QVariantList &notes);
     double duration() const { return m_duration; }
     void setDuration(double seconds);
-    int spanCount() const { return int(m_spans.size()); }
 
 signals:
     void spansInputChanged();
