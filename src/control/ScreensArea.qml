@@ -46,6 +46,16 @@ Item {
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        // A header that changes height (the strip's chips, the playlist's panels) moves the
+        // content's origin; a view that showed its top keeps showing it instead of hiding the
+        // header's top under the edge.
+        property bool showsTop: true
+        onMovementEnded: showsTop = atYBeginning
+        onOriginYChanged: {
+            if (showsTop)
+                contentY = originY - topMargin
+        }
+
         delegate: Item {
             id: cell
             required property QtObject track
@@ -152,6 +162,16 @@ Item {
                 width: parent.width - 18
                 height: childrenRect.height
                 visible: area.lightsShown
+
+                // Made afresh each time the advanced show appears, with its names editor closed.
+                Loader {
+                    width: parent.width
+                    active: area.lightsShown
+                    sourceComponent: LightCuesPanel {
+                        objectName: "lightsPanel"
+                        engine: area.engine
+                    }
+                }
             }
         }
     }

@@ -94,6 +94,26 @@ TEST_F(ControlViewTest, OutputButtonsFollowAndSetTheEngine)
     EXPECT_EQ(text("fadeButton"), QStringLiteral("Fade: Cut"));
 }
 
+TEST_F(ControlViewTest, TheLightsPanelStandsBelowTheCardsOfTheAdvancedShowAndOpensClosed)
+{
+    QQuickTest::qWaitForPolish(window.get()); // the grid places its footer when polished
+    ASSERT_TRUE(shown("lightsPanel"));
+    find("lightsPanel")->setProperty("showNames", true);
+
+    engine->setSimpleMode(true);
+    QQuickTest::qWaitForPolish(window.get());
+    EXPECT_FALSE(shown("lightsPanel"));
+    engine->setIsPlaylist(true);
+    engine->setSimpleMode(false);
+    QQuickTest::qWaitForPolish(window.get());
+    EXPECT_FALSE(shown("lightsPanel")) << "never in a playlist";
+
+    engine->setIsPlaylist(false);
+    QQuickTest::qWaitForPolish(window.get());
+    ASSERT_TRUE(shown("lightsPanel"));
+    EXPECT_FALSE(find("lightsPanel")->property("showNames").toBool()) << "shown anew with the names editor closed";
+}
+
 TEST_F(ControlViewTest, SeekBarWaitsForAVideoAndAdvancedToolsForTheAdvancedShow)
 {
     EXPECT_NE(find("timeline"), nullptr) << "the advanced show scrubs on the timeline";
