@@ -193,6 +193,91 @@ test('a playlist shows its items and plays the one tapped', async () => {
   await page.waitForSelector('#items .row:nth-child(2) .square.current');
 });
 
+// The page's own arithmetic (time texts, cue marks and chips, fine scrubbing, snapping) on
+// state documents of the test's own: polls and commands are answered by the browser here,
+// everything else still by the server.
+async function withState(document, work) {
+  const commands = [];
+  await page.route('**/api/state?*', (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(document) }));
+  await page.route('**/api/cmd?*', (route) => {
+    commands.push(new URL(route.request().url()).searchParams);
+    return route.fulfill({ contentType: 'application/json', body: JSON.stringify(document) });
+  });
+  try {
+    await page.goto(`${host.base}/`);
+    await page.waitForSelector('#main:not([hidden])');
+    await work(commands);
+  } finally {
+    await page.unrouteAll({ behavior: 'wait' });
+  }
+}
+
+function showState(fields) {
+  return { session: 'Arithmetic', playlist: false, demo: false, playing: false, live: false, blackout: false, time: 0,
+    duration: 100, screens: [], cues: [], lights: [], items: [], message: '', ...fields };
+}
+
+test('time texts cut seconds and tenths, and change form at an hour', async () => {
+  const table = [
+    // time, duration, elapsed, remaining
+    [59.9, 3600, '0:59', '\u221259:00'],
+    [3599, 7200, '59:59', '\u22121:00:01'],
+    [3600, 3600, '1:00:00', '\u22120:00'],
+    [-5, 10, '0:00', '\u22120:10'],
+  ];
+  for (const [time, duration, elapsed, remaining] of table) {
+    await withState(showState({ time, duration }), async () => {
+      await waitForText('#elapsed', elapsed);
+      assert.equal(await text('#remaining'), remaining, `remaining at ${time} of ${duration}`);
+    });
+  }
+});
+
+test('every cue is marked on the track, only the first 12 get chips, and the next one is named', async () => {
+  const cues = Array.from({ length: 20 }, (_, i) => ({ t: 5 * i, name: `Cue ${i}` }));
+  await withState(showState({ time: 10, cues, lights: [{ id: 1, name: 'Spot', toggle: false, on: false, sub: 'Light scene' }] }), async () => {
+    assert.equal(await page.locator('#marks .mark').count(), 20);
+    assert.equal(await page.locator('#cueChips .chip').count(), 12);
+    assert.equal(await page.locator('#cueChips .chip').nth(11).textContent(), '0:55 Cue 11');
+    assert.equal(await text('#nextCue'), 'Next: Cue 3 at 0:15');
+  });
+});
+
+test('a duration of 0 shows no marks and starts no scrub', async () => {
+  await withState(showState({ duration: 0, cues: [{ t: 1, name: 'A' }] }), async () => {
+    assert.equal(await page.locator('#marks .mark').count(), 0);
+    const track = await page.locator('#track').boundingBox();
+    await page.mouse.click(track.x + track.width / 2, track.y + track.height / 2);
+    assert.ok(await page.locator('#preview').isHidden());
+    assert.equal(await page.evaluate(() => document.getElementById('fill').style.width), '0%');
+  });
+});
+
+test('below the track the finger scrubs at 0.15 of its speed, and a release near a cue seeks the cue', async () => {
+  await withState(showState({ duration: 100, cues: [{ t: 80, name: 'Finale' }] }), async (commands) => {
+    const track = await page.locator('#track').boundingBox();
+    const y = track.y + track.height / 2;
+    await page.mouse.move(track.x + track.width * 0.5, y);
+    await page.mouse.down();
+    await page.mouse.move(track.x + track.width * 0.5, y + 60);
+    await waitForText('#hint', 'Fine scrubbing');
+    await page.mouse.move(track.x + track.width * 1.5, y + 60, { steps: 5 });
+    await waitForText('#bubble', '1:05.0');
+    await page.mouse.up();
+    await page.waitForFunction(() => document.getElementById('preview').hidden);
+    assert.equal(commands.at(-1).get('a'), 'seek');
+    assert.equal(commands.at(-1).get('t'), '65.00');
+
+    await page.mouse.move(track.x + track.width * 0.804, y);
+    await page.mouse.down();
+    await waitForText('#hint', 'Cue \u00B7 Finale');
+    await waitForText('#bubble', '1:20.0');
+    await page.mouse.up();
+    await page.waitForFunction(() => document.getElementById('preview').hidden);
+    assert.equal(commands.at(-1).get('t'), '80.00');
+  });
+});
+
 test('failed polls show "\u25CF Offline" from the third on; the next answer brings "\u25CF Computer" back', async () => {
   await host.command('remote off');
   await waitForText('#indicator', '\u25CF Offline');
