@@ -16,6 +16,8 @@ namespace PreviewFrames {
 inline constexpr QSize box{360, 360};
 inline constexpr double toleranceSeconds = 0.5;
 inline constexpr int jpegQuality = 60;
+// Decoders kept between requests: scrubbing asks for frames of one video at a time.
+inline constexpr int cachedFiles = 1;
 
 // Main thread: the file of the timeline's video, else of the first video; empty without one
 // (or without an engine).

@@ -5,19 +5,13 @@
 #include "LocalAddress.h"
 #include "MainThreadHop.h"
 #include "PlayerEngine.h"
+#include "PreviewFrames.h"
 #include "RemoteListener.h"
 #include "RemotePage.h"
 
 #include <QPointer>
 
 #include <cerrno>
-
-namespace {
-
-// One decoder kept: scrubbing asks for frames of one video at a time.
-constexpr int cachedFrameFiles = 1;
-
-} // namespace
 
 RemoteServer::RemoteServer(QObject *parent) : RemoteServer(QHostAddress(), defaultPort, parent) {}
 
@@ -26,7 +20,7 @@ RemoteServer::RemoteServer(const QHostAddress &address, quint16 port, QObject *p
       m_address(address),
       m_port(port),
       m_hop(std::make_unique<MainThreadHop>(this)),
-      m_frames(std::make_unique<FrameGrabber>(nullptr, cachedFrameFiles))
+      m_frames(std::make_unique<FrameGrabber>(nullptr, PreviewFrames::cachedFiles))
 {
     m_thread.setObjectName(QStringLiteral("remote"));
     m_queue = new RemoteListener(RemotePage::bytes(), *m_hop, *m_frames);
