@@ -19,12 +19,11 @@ HttpExchange::HttpExchange(FileDescriptor socket, Responder responder, QObject *
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
     m_readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    m_writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
-    m_writeNotifier->setEnabled(false);
     connect(m_readNotifier, &QSocketNotifier::activated, this, [this] { readable(); });
-    connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] { writable(); });
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpExchange::finish);
+    // A client usually sends its request with the connection: no need to wait for the notifier.
+    readable();
 }
 
 HttpExchange::~HttpExchange()
@@ -59,7 +58,6 @@ void HttpExchange::readable()
     }
     m_answer = std::move(*answer);
     m_phase = Phase::sending;
-    m_deadline.start(sendLimitMs);
     sendPending();
 }
 
@@ -77,6 +75,12 @@ void HttpExchange::sendPending()
         if (put < 0 && errno == EINTR)
             continue;
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The client reads slower than the answer goes out: wait, for a bounded time.
+            if (!m_writeNotifier) {
+                m_writeNotifier = new QSocketNotifier(m_socket.get(), QSocketNotifier::Write, this);
+                connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] { writable(); });
+                m_deadline.start(sendLimitMs);
+            }
             m_writeNotifier->setEnabled(true);
             return;
         }
@@ -86,16 +90,17 @@ void HttpExchange::sendPending()
         }
         m_sent += put;
     }
-    m_writeNotifier->setEnabled(false);
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
     m_answer.clear();
 
     // The end of the answer for the client, which closes its side when it has read it.
     ::shutdown(m_socket.get(), SHUT_WR);
+    m_phase = Phase::closing;
     if (m_clientDone) {
         finish();
         return;
     }
-    m_phase = Phase::closing;
     m_deadline.start(closeLimitMs);
 }
 
@@ -131,6 +136,7 @@ void HttpExchange::finish()
 {
     m_deadline.stop();
     m_readNotifier->setEnabled(false);
-    m_writeNotifier->setEnabled(false);
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
     deleteLater();
 }

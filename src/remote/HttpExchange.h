@@ -31,7 +31,7 @@ public:
     static constexpr int closeLimitMs = 1'000;
     static constexpr qsizetype drainLimitBytes = 1 << 20;
 
-    // Takes over the connected socket.
+    // Takes over the connected socket and reads at once when the request is already there.
     HttpExchange(FileDescriptor socket, Responder responder, QObject *parent = nullptr);
     ~HttpExchange() override;
 
