@@ -4,7 +4,8 @@
 //
 //   RemoteTestHost CLIPS_DIR
 //
-// Saves a playlist, a show whose name is markup and the open show "Main Hall", then prints
+// Saves a playlist, two shows whose names are markup and quotes and the open show "Main Hall",
+// then prints
 // "listening PORT CODE" once the server listens. Takes commands on standard input, one a line,
 // each answered with "ok " and the command: "remote off", "remote on". Quits when standard
 // input closes.
@@ -30,6 +31,7 @@ namespace {
 
 constexpr char accessCode[] = "4711";
 constexpr char markupName[] = "<img src=x onerror=alert(1)>";
+constexpr char quotesName[] = "Tom's \"Big\" Show & Co";
 // Generous: CI runs on two loaded cores.
 constexpr int openTimeoutMs = 30000;
 
@@ -117,9 +119,13 @@ int main(int argc, char **argv)
     Result<Session> markup = engine.store().load(QStringLiteral("Markup"));
     if (!markup)
         return fail("the markup show was not saved");
-    Session renamed = markup.value();
-    renamed.name = QString::fromLatin1(markupName);
-    if (!engine.store().save(renamed) || !engine.store().deleteSession(QStringLiteral("Markup")))
+    for (const char *name : {markupName, quotesName}) {
+        Session renamed = markup.value();
+        renamed.name = QString::fromLatin1(name);
+        if (!engine.store().save(renamed))
+            return fail("the markup show could not be renamed");
+    }
+    if (!engine.store().deleteSession(QStringLiteral("Markup")))
         return fail("the markup show could not be renamed");
     engine.reloadNames();
     // The open show: a looping clip on the projector, light cues and named lights.

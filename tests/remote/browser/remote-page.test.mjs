@@ -170,6 +170,11 @@ test('a session whose name is markup is listed and loaded as text', async () => 
   await page.waitForSelector('#sheet:not([hidden])');
   const names = await page.locator('#sessionRows .name').allTextContents();
   assert.deepEqual(names.slice(0, 2), ['Demo Show', 'Demo Playlist']);
+  const kinds = await page.locator('#sessionRows .sub').allTextContents();
+  assert.deepEqual(kinds.slice(0, 2), ['Show \u00B7 demo', 'Playlist \u00B7 demo']);
+  assert.deepEqual(await page.locator('#sessionRows .square').evaluateAll((icons) => icons.slice(0, 3).map((icon) => icon.textContent)),
+    ['\u2605', '\u2605', '']);
+  assert.equal(await page.locator('#sessionRows .row', { hasText: 'Main Hall' }).locator('.check').count(), 1);
   assert.ok(names.includes(MARKUP_NAME), names.join(' | '));
   await page.locator('#sessionRows .row', { hasText: MARKUP_NAME }).click();
   await page.waitForSelector('#sheet', { state: 'hidden' });
@@ -178,6 +183,15 @@ test('a session whose name is markup is listed and loaded as text', async () => 
   assert.deepEqual(await page.locator('#lights .name').allTextContents(), ['<b>Strobe</b>']);
   assert.equal(await page.locator('img:not(#previewImage), b').count(), 0);
   assert.deepEqual(dialogs, []);
+});
+
+test('a name with an apostrophe, quotes and an ampersand is sent whole and loads', async () => {
+  const name = 'Tom\'s "Big" Show & Co';
+  await page.click('#sessionsLink');
+  const sent = page.waitForRequest((request) => request.url().includes('a=load'));
+  await page.locator('#sessionRows .row', { hasText: name }).click();
+  assert.equal(new URL((await sent).url()).searchParams.get('name'), name);
+  await waitForText('#session', name);
 });
 
 test('a playlist shows its items and plays the one tapped', async () => {
