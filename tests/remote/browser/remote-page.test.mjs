@@ -84,6 +84,8 @@ before(async () => {
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    // Chromium keeps crash reports and caches under the home folder: the profile's own here.
+    env: { ...process.env, HOME: profile, XDG_CONFIG_HOME: profile, XDG_CACHE_HOME: profile },
     viewport: { width: 390, height: 844 },
     isMobile: true,
     hasTouch: true,
