@@ -1,7 +1,5 @@
 #include "HttpExchange.h"
 
-#include <QSocketNotifier>
-
 #include <cerrno>
 
 #include <fcntl.h>
@@ -9,8 +7,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-HttpExchange::HttpExchange(FileDescriptor socket, Responder responder, QObject *parent)
-    : QObject(parent), m_socket(std::move(socket)), m_responder(std::move(responder))
+HttpExchange::HttpExchange(FileDescriptor socket, SocketWatcher &watcher, Responder responder, QObject *parent)
+    : QObject(parent), m_socket(std::move(socket)), m_watcher(watcher), m_responder(std::move(responder))
 {
     const int fd = m_socket.get();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -18,23 +16,25 @@ HttpExchange::HttpExchange(FileDescriptor socket, Responder responder, QObject *
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
-    m_readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, [this] { readable(); });
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpExchange::finish);
-    // A client usually sends its request with the connection: no need to wait for the notifier.
+    watch(false);
+    // A client usually sends its request with the connection: no need to wait for the watcher.
     readable();
 }
 
-HttpExchange::~HttpExchange()
+// Closing the socket takes it out of the watcher's set; the watcher may be gone already.
+HttpExchange::~HttpExchange() = default;
+
+void HttpExchange::watch(bool write)
 {
-    // The notifiers go before the descriptor they watch.
-    delete m_readNotifier;
-    delete m_writeNotifier;
+    m_watcher.watch(m_socket.get(), this, !m_clientDone, write);
 }
 
 void HttpExchange::readable()
 {
+    if (m_phase == Phase::done)
+        return;
     if (m_phase != Phase::reading) {
         drain();
         return;
@@ -76,12 +76,10 @@ void HttpExchange::sendPending()
             continue;
         if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // The client reads slower than the answer goes out: wait, for a bounded time.
-            if (!m_writeNotifier) {
-                m_writeNotifier = new QSocketNotifier(m_socket.get(), QSocketNotifier::Write, this);
-                connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] { writable(); });
+            if (!m_deadline.isActive()) {
+                watch(true);
                 m_deadline.start(sendLimitMs);
             }
-            m_writeNotifier->setEnabled(true);
             return;
         }
         if (put < 0) { // the client is gone
@@ -90,8 +88,8 @@ void HttpExchange::sendPending()
         }
         m_sent += put;
     }
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(false);
+    if (m_deadline.isActive())
+        watch(false);
     m_answer.clear();
 
     // The end of the answer for the client, which closes its side when it has read it.
@@ -118,10 +116,12 @@ void HttpExchange::drain()
             return;
         }
         if (got == 0) { // the client has sent all it will; it may still be reading the answer
-            m_clientDone = true;
-            m_readNotifier->setEnabled(false);
-            if (m_phase == Phase::closing)
+            if (m_phase == Phase::closing) {
                 finish();
+                return;
+            }
+            m_clientDone = true;
+            watch(m_deadline.isActive());
             return;
         }
         m_drained += got;
@@ -134,9 +134,10 @@ void HttpExchange::drain()
 
 void HttpExchange::finish()
 {
+    if (m_phase == Phase::done)
+        return;
+    m_phase = Phase::done;
     m_deadline.stop();
-    m_readNotifier->setEnabled(false);
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(false);
+    m_watcher.unwatch(m_socket.get());
     deleteLater();
 }

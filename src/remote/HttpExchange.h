@@ -7,6 +7,7 @@
 #pragma once
 
 #include "FileDescriptor.h"
+#include "SocketWatcher.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,9 +16,7 @@
 #include <functional>
 #include <optional>
 
-class QSocketNotifier;
-
-class HttpExchange : public QObject {
+class HttpExchange : public QObject, private SocketWatcher::Client {
     Q_OBJECT
 
 public:
@@ -32,23 +31,24 @@ public:
     static constexpr qsizetype drainLimitBytes = 1 << 20;
 
     // Takes over the connected socket and reads at once when the request is already there.
-    HttpExchange(FileDescriptor socket, Responder responder, QObject *parent = nullptr);
+    // The watcher must outlive the exchange.
+    HttpExchange(FileDescriptor socket, SocketWatcher &watcher, Responder responder, QObject *parent = nullptr);
     ~HttpExchange() override;
 
 private:
-    enum class Phase { reading, sending, closing };
+    enum class Phase { reading, sending, closing, done };
 
-    void readable();
-    void writable();
+    void readable() override;
+    void writable() override;
     void sendPending();
     void drain();
+    void watch(bool write);
     void finish();
 
     FileDescriptor m_socket;
+    SocketWatcher &m_watcher;
     Responder m_responder;
     Phase m_phase = Phase::reading;
-    QSocketNotifier *m_readNotifier = nullptr;
-    QSocketNotifier *m_writeNotifier = nullptr;
     QTimer m_deadline;
     QByteArray m_answer;
     qsizetype m_sent = 0;

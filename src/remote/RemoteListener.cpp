@@ -3,6 +3,7 @@
 #include "EngineBodies.h"
 #include "HttpExchange.h"
 #include "RequestLine.h"
+#include "SocketWatcher.h"
 
 #include <QTcpServer>
 #include <QTimer>
@@ -51,6 +52,8 @@ void RemoteListener::setCode(const QString &code)
 void RemoteListener::listen(FileDescriptor socket)
 {
     stopListening();
+    if (!m_connections)
+        m_connections = new SocketWatcher(this);
     auto *server = new DescriptorServer([this](FileDescriptor connection) { accepted(std::move(connection)); }, this);
     if (!server->setSocketDescriptor(socket.get())) {
         delete server;
@@ -68,7 +71,8 @@ void RemoteListener::stopListening()
 
 void RemoteListener::accepted(FileDescriptor connection)
 {
-    new HttpExchange(std::move(connection), [this](const QByteArray &request) { return answer(request); }, this);
+    new HttpExchange(std::move(connection), *m_connections,
+                     [this](const QByteArray &request) { return answer(request); }, this);
 }
 
 std::optional<QByteArray> RemoteListener::answer(const QByteArray &request)

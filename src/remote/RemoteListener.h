@@ -15,6 +15,7 @@
 #include <memory>
 
 class EngineBodies;
+class SocketWatcher;
 class MainThreadHop;
 class PlayerEngine;
 class QTcpServer;
@@ -42,4 +43,5 @@ private:
     std::unique_ptr<EngineBodies> m_bodies;
     RemoteRouter m_router;
     QTcpServer *m_server = nullptr;
+    SocketWatcher *m_connections = nullptr; // made on the server thread by the first listen()
 };
