@@ -7,6 +7,7 @@
 //   build/bench/bin/remote [--seconds 3] [--pollers 4] [--scrubbers 1] [--idle 200] [--clips DIR]
 #include "BenchSupport.h"
 #include "EngineFixture.h"
+#include "RawHttp.h"
 #include "RemoteServer.h"
 #include "RemoteDocuments.h"
 
@@ -18,12 +19,8 @@
 #include <QTimer>
 
 #include <atomic>
-#include <cerrno>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -35,48 +32,15 @@ using BenchSupport::Stats;
 // No poller sends more than this many requests in one phase, whatever the speed.
 constexpr int maxRequestsPerPoller = 200'000;
 
-int connectLoopback(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval limit{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // One request on a connection of its own, as the page makes it; milliseconds from connecting
 // to the server's close, or a negative number when it failed or did not answer 200.
 double timedRequest(quint16 port, const QByteArray &request)
 {
     QElapsedTimer clock;
     clock.start();
-    const int fd = connectLoopback(port);
-    if (fd < 0)
-        return -1;
-    bool ok = ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size();
-    char buffer[65536];
-    qsizetype total = 0;
-    bool statusOk = false;
-    for (;;) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0) {
-            ok = ok && got == 0;
-            break;
-        }
-        if (total == 0)
-            statusOk = got >= 12 && std::memcmp(buffer, "HTTP/1.1 200", 12) == 0;
-        total += got;
-    }
-    ::close(fd);
+    const RawHttp::Reply reply = RawHttp::exchange(port, request, 0, 5000);
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    return ok && statusOk ? ms : -1;
+    return !reply.reset && !reply.timedOut && reply.bytes.startsWith("HTTP/1.1 200") ? ms : -1;
 }
 
 struct Poller {
@@ -250,7 +214,7 @@ int main(int argc, char **argv)
 
     QList<int> idle;
     for (int i = 0; i < idleCount; ++i) {
-        const int fd = connectLoopback(port);
+        const int fd = RawHttp::connectLoopback(port);
         if (fd >= 0)
             idle.append(fd);
     }

@@ -158,12 +158,8 @@ TEST(RemoteHttpTest, IdleConnectionsDelayNoOne)
     RemoteServerFixture remote;
     QList<int> idle;
     for (int i = 0; i < 20; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(remote.server.listeningPort());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        const int fd = RawHttp::connectLoopback(remote.server.listeningPort());
+        ASSERT_GE(fd, 0);
         idle.append(fd);
     }
     EXPECT_EQ(remote.get("/"), pageAnswer());
