@@ -63,6 +63,10 @@ public:
         m_out.press(note, channel, sendNoteOff);
     }
     QStringList destinationNames() const override { return m_out.destinationNames(); }
+    void schedule(std::vector<ScheduledNotes> entries) override { m_out.schedule(std::move(entries)); }
+    std::vector<quint64> cancelSchedule() override { return m_out.cancelSchedule(); }
+    std::vector<quint64> takeSent() override { return m_out.takeSent(); }
+    void setSentHandler(std::function<void()> handler) override { m_out.setSentHandler(std::move(handler)); }
 
     QList<qint64> pressedAt;
 

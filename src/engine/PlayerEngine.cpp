@@ -77,9 +77,17 @@ PlayerEngine::PlayerEngine(const EngineServices &services, QObject *parent)
     m_lightButtons = LightButtons::defaultNames();
     m_lightNotes = LightButtons::defaultNotes();
     m_store = std::make_unique<SessionStore>(sessionsDirectory(m_services.sessionsDirectory));
+    setUpCueSending();
 }
 
-PlayerEngine::~PlayerEngine() = default;
+PlayerEngine::~PlayerEngine()
+{
+    // The MIDI output outlives the engine: it must neither send its cues on nor report to it.
+    if (MidiPort *port = m_services.midi) {
+        port->setSentHandler({});
+        port->cancelSchedule();
+    }
+}
 
 // ---- Life -------------------------------------------------------------------------------
 
@@ -341,6 +349,7 @@ void PlayerEngine::setIsPlaylist(bool playlist)
     m_isPlaylist = playlist;
     emit isPlaylistChanged();
     emit visibleSessionNamesChanged();
+    scheduleCues(); // a playlist fires no cue by itself
 }
 
 QVariantList PlayerEngine::playlistScreenList() const
@@ -448,6 +457,7 @@ void PlayerEngine::setLightNotes(const QList<qint64> &notes)
         return;
     m_lightNotes = notes;
     emit lightNotesChanged();
+    scheduleCues(); // the notes of the cues still to come
 }
 
 void PlayerEngine::setLightNote(int button, int note)
@@ -659,8 +669,10 @@ void PlayerEngine::setMidiSendNoteOff(bool on)
     const bool changed = m_midiSendNoteOff != on;
     m_midiSendNoteOff = on;
     m_services.settings->setValue(EngineSettings::midiSendNoteOff, on);
-    if (changed)
+    if (changed) {
         emit midiSendNoteOffChanged();
+        scheduleCues(); // the cues still to come leave with or without their Note Offs
+    }
 }
 
 void PlayerEngine::setLightOffsetMs(double milliseconds)

@@ -11,6 +11,7 @@
 //   PlayerEngineVideos.cpp    adding, removing, ordering and assigning videos
 #pragma once
 
+#include "CuePlan.h"
 #include "EngineServices.h"
 #include "LightCue.h"
 #include "OutputTarget.h"
@@ -19,6 +20,7 @@
 #include "TrackListModel.h"
 #include "VideoTrack.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -34,7 +36,6 @@
 #include <memory>
 #include <optional>
 
-class CueFiringTimer;
 class MediaPlayer;
 class SessionStore;
 class SyncStart;
@@ -322,8 +323,11 @@ public:
     Q_INVOKABLE QString presetTitle(PlayerEngine::LightPreset preset) const { return lightPresetTitle(preset); }
     void recordUndo();
     void resetUndo();
+    // Hands the MIDI output the cues still to come in this pass, each group at its moment of
+    // the players' clock; takes back what it had not sent. Run by every change that moves those
+    // moments or their notes (start, pause, seek, edits, offset, notes, master); while paused,
+    // starting or in a playlist, nothing is scheduled.
     void scheduleCues();
-    void fireDueCues();
 
     // ---- Videos (PlayerEngineVideos.cpp) -------------------------------------------------
     Q_INVOKABLE void chooseVideos();
@@ -487,9 +491,10 @@ private:
     // Internal state shared by the areas.
     QList<QList<LightCue>> m_undoStack;
     QList<QList<LightCue>> m_redoStack;
-    // The master player polled for cue boundaries while playing, and the poll itself.
-    QPointer<MediaPlayer> m_boundaryPlayer;
-    CueFiringTimer *m_cueFiring = nullptr; // made by the first scheduleCues(); a child of the engine
+    // Where the master's position 0 lies on the players' clock, as set by the start that set it
+    // running at a common instant; unknown (null player) after a pause.
+    QPointer<MediaPlayer> m_originPlayer;
+    qint64 m_originNs = 0;
     // Cue time plus offset at or below which cues do not fire.
     double m_lastCueCheck = -1.0;
     std::unique_ptr<SessionStore> m_store;
@@ -512,6 +517,22 @@ private:
 
     // Cues
     void setUndoFlags();
+    // Once, from the constructor: the MIDI output reports sent groups back to this thread.
+    void setUpCueSending();
+    // The state changes of groups the MIDI output has sent, in the order they left.
+    void applySentCues(const std::vector<quint64> &tags);
+    // A light's state after its note left: on-state, flash.
+    void showLightFired(int button, quint8 note);
+    // A start or a seek lowered the watermark since it was last seen: a new pass begins.
+    void noteWatermark();
+    // Groups handed to the MIDI output and not yet reported sent, by tag.
+    struct PlannedGroup {
+        QList<LightCue> cues;
+        QList<quint8> notes; // per cue, as sent
+        double watermark = 0;
+    };
+    QHash<quint64, PlannedGroup> m_cuePlan;
+    quint64 m_lastCueTag = 0;
     // Once, at the end of start(): MIDI that cannot send is said in the status line.
     void reportMidiState();
     // Cues recorded by a light key while playing: fired by hand already, so their next falling

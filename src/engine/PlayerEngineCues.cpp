@@ -3,7 +3,6 @@
 #include "PlayerEngine.h"
 
 #include "Clock.h"
-#include "CueFiringTimer.h"
 #include "LightButtons.h"
 #include "MediaPlayer.h"
 #include "MidiPort.h"
@@ -17,10 +16,6 @@ namespace {
 
 constexpr qsizetype undoLimit = 200;
 constexpr double flashSeconds = 0.4;
-// Cues this far ahead of the master fire in the same wake, in time order.
-constexpr double lookAhead = 0.06;
-// A boundary at 0 would never be crossed by a start from 0.
-constexpr double earliestBoundary = 0.05;
 constexpr quint8 lightChannel = 1;
 
 // Ascending time; equal times keep their order, so a new cue stands after older ones.
@@ -96,18 +91,17 @@ void PlayerEngine::lightKey(int button)
         }
         recordUndo();
         LightCue cue{QUuid::createUuid(), t, kept};
+        // The light fires by hand below; while playing, the cue must not fire again when it falls
+        // due. Only this cue is held back: raising the watermark instead would also silence the
+        // cues still waiting behind a positive light offset. Marked before the cue list changes,
+        // so that the schedule handed over with it already leaves this cue out.
+        if (m_isPlaying) {
+            noteWatermark();
+            m_firedByHand.append(cue.id);
+        }
         QList<LightCue> cues = m_cues;
         cues.append(cue);
         setCues(sortedByTime(cues));
-        // The light fires by hand below; while playing, the cue must not fire again when it falls
-        // due. Only this cue is held back: raising the watermark instead would also silence the
-        // cues still waiting behind a positive light offset.
-        if (m_isPlaying) {
-            if (m_lastCueCheck < m_watermarkSeen)
-                m_firedByHand.clear(); // a start since the last firing: those were of the old pass
-            m_watermarkSeen = m_lastCueCheck;
-            m_firedByHand.append(cue.id);
-        }
         setMessage(QStringLiteral("Cue ") + TimeFormat::precise(t) + QStringLiteral(" → ")
                    + buttonName(m_lightButtons, kept));
     }
@@ -128,11 +122,16 @@ void PlayerEngine::addCueAtPlayhead(int button)
 void PlayerEngine::fireLight(int button)
 {
     const quint8 note = LightButtons::noteValueFor(button, m_lightNotes);
+    if (MidiPort *port = m_services.midi)
+        port->press(note, lightChannel, m_midiSendNoteOff);
+    showLightFired(button, note);
+}
+
+void PlayerEngine::showLightFired(int button, quint8 note)
+{
     QMap<qint64, bool> states = m_lightNoteOn;
     states[note] = !states.value(note, false);
     setLightNoteOn(states);
-    if (MidiPort *port = m_services.midi)
-        port->press(note, lightChannel, m_midiSendNoteOff);
     setLastFired(button);
     later(flashSeconds, [this, button] {
         if (m_lastFired == button)
@@ -266,80 +265,96 @@ QString PlayerEngine::lightPresetTitle(LightPreset preset)
 
 // ---- Firing while playing ---------------------------------------------------------------
 
-void PlayerEngine::scheduleCues()
+void PlayerEngine::setUpCueSending()
 {
-    if (!m_cueFiring) {
-        using Sample = CueFiringTimer::Sample;
-        auto probe = [this]() -> Sample {
-            if (!m_isPlaying || m_isPlaylist || !m_boundaryPlayer)
-                return {Sample::State::stopped, 0};
-            if (m_busy || !m_boundaryPlayer->isPlaying())
-                return {Sample::State::starting, 0};
-            return {Sample::State::running, m_boundaryPlayer->currentTime()};
-        };
-        // The master time at which the first cue above the watermark falls due.
-        auto nextBoundary = [this]() -> std::optional<double> {
-            const double offset = m_lightOffsetMs / 1000;
-            std::optional<double> next;
-            for (const LightCue &cue : m_cues) {
-                const double at = cue.time + offset;
-                if (!std::isfinite(at) || at <= m_lastCueCheck)
-                    continue;
-                const double wake = std::max(at, earliestBoundary);
-                if (!next || wake < *next)
-                    next = wake;
-            }
-            return next;
-        };
-        m_cueFiring = new CueFiringTimer(*m_services.clock, probe, nextBoundary, [this] { fireDueCues(); }, this);
-        connect(this, &PlayerEngine::isPlayingChanged, this, [this] {
-            if (!m_isPlaying)
-                m_firedByHand.clear(); // the next start begins a new pass
-            if (m_boundaryPlayer)
-                m_cueFiring->restart();
-            else
-                m_cueFiring->stop();
-        });
-    }
-
-    m_cueFiring->stop();
-    m_boundaryPlayer = nullptr;
-    if (m_isPlaylist || m_cues.isEmpty())
+    // Pausing takes the schedule back; playing hands one over.
+    connect(this, &PlayerEngine::isPlayingChanged, this, [this] {
+        if (!m_isPlaying) {
+            m_firedByHand.clear(); // the next start begins a new pass
+            m_originPlayer = nullptr;
+        }
+        scheduleCues();
+    });
+    MidiPort *port = m_services.midi;
+    if (!port)
         return;
-    MediaPlayer *player = master();
-    if (!player)
-        return;
-    m_boundaryPlayer = player;
-    if (m_isPlaying)
-        m_cueFiring->restart();
+    // On the MIDI output's thread: only a hop to this one. The destructor clears the handler, and
+    // a hop still queued dies with the engine.
+    port->setSentHandler([this, port] {
+        QMetaObject::invokeMethod(this, [this, port] { applySentCues(port->takeSent()); }, Qt::QueuedConnection);
+    });
 }
 
-void PlayerEngine::fireDueCues()
+void PlayerEngine::noteWatermark()
 {
-    if (!m_isPlaying)
-        return;
-    MediaPlayer *player = master();
-    if (!player)
-        return;
-    const double now = player->currentTime();
-    if (!std::isfinite(now))
-        return;
     // Only a start or a seek lowers the watermark: a new pass, in which cues recorded by hand
     // fire like all others.
     if (m_lastCueCheck < m_watermarkSeen)
         m_firedByHand.clear();
     m_watermarkSeen = m_lastCueCheck;
+}
 
-    const double offset = m_lightOffsetMs / 1000;
-    const double to = now + lookAhead;
-    const QList<LightCue> due = LightButtons::due(m_cues, m_lastCueCheck, to, offset);
-    for (const LightCue &cue : due) {
-        if (m_firedByHand.removeOne(cue.id))
-            continue;
-        fireLight(int(std::clamp<qint64>(cue.button, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+void PlayerEngine::scheduleCues()
+{
+    MidiPort *port = m_services.midi;
+    if (!port)
+        return;
+    // Nothing may leave between learning what was sent and handing the next schedule over.
+    applySentCues(port->cancelSchedule());
+    m_cuePlan.clear();
+    if (!m_isPlaying || m_busy || m_isPlaylist || m_cues.isEmpty())
+        return;
+    MediaPlayer *player = master();
+    if (!player || !player->isPlaying())
+        return;
+    // The moment of each master position: exact from the start's common instant; otherwise
+    // (a master set running by other means) from where it stands now.
+    const double position = player->currentTime();
+    if (m_originPlayer != player && !std::isfinite(position))
+        return;
+    const qint64 origin = m_originPlayer == player ? m_originNs : player->clockNow() - qint64(std::llround(position * 1e9));
+    const double from = double(player->clockNow() - origin) / 1e9;
+    const double end = player->duration() > 0 ? player->duration() : std::numeric_limits<double>::infinity();
+
+    noteWatermark();
+    std::vector<ScheduledNotes> entries;
+    for (CueGroup &group : CuePlan::groups(m_cues, m_lastCueCheck, m_lightOffsetMs / 1000, from, end)) {
+        PlannedGroup planned{std::move(group.cues), {}, group.watermark};
+        ScheduledNotes entry;
+        entry.tag = ++m_lastCueTag;
+        entry.clockTimeNs = origin + qint64(std::llround(group.position * 1e9));
+        entry.channel = lightChannel;
+        entry.sendNoteOff = m_midiSendNoteOff;
+        for (const LightCue &cue : std::as_const(planned.cues)) {
+            const quint8 note = LightButtons::noteValueFor(int(std::clamp<qint64>(cue.button, 1, LightButtons::count)), m_lightNotes);
+            planned.notes.append(note);
+            if (!m_firedByHand.contains(cue.id))
+                entry.notes.push_back(note);
+        }
+        m_cuePlan.insert(entry.tag, std::move(planned));
+        entries.push_back(std::move(entry));
     }
-    m_lastCueCheck = std::max(m_lastCueCheck, to);
-    m_watermarkSeen = m_lastCueCheck;
+    port->schedule(std::move(entries));
+}
+
+void PlayerEngine::applySentCues(const std::vector<quint64> &tags)
+{
+    for (quint64 tag : tags) {
+        const auto found = m_cuePlan.constFind(tag);
+        if (found == m_cuePlan.cend())
+            continue;
+        const PlannedGroup group = *found;
+        m_cuePlan.erase(found);
+        noteWatermark();
+        for (qsizetype i = 0; i < group.cues.size(); ++i) {
+            if (m_firedByHand.removeOne(group.cues[i].id))
+                continue;
+            showLightFired(int(std::clamp<qint64>(group.cues[i].button, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())),
+                           group.notes[i]);
+        }
+        m_lastCueCheck = std::max(m_lastCueCheck, group.watermark);
+        m_watermarkSeen = m_lastCueCheck;
+    }
 }
 
 void PlayerEngine::reportMidiState()

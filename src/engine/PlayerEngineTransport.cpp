@@ -139,6 +139,8 @@ void PlayerEngine::startSynced(double from)
     voidPendingStart();
     const quint64 generation = ++m_startGeneration;
     m_busy = true;
+    m_originPlayer = nullptr;
+    scheduleCues(); // the players stop to be sought: no cue leaves until they run again
     m_pendingStart = std::make_shared<SyncStart>(players, from);
     m_startTimeLimit = later(startTimeLimit, [this, generation] {
         if (generation != m_startGeneration)
@@ -180,6 +182,14 @@ void PlayerEngine::launchStart(quint64 generation)
     }
 
     const double from = start->from();
+    // The master shows its sought position at the common instant; the cues follow from there.
+    MediaPlayer *masterPlayer = master();
+    const auto masterLaunch = std::find_if(launches.begin(), launches.end(),
+                                           [masterPlayer](const SyncStart::Launch &launch) { return launch.player == masterPlayer; });
+    if (masterLaunch != launches.end() && masterLaunch->atInstant) {
+        m_originPlayer = masterPlayer;
+        m_originNs = instant - qint64(std::llround(SyncStart::cappedTarget(*masterPlayer, from) * 1e9));
+    }
     setCurrentTime(from);
     m_lastCueCheck = from + m_lightOffsetMs / 1000.0 - watermarkMargin;
     setIsPlaying(true);

@@ -1,6 +1,7 @@
-// Firing the cues that fall due while a show plays: the timer that wakes at each boundary, and
-// the watermark that makes each cue fire once per pass.
-#include "CueFiringTimer.h"
+// Firing the cues that fall due while a show plays: the pass laid out ahead, handed to the MIDI
+// output as a schedule on the players' clock, and the watermark that makes each cue fire once
+// per pass.
+#include "CuePlan.h"
 #include "CueShow.h"
 
 #include <gtest/gtest.h>
@@ -10,128 +11,45 @@
 
 namespace {
 
-// ---- The timer on its own, with a master that follows the fake clock exactly --------------
+// ---- The pass laid out ahead ----------------------------------------------------------------
 
-class CueFiringTimerTest : public ::testing::Test {
-protected:
-    using Sample = CueFiringTimer::Sample;
-
-    CueFiringTimerTest()
-        : timer(clock, [this] { return probe(); }, [this] { return next(); }, [this] { fire(); })
-    {
-    }
-
-    // The master runs from `position` at clock time `since`, or stands at `position`.
-    Sample probe()
-    {
-        ++looks;
-        if (stopped)
-            return {Sample::State::stopped, 0};
-        if (runningSince && clock.now() >= *runningSince)
-            return {Sample::State::running, position + (clock.now() - *runningSince)};
-        return {Sample::State::running, position};
-    }
-
-    // The first boundary above the watermark.
-    std::optional<double> next() const
-    {
-        for (double boundary : boundaries) {
-            if (boundary > watermark)
-                return boundary;
-        }
-        return std::nullopt;
-    }
-
-    void fire()
-    {
-        const double at = probe().position;
-        firedAt.append(at);
-        watermark = at + 0.06;
-    }
-
-    FakeClock clock;
-    CueFiringTimer timer;
-    bool stopped = false;
-    double position = 0;
-    std::optional<double> runningSince;
-    QList<double> boundaries;
-    double watermark = -1;
-    QList<double> firedAt;
-    int looks = 0;
+struct PlanCase {
+    const char *name;
+    QList<LightCue> cues;
+    double watermark;
+    double from;
+    double until;
+    QList<std::pair<double, int>> groups; // position, number of cues
 };
 
-TEST_F(CueFiringTimerTest, WakesAtEachBoundaryNotBefore)
+void PrintTo(const PlanCase &c, std::ostream *out) { *out << c.name; }
+
+class CuePlanTest : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(CuePlanTest, GroupsTheCuesAsTheWakesWouldFireThem)
 {
-    boundaries = {0.3, 0.7, 0.72, 2.0};
-    runningSince = clock.now();
-    timer.restart();
-    clock.advance(3);
-    // 0.72 lies within the look-ahead of 0.7 and leaves with it.
-    ASSERT_EQ(firedAt.size(), 3);
-    EXPECT_NEAR(firedAt[0], 0.3, 0.0005);
-    EXPECT_NEAR(firedAt[1], 0.7, 0.0005);
-    EXPECT_NEAR(firedAt[2], 2.0, 0.0005);
-    // Between boundaries it looks at most every longestWait, not continuously.
-    EXPECT_LE(looks, int(3 / CueFiringTimer::longestWait) + 10);
+    const PlanCase &c = GetParam();
+    const QList<CueGroup> groups = CuePlan::groups(c.cues, c.watermark, 0, c.from, c.until);
+    ASSERT_EQ(groups.size(), c.groups.size());
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        EXPECT_DOUBLE_EQ(groups[i].position, c.groups[i].first) << "group " << i;
+        EXPECT_EQ(groups[i].cues.size(), c.groups[i].second) << "group " << i;
+        EXPECT_DOUBLE_EQ(groups[i].watermark, groups[i].position + CuePlan::lookAhead) << "group " << i;
+    }
 }
 
-TEST_F(CueFiringTimerTest, AMasterStandingOnABoundaryFiresItOnlyOnceItRuns)
-{
-    // A start's lead-in: the master reports the start position until the common instant.
-    position = 5.0;
-    boundaries = {5.0};
-    watermark = 4.999;
-    runningSince = clock.now() + 0.1;
-    timer.restart();
-    clock.advance(0.099);
-    EXPECT_TRUE(firedAt.isEmpty());
-    clock.advance(0.01);
-    ASSERT_EQ(firedAt.size(), 1);
-    EXPECT_LE(firedAt[0] - 5.0, CueFiringTimer::standingPoll + 0.0005);
-}
+constexpr double never = std::numeric_limits<double>::infinity();
 
-TEST_F(CueFiringTimerTest, AJumpPastABoundaryIsNotTakenForRunning)
-{
-    position = 1.0;
-    runningSince = clock.now();
-    boundaries = {8.0};
-    watermark = 0.999;
-    timer.restart();
-    clock.advance(0.02);
-    // A seek lands past the boundary and the master stands there.
-    position = 9.0;
-    runningSince.reset();
-    clock.advance(0.2);
-    EXPECT_TRUE(firedAt.isEmpty());
-    runningSince = clock.now();
-    clock.advance(0.01);
-    EXPECT_EQ(firedAt.size(), 1);
-}
-
-TEST_F(CueFiringTimerTest, StopsWhenTheMasterStopsAndNeverFiresInsideRestart)
-{
-    boundaries = {0.05};
-    runningSince = clock.now();
-    timer.restart();
-    EXPECT_EQ(looks, 0);
-    EXPECT_TRUE(timer.isArmed());
-    stopped = true;
-    clock.advance(1);
-    EXPECT_TRUE(firedAt.isEmpty());
-    EXPECT_FALSE(timer.isArmed());
-    EXPECT_EQ(clock.pending(), 0);
-}
-
-TEST_F(CueFiringTimerTest, AFiringThatFiresNothingDoesNotSpin)
-{
-    boundaries = {0.1};
-    runningSince = clock.now();
-    // A firing that leaves the watermark where it was.
-    CueFiringTimer stubborn(clock, [this] { return probe(); }, [this] { return next(); }, [this] { firedAt.append(0); });
-    stubborn.restart();
-    clock.advance(1);
-    EXPECT_LE(firedAt.size(), int(1 / CueFiringTimer::longestWait) + 2);
-}
+INSTANTIATE_TEST_SUITE_P(Table, CuePlanTest, ::testing::Values(
+    PlanCase{"a cue at 0 is woken at 0.05", {cueAt(0, 1)}, -0.001, 0, never, {{0.05, 1}}},
+    PlanCase{"cues within the look-ahead leave together", {cueAt(1.03, 2), cueAt(1.0, 1), cueAt(1.2, 3)},
+             -1, 0, never, {{1.0, 2}, {1.2, 1}}},
+    PlanCase{"cues at or below the watermark are left out", {cueAt(1.0, 1), cueAt(2.0, 2)}, 1.0, 0, never, {{2.0, 1}}},
+    PlanCase{"cues between the watermark and the master leave at once", {cueAt(1.0, 1), cueAt(1.5, 2)},
+             0.9, 1.4, never, {{1.4, 1}, {1.5, 1}}},
+    PlanCase{"cues beyond the master's end are never reached", {cueAt(1.0, 1), cueAt(3.5, 2)}, -1, 0, 3, {{1.0, 1}}},
+    PlanCase{"a cue at the end is", {cueAt(3.0, 1)}, -1, 0, 3, {{3.0, 1}}},
+    PlanCase{"a cue with a non-finite time never leaves", {cueAt(never, 1), cueAt(0.2, 2)}, -1, 0, never, {{0.2, 1}}}));
 
 // ---- The engine's firing with a fake master ----------------------------------------------
 
@@ -189,16 +107,17 @@ TEST(CueFiringTest, APlaylistNeverFiresByItselfButFiresByHand)
     EXPECT_TRUE(sameFirings(show.fired, {{noteOf(3), 1.0}}));
 }
 
-TEST(CueFiringTest, PausingStopsTheTimerAndPlayingAgainResumesIt)
+TEST(CueFiringTest, PausingTakesTheScheduleBackAndPlayingAgainHandsItOver)
 {
     CueShow show;
     show.engine->setCues({cueAt(0.5, 1), cueAt(1.5, 2)});
     show.runFrom(0);
     show.run(0.7);
+    EXPECT_EQ(show.fixture.midi.scheduled.size(), 1u);
     show.player->pause();
     show.engine->setIsPlaying(false);
-    show.run(0.3); // long enough for the flash of the first cue to end
-    EXPECT_EQ(show.fixture.clock.pending(), 0);
+    EXPECT_TRUE(show.fixture.midi.scheduled.empty());
+    show.run(1.0); // the clock passes the moment cue 2 had while playing
     show.player->play();
     show.engine->setIsPlaying(true);
     show.run(1);
@@ -211,19 +130,20 @@ TEST(CueFiringTest, ANewMasterTakesOverAtTheReschedule)
     show.engine->setCues({cueAt(0.5, 1)});
     show.runFrom(0);
     show.run(0.1);
-    // A longer video is shown: it becomes the master and the cues follow it.
+    // A longer video is shown: it becomes the master and the cues follow its position, 0.2 s
+    // before the cue where the old master was 0.4 s before it.
     VideoTrack *longer = show.fixture.addTrack(QStringLiteral("longer.mp4"));
     show.fixture.showOnScreen(longer);
     FakeMediaPlayer *other = EngineFixture::fake(longer);
     other->setReady(120);
     processEvents();
-    other->setCurrentTime(0.45);
+    other->setClockNow(show.player->clockNow());
+    other->setCurrentTime(0.3);
     other->play();
     show.engine->scheduleCues();
-    show.fixture.clock.advance(0.04);
+    show.run(0.19);
     EXPECT_TRUE(show.fixture.midi.presses.isEmpty());
-    other->setCurrentTime(0.5);
-    show.fixture.clock.advance(0.02);
+    show.run(0.02);
     EXPECT_EQ(show.fixture.midi.presses.size(), 1);
 }
 
@@ -239,21 +159,58 @@ TEST(CueFiringTest, OffsetChangeReschedulesButKeepsTheWatermark)
     EXPECT_TRUE(sameFirings(show.fired, {{noteOf(1), 1.0}, {noteOf(1), 1.3}, {noteOf(2), 2.3}}));
 }
 
-TEST(CueFiringTest, NothingFiresWithoutAMasterOrWhilePaused)
+TEST(CueFiringTest, EditsWhilePlayingHandOverANewScheduleAndNothingStaleLeaves)
+{
+    CueShow show;
+    const LightCue moved = cueAt(1.0, 1);
+    const LightCue deleted = cueAt(1.2, 2);
+    show.engine->setCues({moved, deleted, cueAt(1.4, 3)});
+    show.runFrom(0);
+    show.run(0.5);
+    show.engine->moveCue(moved.id, 1.6);
+    show.engine->deleteCue(deleted.id);
+    show.engine->setLightNote(3, 90);
+    show.engine->setMidiSendNoteOff(true);
+    show.run(1.5);
+    EXPECT_TRUE(sameFirings(show.fired, {{90, 1.4}, {noteOf(1), 1.6}}));
+    ASSERT_EQ(show.fixture.midi.presses.size(), 2);
+    EXPECT_TRUE(show.fixture.midi.presses[0].noteOff);
+    EXPECT_EQ(show.engine->lightNoteOn().value(90), true);
+}
+
+TEST(CueFiringTest, NotesSentBeforeTheEngineHeardOfThemAreCountedNotSentAgain)
+{
+    CueShow show;
+    show.engine->setCues({cueAt(1.0, 1), cueAt(2.0, 2)});
+    show.runFrom(0);
+    show.run(0.9);
+    // The output sends cue 1 while the main thread is busy elsewhere; before the report arrives,
+    // an edit hands over a new schedule.
+    show.fixture.midi.advanceTo(show.player->clockNow() + 150'000'000);
+    ASSERT_EQ(show.fixture.midi.presses.size(), 1);
+    show.engine->setLightOffsetMs(0);
+    EXPECT_EQ(show.engine->lightNoteOn().value(noteOf(1)), true);
+    EXPECT_EQ(show.engine->lastFired(), 1);
+    ASSERT_EQ(show.fixture.midi.scheduled.size(), 1u);
+    EXPECT_EQ(show.fixture.midi.scheduled.front().notes, std::vector<quint8>{quint8(noteOf(2))});
+    show.run(1.5);
+    EXPECT_EQ(show.fixture.midi.presses.size(), 2);
+    EXPECT_EQ(show.engine->lightNoteOn().value(noteOf(1)), true);
+}
+
+TEST(CueFiringTest, NothingIsScheduledWithoutAMasterOrWhilePaused)
 {
     CueShow show;
     show.engine->setCues({cueAt(0.1, 1)});
-    show.player->setCurrentTime(1);
-    show.engine->fireDueCues();
+    show.run(1);
+    EXPECT_TRUE(show.fixture.midi.scheduled.empty());
     EXPECT_TRUE(show.fixture.midi.presses.isEmpty());
 
     EngineFixture bare;
     PlayerEngine &engine = bare.make();
     engine.setCues({cueAt(0.1, 1)});
     engine.setIsPlaying(true);
-    engine.fireDueCues();
-    bare.clock.advance(1);
-    EXPECT_TRUE(bare.midi.presses.isEmpty());
+    EXPECT_TRUE(bare.midi.scheduled.empty());
 }
 
 // ---- With the transport's starts and seeks ---------------------------------------------------

@@ -57,7 +57,8 @@ public:
     void seek(double to) { engine->seekTo(to); }
     void play() { engine->play(); }
 
-    // Moves the fake clock and the master together in 1 ms steps. Each step sets the master to
+    // Moves the fake clock, the players' clock and the master together in 1 ms steps; the MIDI
+    // output sends what its schedule holds for the players' clock. Each step sets the master to
     // the time it has at the end of the step, so that work due within the step sees it. A player
     // started at a clock time stands until then, as a real one waits for its common instant; at
     // its end it stops and reports the end of the item.
@@ -75,6 +76,8 @@ public:
             if (player->isPlaying() && !waiting)
                 player->setCurrentTime(player->currentTime() + 0.001);
             fixture.clock.advance(0.001);
+            fixture.midi.advanceTo(m_clockNs);
+            QCoreApplication::processEvents(); // the engine hears of what was sent
             collect();
             if (player->isPlaying() && player->currentTime() >= player->duration()) {
                 player->reachEnd();

@@ -2,16 +2,19 @@
 
 #include "MidiMessage.h"
 #include "MidiPortName.h"
+#include "MidiSender.h"
 #include "RtMidiClient.h"
 #include "TextCompare.h"
 
-#include <QTimer>
+#include <chrono>
 
 namespace {
 
 const std::string clientName = "Vantelo";
 const std::string sourceName = "Vantelo";
 const std::string outputName = "Vantelo Out";
+
+constexpr qint64 noteOffDelayNs = std::chrono::nanoseconds(MidiMessage::noteOffDelay).count();
 
 std::optional<MidiDestination> findDestination(MidiOutputClient &lister, MidiSystem system,
                                                const QString &name)
@@ -54,6 +57,8 @@ MIDIOut::MIDIOut(const std::vector<MidiSystem> &systems, QObject *parent)
             break;
         }
     }
+    // Also without MIDI: scheduled notes are still reported at their moments.
+    m_sender = std::make_unique<MidiSender>();
 }
 
 MIDIOut::~MIDIOut() = default;
@@ -89,72 +94,125 @@ std::optional<QString> MIDIOut::destinationName() const
 void MIDIOut::setDestinationName(const std::optional<QString> &name)
 {
     m_destinationName = name;
-    // Every send looks the destination up again; connecting now as well matters on JACK, where a
-    // new connection goes live only a period or two later, too late for a send that makes it.
-    if (isReady())
-        connectToDestination();
+    if (!isReady())
+        return;
+    // Connecting now rather than at the next send matters on JACK, where a new connection goes
+    // live only a period or two later. Later renames and returns are followed at quiet moments.
+    m_sender->post([this, name] {
+        m_followedName = name;
+        followDestination();
+        m_sender->setIdle(name ? MidiSender::Job([this] { followDestination(); }) : MidiSender::Job());
+    });
 }
 
 void MIDIOut::press(quint8 note, quint8 channel, bool sendNoteOff)
 {
-    send(MidiMessage::noteOn(note, channel));
-    if (!sendNoteOff || !isReady())
+    if (!isReady())
         return;
-    // The timer's context object drops the Note Off when this output is gone by then.
-    QTimer::singleShot(MidiMessage::noteOffDelay, Qt::PreciseTimer, this, [this, note, channel] {
-        send(MidiMessage::noteOff(note, channel));
+    m_sender->post([this, note, channel, sendNoteOff] {
+        write(MidiMessage::noteOn(note, channel));
+        if (sendNoteOff) {
+            m_sender->postAt(MidiSender::clockNow() + noteOffDelayNs,
+                             [this, note, channel] { write(MidiMessage::noteOff(note, channel)); });
+        }
     });
+}
+
+void MIDIOut::schedule(std::vector<ScheduledNotes> entries)
+{
+    std::vector<MidiSender::Entry> timed;
+    timed.reserve(entries.size());
+    for (ScheduledNotes &entry : entries) {
+        MidiSender::Job job;
+        if (isReady() && !entry.notes.empty()) {
+            job = [this, notes = std::move(entry.notes), channel = entry.channel, noteOff = entry.sendNoteOff] {
+                for (quint8 note : notes)
+                    write(MidiMessage::noteOn(note, channel));
+                if (!noteOff)
+                    return;
+                m_sender->postAt(MidiSender::clockNow() + noteOffDelayNs, [this, notes, channel] {
+                    for (quint8 note : notes)
+                        write(MidiMessage::noteOff(note, channel));
+                });
+            };
+        } else {
+            job = [] {};
+        }
+        timed.push_back({entry.tag, entry.clockTimeNs, std::move(job)});
+    }
+    m_sender->schedule(std::move(timed));
+}
+
+std::vector<quint64> MIDIOut::cancelSchedule()
+{
+    return m_sender->cancelSchedule();
+}
+
+std::vector<quint64> MIDIOut::takeSent()
+{
+    return m_sender->takeSent();
+}
+
+void MIDIOut::setSentHandler(std::function<void()> handler)
+{
+    m_sender->setSentHandler(std::move(handler));
+}
+
+MidiOutputClient *MIDIOut::lister() const
+{
+    if (!m_lister && m_system)
+        m_lister = MidiOutputClient::open(*m_system, clientName);
+    return m_lister.get();
 }
 
 QStringList MIDIOut::destinationNames() const
 {
-    if (m_output)
-        return displayNames(*m_output, *m_system);
+    if (MidiOutputClient *client = lister())
+        return displayNames(*client, *m_system);
     // Listing needs no ready output: a system may list ports yet refuse our source.
     for (MidiSystem system : m_systems) {
-        if (auto lister = MidiOutputClient::open(system, clientName))
-            return displayNames(*lister, system);
+        if (auto other = MidiOutputClient::open(system, clientName))
+            return displayNames(*other, system);
     }
     return {};
 }
 
 std::optional<MidiDestination> MIDIOut::destination(const QString &name) const
 {
-    if (!m_output)
+    MidiOutputClient *client = lister();
+    if (!client)
         return std::nullopt;
-    return findDestination(*m_output, *m_system, name);
+    return findDestination(*client, *m_system, name);
 }
 
 void MIDIOut::send(std::span<const unsigned char> bytes)
 {
     if (!isReady() || bytes.empty())
         return;
-    m_source->send(bytes);
-    sendToDestination(bytes);
+    m_sender->post([this, message = std::vector<unsigned char>(bytes.begin(), bytes.end())] { write(message); });
 }
 
-void MIDIOut::sendToDestination(std::span<const unsigned char> bytes)
+void MIDIOut::write(std::span<const unsigned char> bytes)
 {
-    if (connectToDestination())
+    m_source->send(bytes);
+    if (!m_connectedTo.isEmpty())
         m_output->send(bytes);
 }
 
-bool MIDIOut::connectToDestination()
+void MIDIOut::followDestination()
 {
     const std::optional<MidiDestination> target =
-        m_destinationName ? destination(*m_destinationName) : std::nullopt;
+        m_followedName ? findDestination(*m_output, *m_system, *m_followedName) : std::nullopt;
     if (!target) {
         closeOutput();
-        return false;
+        return;
     }
     if (target->systemName == m_connectedTo)
-        return true;
+        return;
     // The name now belongs to another port, or the destination came back: follow the name.
     closeOutput();
-    if (!m_output->openPort(target->index, outputName))
-        return false;
-    m_connectedTo = target->systemName;
-    return true;
+    if (m_output->openPort(target->index, outputName))
+        m_connectedTo = target->systemName;
 }
 
 void MIDIOut::closeOutput()

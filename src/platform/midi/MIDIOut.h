@@ -1,5 +1,8 @@
 // The program's MIDI output: a virtual source "Vantelo" that lighting programs subscribe to, and
-// the output "Vantelo Out" connected to the one destination the operator chose by name.
+// the output "Vantelo Out" connected to the one destination the operator chose by name. Every
+// message leaves on the output's own sending thread (MidiSender), in one order: presses, Note
+// Offs and scheduled notes never cut into each other, and scheduled notes leave at their moments
+// of the players' clock without waiting for the main thread.
 #pragma once
 
 #include "MidiPort.h"
@@ -14,6 +17,7 @@
 #include <vector>
 
 class MidiOutputClient;
+class MidiSender;
 
 struct MidiDestination
 {
@@ -36,13 +40,22 @@ public:
     // The system the output runs on; absent when it is not ready.
     std::optional<MidiSystem> system() const;
 
+    // The destination is looked up when the name is set and again at quiet moments of the
+    // sending thread, after sends and every 0.5 s (so the name is followed across renames and
+    // returns), never in the way of a send.
     std::optional<QString> destinationName() const override;
     void setDestinationName(const std::optional<QString> &name) override;
 
     void press(quint8 note, quint8 channel, bool sendNoteOff) override;
     QStringList destinationNames() const override;
 
-    // One message to the virtual source and, when set and present, to the chosen destination.
+    void schedule(std::vector<ScheduledNotes> entries) override;
+    std::vector<quint64> cancelSchedule() override;
+    std::vector<quint64> takeSent() override;
+    void setSentHandler(std::function<void()> handler) override;
+
+    // One message to the virtual source and, when connected, to the chosen destination; it
+    // leaves on the sending thread after everything handed over before it.
     void send(std::span<const unsigned char> bytes);
 
     // The first destination whose display name equals the name under canonical equivalence.
@@ -50,15 +63,25 @@ public:
 
 private:
     bool open(MidiSystem system);
-    void sendToDestination(std::span<const unsigned char> bytes);
-    bool connectToDestination();
+    MidiOutputClient *lister() const;
+
+    // On the sending thread only.
+    void write(std::span<const unsigned char> bytes);
+    void followDestination();
     void closeOutput();
 
     std::vector<MidiSystem> m_systems;
     std::optional<MidiSystem> m_system;
-    std::unique_ptr<MidiOutputClient> m_source;
-    // Also the lister of destinations, so a lookup at every send opens no new client.
-    std::unique_ptr<MidiOutputClient> m_output;
-    QString m_connectedTo; // system name of the destination m_output is connected to
     std::optional<QString> m_destinationName;
+    // Lists destinations for the caller's thread; opened on first use.
+    mutable std::unique_ptr<MidiOutputClient> m_lister;
+
+    // Used only on the sending thread once it runs.
+    std::unique_ptr<MidiOutputClient> m_source;
+    std::unique_ptr<MidiOutputClient> m_output; // also its lister when following the name
+    std::optional<QString> m_followedName;
+    QString m_connectedTo; // system name of the destination m_output is connected to
+
+    // Last: it stops, and its pending jobs are dropped, before the clients above go.
+    std::unique_ptr<MidiSender> m_sender;
 };

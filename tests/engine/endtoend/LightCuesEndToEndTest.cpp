@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QThread>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,73 @@ TEST(LightCuesEndToEnd, ThreeCuesLeaveInOrderAtTheirMoments)
         EXPECT_GE(late, -earlyLimitNs) << "cue " << i << " left " << -late / 1e6 << " ms early";
         EXPECT_LE(late, lateLimitNs) << "cue " << i << " left " << late / 1e6 << " ms late";
     }
+}
+
+TEST(LightCuesEndToEnd, ACueLeavesOnTimeWhileTheMainThreadIsBlocked)
+{
+    ensureGuiApplication();
+    JackMidiCapture capture("cue-capture-blocked");
+    ASSERT_TRUE(capture.isOpen()) << "no JACK server answers";
+    ASSERT_TRUE(capture.addInput("lights"));
+    MIDIOut midi(std::vector{MidiSystem::jack});
+    ASSERT_TRUE(midi.isReady());
+    ASSERT_EQ(capture.connectSources("Vantelo", "lights"), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            midi.send(std::array<unsigned char, 1>{0xF8});
+            return QTest::qWaitFor([&] { return !capture.messages().empty(); }, 50);
+        },
+        5000));
+    QTest::qWait(100);
+    capture.clear();
+
+    EngineFixture fixture;
+    GstPlayerFactory players(GstPlayer::AudioOutput::none);
+    SystemClock clock;
+    EngineServices services = fixture.services();
+    services.players = &players;
+    services.clock = &clock;
+    services.midi = &midi;
+    PlayerEngine engine(services);
+    const QString clip = QDir(QStringLiteral(VANTELO_CLIPS_DIR)).filePath(QStringLiteral("sd-640x480-3s.mp4"));
+    auto *track = new VideoTrack(QUrl::fromLocalFile(clip), players, &engine);
+    engine.appendTrack(track);
+    fixture.showOnScreen(track);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 0; }, 15000)) << clip.toStdString();
+    MediaPlayer *master = engine.master();
+    engine.setDuration(track->duration());
+    constexpr double cueTime = 1.5;
+    engine.setCues({{QUuid::createUuid(), cueTime, 4}});
+    engine.play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.isPlaying() && master->isPlaying() && master->currentTime() > 0.1; }, 15000));
+    const double position = master->currentTime();
+    const qint64 sampled = master->clockNow();
+    ASSERT_LT(position, cueTime - 0.3) << "the show ran too far before the main thread could block";
+    const qint64 moment = sampled + qint64((cueTime - position) * 1e9);
+
+    // The main thread stands from before the cue's moment until well after it: no event loop,
+    // no timer, no queued call runs meanwhile.
+    QThread::msleep(ulong((moment - master->clockNow()) / 1'000'000 + 800));
+    const qint64 unblocked = master->clockNow();
+    EXPECT_EQ(engine.lightNoteOn().value(63), false) << "the state changes on the main thread, afterwards";
+
+    const auto noteOns = [&] {
+        std::vector<JackMidiCapture::Message> ons;
+        for (const auto &message : capture.messages()) {
+            if (!message.bytes.empty() && message.bytes[0] == 0x90)
+                ons.push_back(message);
+        }
+        return ons;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !noteOns().empty(); }, 3000));
+    const auto ons = noteOns();
+    EXPECT_EQ(ons[0].hex(), "90 3F 7F");
+    const qint64 heard = nanoseconds(ons[0].handled);
+    EXPECT_GE(heard, moment - earlyLimitNs);
+    EXPECT_LT(heard, unblocked - 400'000'000) << "heard " << (heard - moment) / 1e6 << " ms after its moment";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.lightNoteOn().value(63) && engine.lastFired() == 4; }, 1000));
+    engine.pause();
+    EXPECT_EQ(ons.size(), 1u);
 }
 
 } // namespace

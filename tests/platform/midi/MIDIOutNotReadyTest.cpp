@@ -1,6 +1,7 @@
 // An output whose MIDI system is missing: here a JACK server name that nothing answers to.
 #include "JackMidiCapture.h"
 #include "MIDIOut.h"
+#include "MidiSender.h"
 #include "MidiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,23 @@ TEST_F(MIDIOutNotReady, DropsEverySendWithoutThrowingOrPrinting)
 
     // libjack was not allowed to start the server it could not reach.
     EXPECT_FALSE(JackMidiCapture("probe", absentServer).isOpen());
+}
+
+TEST_F(MIDIOutNotReady, StillReportsScheduledNotesAtTheirMoments)
+{
+    // The engine's light states follow the reports, with or without MIDI.
+    MIDIOut out({MidiSystem::jack});
+    ASSERT_FALSE(out.isReady());
+    const qint64 now = MidiSender::clockNow();
+    out.schedule({{7, now, {60}, 1, true}, {8, now + 50'000'000, {61}, 1, false}, {9, now + 60'000'000'000, {62}, 1, false}});
+    std::vector<quint64> sent;
+    MidiTestSupport::runEventLoopUntil([&] {
+        for (quint64 tag : out.takeSent())
+            sent.push_back(tag);
+        return sent.size() >= 2;
+    }, 3000ms);
+    EXPECT_EQ(sent, (std::vector<quint64>{7, 8}));
+    EXPECT_TRUE(out.cancelSchedule().empty());
 }
 
 } // namespace

@@ -2,15 +2,18 @@
 // heard by a capture client.
 #include "JackMidiCapture.h"
 #include "MIDIOut.h"
+#include "MidiSender.h"
 #include "MidiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <array>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -250,6 +253,86 @@ TEST_F(MIDIOutThroughJack, MatchesNamesUnderCanonicalEquivalenceButNotIgnoringCa
     ASSERT_TRUE(connectionIsLive(*capture, "Caf\u00e9"));
     out->press(61, 1, false);
     EXPECT_EQ(hex(waitOn("Caf\u00e9", 1)), std::vector<std::string>{"90 3D 7F"});
+}
+
+// ---- Scheduled notes ---------------------------------------------------------------------------
+
+qint64 nanoseconds(std::chrono::steady_clock::time_point at)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+}
+
+TEST_F(MIDIOutThroughJack, AScheduledNoteLeavesWhileTheCallingThreadIsBlocked)
+{
+    // The capture's steady clock and the players' clock are both CLOCK_MONOTONIC.
+    const qint64 moment = MidiSender::clockNow() + 300'000'000;
+    out->schedule({{1, moment, {60}, 1, false}});
+    std::this_thread::sleep_for(1500ms); // no event loop, no timer: only the sending thread runs
+    const qint64 unblocked = MidiSender::clockNow();
+    const Messages heard = waitOn("source", 1);
+    ASSERT_EQ(hex(heard), std::vector<std::string>{"90 3C 7F"});
+    // Heard long before the thread that scheduled it could have done anything, and not early.
+    EXPECT_LT(nanoseconds(heard[0].handled), unblocked - 500'000'000);
+    EXPECT_GE(nanoseconds(heard[0].handled), moment);
+    EXPECT_EQ(out->takeSent(), std::vector<quint64>{1});
+}
+
+TEST_F(MIDIOutThroughJack, ANewScheduleReplacesWhatWasNotSentAndReportsWhatWas)
+{
+    const qint64 now = MidiSender::clockNow();
+    out->schedule({{1, now, {60}, 1, false}, {2, now + 600'000'000, {61}, 1, false}});
+    ASSERT_EQ(hex(waitOn("source", 1)), std::vector<std::string>{"90 3C 7F"});
+    EXPECT_EQ(out->cancelSchedule(), std::vector<quint64>{1});
+    out->schedule({{3, MidiSender::clockNow() + 100'000'000, {62}, 1, true}});
+    EXPECT_EQ(hex(waitOn("source", 3)), (std::vector<std::string>{"90 3C 7F", "90 3E 7F", "80 3E 00"}));
+    MidiTestSupport::runEventLoopUntil([&] { return MidiSender::clockNow() > now + 900'000'000; }, 2000ms);
+    EXPECT_EQ(hex(capture->messagesOn("source")), (std::vector<std::string>{"90 3C 7F", "90 3E 7F", "80 3E 00"}));
+    EXPECT_EQ(out->takeSent(), std::vector<quint64>{3});
+    EXPECT_TRUE(out->cancelSchedule().empty());
+}
+
+TEST_F(MIDIOutThroughJack, PressesAndScheduledNotesLeaveWholeAndInTheirOwnOrders)
+{
+    // Scheduled pairs (notes 0..39, each pair one entry) fall due while the main thread presses
+    // notes 64..103 as fast as it can: every message arrives intact, each pair together, and
+    // each kind in its own order.
+    constexpr int pairs = 20;
+    constexpr int presses = 40;
+    const qint64 start = MidiSender::clockNow() + 20'000'000;
+    std::vector<ScheduledNotes> entries;
+    for (int i = 0; i < pairs; ++i)
+        entries.push_back({quint64(i + 1), start + i * 2'000'000, {quint8(2 * i), quint8(2 * i + 1)}, 1, false});
+    out->schedule(std::move(entries));
+    while (MidiSender::clockNow() < start) {
+    }
+    for (int i = 0; i < presses; ++i) {
+        out->press(quint8(64 + i), 1, false);
+        std::this_thread::sleep_for(1ms);
+    }
+    const Messages heard = waitOn("source", 2 * pairs + presses);
+    ASSERT_EQ(heard.size(), std::size_t(2 * pairs + presses));
+    std::vector<int> scheduled, pressed;
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        ASSERT_EQ(heard[i].bytes.size(), 3u) << heard[i].hex();
+        ASSERT_EQ(heard[i].bytes[0], 0x90) << heard[i].hex();
+        ASSERT_EQ(heard[i].bytes[2], 0x7F) << heard[i].hex();
+        const int note = heard[i].bytes[1];
+        if (note >= 64) {
+            pressed.push_back(note - 64);
+            continue;
+        }
+        scheduled.push_back(note);
+        if (note % 2 == 0) {
+            ASSERT_LT(i + 1, heard.size());
+            EXPECT_EQ(heard[i + 1].bytes[1], note + 1) << "a pair was split";
+        }
+    }
+    std::vector<int> inOrder(2 * pairs);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(scheduled, inOrder);
+    inOrder.resize(presses);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    EXPECT_EQ(pressed, inOrder);
 }
 
 } // namespace
