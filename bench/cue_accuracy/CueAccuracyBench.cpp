@@ -1,10 +1,14 @@
 // Light cues of a playing show (the engine on a real 1080p GStreamer player): the time from each
-// cue's moment on the master clock to its Note On leaving the MIDI output, heard by a capture
-// client on a dummy JACK server that the benchmark starts for itself (stopped by its PID at the
-// end). A cue's moment is the common start instant plus its time: the master shows position p
-// at instant + p. Also the time to the engine's send, which leaves out JACK's period.
+// cue's moment on the master clock to its Note On heard by a capture client on a dummy JACK
+// server that the benchmark starts for itself (stopped by its PID at the end). A cue's moment is
+// the common start instant plus its time: the master shows position p at instant + p. The show
+// runs twice: once with the main thread free, once with the main thread stalled for
+// --stall-ms around every cue moment (a re-layout, a save, windows drawing). Every sent cue's
+// lateness is reported, however late; a cue is missing only when its note never arrives. Also
+// how late the engine's main thread learns that a cue left (its light state and flash).
 //
-//   build/bench/bin/cue_accuracy [--cues 100] [--spacing 0.25] [--period 32] [--server NAME]
+//   build/bench/bin/cue_accuracy [--cues 100] [--spacing 0.25] [--period 32] [--stall-ms 100]
+//                                [--server NAME] [--clips DIR]
 #include "BenchSupport.h"
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
@@ -31,6 +35,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -49,7 +54,8 @@ qint64 nanoseconds(std::chrono::steady_clock::time_point at)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
 }
 
-// The engine's MIDI output with the clock time of every press: when the engine sent the note.
+// The engine's MIDI output, with the clock time at which the engine (on the main thread) took
+// each report of scheduled notes that had left.
 class TimedMidiPort : public MidiPort {
 public:
     explicit TimedMidiPort(MIDIOut &out) : m_out(out) {}
@@ -57,20 +63,24 @@ public:
     bool isReady() const override { return m_out.isReady(); }
     std::optional<QString> destinationName() const override { return m_out.destinationName(); }
     void setDestinationName(const std::optional<QString> &name) override { m_out.setDestinationName(name); }
-    void press(quint8 note, quint8 channel, bool sendNoteOff) override
-    {
-        pressedAt.append(MediaRuntime::clockNow());
-        m_out.press(note, channel, sendNoteOff);
-    }
+    void press(quint8 note, quint8 channel, bool sendNoteOff) override { m_out.press(note, channel, sendNoteOff); }
     QStringList destinationNames() const override { return m_out.destinationNames(); }
     void schedule(std::vector<ScheduledNotes> entries) override { m_out.schedule(std::move(entries)); }
-    std::vector<quint64> cancelSchedule() override { return m_out.cancelSchedule(); }
-    std::vector<quint64> takeSent() override { return m_out.takeSent(); }
+    std::vector<quint64> cancelSchedule() override { return noted(m_out.cancelSchedule()); }
+    std::vector<quint64> takeSent() override { return noted(m_out.takeSent()); }
     void setSentHandler(std::function<void()> handler) override { m_out.setSentHandler(std::move(handler)); }
 
-    QList<qint64> pressedAt;
+    QList<qint64> reportedAt; // one per scheduled entry that left, in order
 
 private:
+    std::vector<quint64> noted(std::vector<quint64> tags)
+    {
+        const qint64 now = MediaRuntime::clockNow();
+        for (std::size_t i = 0; i < tags.size(); ++i)
+            reportedAt.append(now);
+        return tags;
+    }
+
     MIDIOut &m_out;
 };
 
@@ -120,6 +130,8 @@ int main(int argc, char **argv)
                       QStringLiteral("s"), QStringLiteral("0.25")});
     parser.addOption({QStringLiteral("period"), QStringLiteral("JACK period in frames at 48 kHz."), QStringLiteral("frames"),
                       QStringLiteral("32")});
+    parser.addOption({QStringLiteral("stall-ms"), QStringLiteral("Main-thread stall around each cue moment in the second run (0: one run only)."),
+                      QStringLiteral("ms"), QStringLiteral("100")});
     parser.addOption({QStringLiteral("server"), QStringLiteral("Use this running JACK server instead of starting one."),
                       QStringLiteral("name")});
     parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"),
@@ -128,6 +140,7 @@ int main(int argc, char **argv)
     const int cueCount = std::max(1, parser.value(QStringLiteral("cues")).toInt());
     const double spacing = std::max(0.07, parser.value(QStringLiteral("spacing")).toDouble());
     const int period = std::max(16, parser.value(QStringLiteral("period")).toInt());
+    const int stallMs = std::max(0, parser.value(QStringLiteral("stall-ms")).toInt());
     const QString clips = parser.value(QStringLiteral("clips"));
     const QString file = BenchSupport::benchClip(clips, QStringLiteral(VANTELO_MAKE_CLIPS));
     if (file.isEmpty())
@@ -218,20 +231,7 @@ int main(int argc, char **argv)
     tick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick, &QTimer::timeout, &engine, &PlayerEngine::tick);
     tick.start(100);
-    // A cross-check of the moments: the master's position read against the clock.
-    Stats positionOrigin; // clock − position, in ns; compared with the start instant below
-    QList<qint64> origins;
-    QTimer sampler;
-    sampler.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&sampler, &QTimer::timeout, &engine, [&] {
-        MediaPlayer *master = engine.master();
-        if (engine.isPlaying() && !engine.busy() && master && master->currentTime() > 0.1) {
-            const qint64 at = master->clockNow();
-            origins.append(at - qint64(master->currentTime() * 1e9));
-        }
-    });
-    sampler.start(37);
-
+    RecordingPlayer *master = players.made.value(0);
     const auto noteOns = [&] {
         std::vector<JackMidiCapture::Message> ons;
         for (const auto &message : capture->messages()) {
@@ -240,65 +240,110 @@ int main(int argc, char **argv)
         }
         return ons;
     };
-    engine.play();
-    const int limitMs = int((cues.last().time + 10) * 1000);
-    runUntil([&] { return int(noteOns().size()) >= cueCount; }, limitMs);
-    runFor(200);
-    engine.pause();
-    tick.stop();
-    sampler.stop();
 
-    const auto ons = noteOns();
-    RecordingPlayer *master = players.made.value(0);
-    if (!master || master->startTimes.size() != 1) {
-        print(QStringLiteral("FAIL: the show did not start exactly once"));
-        return 1;
-    }
-    if (timed.pressedAt.size() != cueCount) {
-        print(QStringLiteral("FAIL: %1 cues, %2 sent").arg(cueCount).arg(timed.pressedAt.size()));
-        return 1;
-    }
-    const qint64 instant = master->startTimes.first(); // the master shows 0 s there
-    // Each cue's note among what was heard: the same note, near its moment (the same note comes
-    // back only 16 cues later).
-    constexpr qint64 matchWindowNs = 200'000'000;
-    std::vector<bool> taken(ons.size(), false);
-    Stats sendMs, leaveMs;
-    QStringList lost;
-    QStringList late; // sent more than 10 ms after the moment
-    for (int i = 0; i < cueCount; ++i) {
-        const qint64 moment = instant + qint64(cues[i].time * 1e9);
-        sendMs.add(double(timed.pressedAt[i] - moment) / msNs);
-        if (timed.pressedAt[i] - moment > 10 * msNs)
-            late.append(QStringLiteral("%1 s (%2 ms)").arg(cues[i].time, 0, 'f', 3).arg(double(timed.pressedAt[i] - moment) / msNs, 0, 'f', 1));
-        const auto heard = std::find_if(ons.begin(), ons.end(), [&](const JackMidiCapture::Message &m) {
-            const qint64 at = nanoseconds(m.handled);
-            return !taken[size_t(&m - ons.data())] && m.bytes.size() == 3 && m.bytes[1] == 59 + cues[i].button
-                && at > moment - matchWindowNs && at < moment + matchWindowNs;
+    bool allMet = true;
+    for (const int stall : stallMs > 0 ? QList<int>{0, stallMs} : QList<int>{0}) {
+        capture->clear();
+        timed.reportedAt.clear();
+        const qsizetype startsBefore = master->startTimes.size();
+        // A cross-check of the moments: the master's position read against the clock.
+        QList<qint64> origins;
+        QTimer sampler;
+        sampler.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&sampler, &QTimer::timeout, &engine, [&] {
+            if (engine.isPlaying() && !engine.busy() && master->currentTime() > 0.1)
+                origins.append(master->clockNow() - qint64(master->currentTime() * 1e9));
         });
-        if (heard == ons.end()) {
-            lost.append(QString::number(cues[i].time, 'f', 3));
-            continue;
-        }
-        taken[size_t(heard - ons.begin())] = true;
-        leaveMs.add(double(nanoseconds(heard->handled) - moment) / msNs);
-    }
-    for (qint64 origin : origins)
-        positionOrigin.add(double(origin - instant) / msNs);
+        sampler.start(37);
+        // The stall: the main thread sleeps from stall/2 before each cue moment to stall/2 after.
+        QList<qint64> stalledAt;
+        QTimer staller;
+        staller.setTimerType(Qt::PreciseTimer);
+        qsizetype nextStall = 0;
+        QObject::connect(&staller, &QTimer::timeout, &engine, [&] {
+            if (master->startTimes.size() <= startsBefore || nextStall >= cues.size())
+                return;
+            const qint64 moment = master->startTimes.last() + qint64(cues[nextStall].time * 1e9);
+            const qint64 now = MediaRuntime::clockNow();
+            if (now < moment - stall * 500'000LL)
+                return;
+            if (now < moment) { // a late timer is not counted as a stall around this moment
+                stalledAt.append(now);
+                QThread::usleep(ulong((moment + stall * 500'000LL - now) / 1000));
+            }
+            ++nextStall;
+        });
+        if (stall > 0)
+            staller.start(1);
 
-    print(QStringLiteral("cue moment → engine sends Note On        %1").arg(sendMs.line()));
-    print(QStringLiteral("cue moment → Note On heard through JACK  %1").arg(leaveMs.line()));
-    print(QStringLiteral("check: clock − master position vs start instant (%1 samples): %2")
-              .arg(positionOrigin.values.size()).arg(positionOrigin.line()));
-    if (!late.isEmpty())
-        print(QStringLiteral("sent more than 10 ms late: %1").arg(late.join(QStringLiteral(", "))));
-    if (!lost.isEmpty())
-        print(QStringLiteral("%1 notes sent but not heard, cues at %2 s")
-                  .arg(lost.size()).arg(lost.join(QStringLiteral(", "))));
-    const bool met = lost.isEmpty() && leaveMs.at(0.5) <= 2.0 && leaveMs.at(1) <= 10.0 && leaveMs.at(0) >= -1.0;
-    print(QStringLiteral("goal (heard: median ≤ 2 ms, max ≤ 10 ms, none early): %1")
-              .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met")));
+        engine.stop();
+        engine.play();
+        const int limitMs = int((cues.last().time + 10) * 1000);
+        runUntil([&] { return int(noteOns().size()) >= cueCount; }, limitMs);
+        runFor(300);
+        engine.pause();
+        sampler.stop();
+        staller.stop();
+
+        const auto ons = noteOns();
+        if (master->startTimes.size() != startsBefore + 1) {
+            print(QStringLiteral("FAIL: the show did not start exactly once"));
+            return 1;
+        }
+        const qint64 instant = master->startTimes.last(); // the master shows 0 s there
+        // Each cue's note among those heard, in order: the first not yet taken with its note
+        // before the next cue of the same note falls due (the same note comes back 16 cues later).
+        Stats heardMs, reportedMs, positionOrigin;
+        QStringList missing, late;
+        qsizetype next = 0;
+        for (int i = 0; i < cueCount; ++i) {
+            const qint64 moment = instant + qint64(cues[i].time * 1e9);
+            const qint64 nextSameNote = i + 16 < cueCount ? instant + qint64(cues[i + 16].time * 1e9) : std::numeric_limits<qint64>::max();
+            qsizetype found = -1;
+            for (qsizetype k = next; k < qsizetype(ons.size()); ++k) {
+                if (nanoseconds(ons[size_t(k)].handled) >= nextSameNote)
+                    break;
+                if (ons[size_t(k)].bytes.size() == 3 && ons[size_t(k)].bytes[1] == 59 + cues[i].button) {
+                    found = k;
+                    break;
+                }
+            }
+            if (found < 0) {
+                missing.append(QString::number(cues[i].time, 'f', 3));
+                continue;
+            }
+            next = found + 1;
+            const double lateness = double(nanoseconds(ons[size_t(found)].handled) - moment) / msNs;
+            heardMs.add(lateness);
+            if (lateness > 10)
+                late.append(QStringLiteral("%1 s (%2 ms)").arg(cues[i].time, 0, 'f', 3).arg(lateness, 0, 'f', 1));
+        }
+        for (qsizetype i = 0; i < std::min<qsizetype>(timed.reportedAt.size(), cueCount); ++i)
+            reportedMs.add(double(timed.reportedAt[i] - (instant + qint64(cues[i].time * 1e9))) / msNs);
+        for (qint64 origin : origins)
+            positionOrigin.add(double(origin - instant) / msNs);
+
+        print(stall > 0 ? QStringLiteral("-- main thread stalled %1 ms around each cue moment (%2 stalls), load average %3")
+                              .arg(stall).arg(stalledAt.size()).arg(loadAverage())
+                        : QStringLiteral("-- main thread free, load average %1").arg(loadAverage()));
+        print(QStringLiteral("cue moment → Note On heard through JACK  %1  (%2 of %3 cues)")
+                  .arg(heardMs.line()).arg(heardMs.values.size()).arg(cueCount));
+        print(QStringLiteral("cue moment → main thread applies it      %1").arg(reportedMs.line()));
+        print(QStringLiteral("check: clock − master position vs start instant (%1 samples): %2")
+                  .arg(positionOrigin.values.size()).arg(positionOrigin.line()));
+        if (!late.isEmpty())
+            print(QStringLiteral("heard more than 10 ms late: %1").arg(late.join(QStringLiteral(", "))));
+        if (!missing.isEmpty())
+            print(QStringLiteral("missing (never heard): %1 cues, at %2 s").arg(missing.size()).arg(missing.join(QStringLiteral(", "))));
+        if (capture->xruns() > 0)
+            print(QStringLiteral("the JACK server overran %1 period(s) so far").arg(capture->xruns()));
+        const bool met = missing.isEmpty() && heardMs.at(0.5) <= 2.0 && heardMs.at(1) <= 10.0 && heardMs.at(0) >= -1.0;
+        allMet = allMet && met;
+        print(QStringLiteral("goal (heard: median ≤ 2 ms, max ≤ 10 ms, none early, none missing): %1")
+                  .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    }
     print(QStringLiteral("load average after: %1").arg(loadAverage()));
+    tick.stop();
     fixture.engine->shutdown();
     fixture.engine.reset();
     return 0;

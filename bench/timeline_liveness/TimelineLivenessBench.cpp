@@ -1,8 +1,8 @@
 // The control window while a show plays: four shown 1080p videos on real GStreamer players, 100
 // light cues, the thumbnail strip loading, and the timeline zoomed in and following the
 // playhead. Measures how long the main thread is kept from a 1 ms timer (its stalls) and how
-// late the engine sends each cue's Note On after the cue's moment on the master clock, the
-// figure `cue_accuracy` gives for the engine without a window.
+// late each cue's Note On leaves the sending thread after the cue's moment on the master clock
+// (`cue_accuracy` gives the figure heard through JACK, without a window).
 //
 //   build/bench/bin/timeline_liveness [--seconds 30] [--zoom 10] [--cues 100] [--tracks 4]
 //
@@ -14,6 +14,7 @@
 #include "FrameGrabber.h"
 #include "GstPlayerFactory.h"
 #include "MediaRuntime.h"
+#include "MidiSender.h"
 #include "RecordingPlayer.h"
 #include "SystemClock.h"
 
@@ -31,6 +32,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+#include <mutex>
 
 Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
 
@@ -44,16 +46,42 @@ using BenchSupport::Stats;
 
 constexpr double msNs = 1e6;
 
-// The engine's MIDI output as a clock: when the engine sent each note.
+// The engine's MIDI output as a clock: when each note left, on the same kind of sending thread
+// as the real output's, without a MIDI system behind it.
 class SendTimes : public MidiPort {
 public:
     bool isReady() const override { return true; }
     std::optional<QString> destinationName() const override { return std::nullopt; }
     void setDestinationName(const std::optional<QString> &) override {}
-    void press(quint8, quint8, bool) override { pressedAt.append(MediaRuntime::clockNow()); }
+    void press(quint8, quint8, bool) override {}
     QStringList destinationNames() const override { return {}; }
+    void schedule(std::vector<ScheduledNotes> entries) override
+    {
+        std::vector<MidiSender::Entry> timed;
+        for (const ScheduledNotes &entry : entries) {
+            timed.push_back({entry.tag, entry.clockTimeNs, [this, notes = entry.notes.size()] {
+                                 const std::lock_guard lock(m_mutex);
+                                 const qint64 now = MediaRuntime::clockNow();
+                                 for (std::size_t i = 0; i < notes; ++i) // one per cue, in time order
+                                     m_sentAt.append(now);
+                             }});
+        }
+        m_sender.schedule(std::move(timed));
+    }
+    std::vector<quint64> cancelSchedule() override { return m_sender.cancelSchedule(); }
+    std::vector<quint64> takeSent() override { return m_sender.takeSent(); }
+    void setSentHandler(std::function<void()> handler) override { m_sender.setSentHandler(std::move(handler)); }
 
-    QList<qint64> pressedAt;
+    QList<qint64> sentAt() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_sentAt;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<qint64> m_sentAt;
+    MidiSender m_sender; // last: stops before the list goes
 };
 
 constexpr char windowQml[] = R"(
@@ -192,17 +220,18 @@ int main(int argc, char **argv)
     }
     const qint64 instant = master->startTimes.first();
     Stats lateness;
-    for (int i = 0; i < std::min(int(midi.pressedAt.size()), cueCount); ++i)
-        lateness.add(double(midi.pressedAt[i] - (instant + qint64(cues[i].time * 1e9))) / msNs);
+    const QList<qint64> sentAt = midi.sentAt();
+    for (int i = 0; i < std::min(int(sentAt.size()), cueCount); ++i)
+        lateness.add(double(sentAt[i] - (instant + qint64(cues[i].time * 1e9))) / msNs);
 
     const int drawn = std::count_if(filmstrip.frames().begin(), filmstrip.frames().end(),
                                     [](const QImage &image) { return !image.isNull(); });
     print(QStringLiteral("frames drawn %1 (%2/s), follow scrolls %3, thumbnails %4 of %5, cues sent %6 of %7")
               .arg(frames - framesBefore).arg((frames - framesBefore) / seconds, 0, 'f', 1).arg(scrolls)
-              .arg(drawn).arg(filmstrip.frames().size()).arg(midi.pressedAt.size()).arg(cueCount));
+              .arg(drawn).arg(filmstrip.frames().size()).arg(sentAt.size()).arg(cueCount));
     print(QStringLiteral("main-thread stall (%1 samples)      %2   p99 %3 ms")
               .arg(stalls.values.size()).arg(stalls.line()).arg(stalls.at(0.99), 0, 'f', 3));
-    print(QStringLiteral("cue moment → engine sends Note On  %1").arg(lateness.line()));
+    print(QStringLiteral("cue moment → Note On leaves         %1").arg(lateness.line()));
     const bool met = stalls.at(0.99) <= 8 && stalls.at(1) <= 50;
     print(QStringLiteral("goal (stall p99 ≤ 8 ms, max ≤ 50 ms): %1; compare the cue figure with cue_accuracy's")
               .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met")));
