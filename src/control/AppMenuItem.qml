@@ -12,7 +12,9 @@ MenuItem {
     enabled: entry ? entry.enabled : false
     onTriggered: entry.trigger()
 
-    readonly property color shownColor: !enabled ? palette.disabled.text
+    // Disabled entries take the theme's dimmed colour itself: the palette's disabled group did
+    // not reach the menus, whose disabled entries looked enabled.
+    readonly property color shownColor: !enabled ? Theme.disabledText
                                       : (highlighted ? palette.highlightedText : palette.text)
 
     contentItem: Item {
@@ -29,6 +31,7 @@ MenuItem {
         }
         Text {
             id: title
+            objectName: "menuEntryTitle"
             x: 18
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
@@ -41,7 +44,8 @@ MenuItem {
             anchors.verticalCenter: parent.verticalCenter
             text: item.entry ? item.entry.shortcut : ""
             font: item.font
-            color: item.highlighted ? item.palette.highlightedText : Theme.secondaryText
+            color: !item.enabled ? Theme.disabledText
+                 : item.highlighted ? item.palette.highlightedText : Theme.secondaryText
         }
     }
 }

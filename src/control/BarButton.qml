@@ -10,11 +10,18 @@ AbstractButton {
     property string help: ""
     property color tint: "transparent"
     property bool prominent: false
+    // The longest label the button can show, and whether it keeps the width of that label, so
+    // that nothing beside it moves when the label changes.
+    property string longestText: text
+    property bool keepsWidth: false
+    readonly property real naturalWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    readonly property real longestWidth: Math.max(naturalWidth, longest.advanceWidth + (symbol.length > 0 ? 21 : 0)
+                                                                + leftPadding + rightPadding)
     readonly property bool tinted: tint.a > 0
 
     focusPolicy: Qt.NoFocus
     implicitHeight: 28
-    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
+    implicitWidth: keepsWidth ? longestWidth : naturalWidth
     leftPadding: 10
     rightPadding: 10
 
@@ -24,22 +31,36 @@ AbstractButton {
 
     readonly property color foreground: prominent ? "white" : (tinted ? tint : Theme.text)
 
-    contentItem: Row {
-        spacing: 6
-        SymbolIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            width: 15
-            height: 15
-            symbol: button.symbol
-            color: button.foreground
-            visible: button.symbol.length > 0
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: button.text
-            font.pixelSize: Theme.bodySize
-            font.weight: button.prominent ? Font.DemiBold : Font.Normal
-            color: button.foreground
+    TextMetrics {
+        id: longest
+        text: button.longestText
+        font: label.font
+    }
+
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 6
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 15
+                height: 15
+                symbol: button.symbol
+                color: button.foreground
+                visible: button.symbol.length > 0
+            }
+            Text {
+                id: label
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font.pixelSize: Theme.bodySize
+                font.weight: button.prominent ? Font.DemiBold : Font.Normal
+                color: button.enabled ? button.foreground : Theme.disabledText
+            }
         }
     }
     background: Rectangle {

@@ -23,10 +23,12 @@ MenuItem {
         Text {
             id: label
             x: 20
+            width: parent.width - x
+            elide: Text.ElideRight
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
             font: item.font
-            color: !item.enabled ? item.palette.disabled.text
+            color: !item.enabled ? Theme.disabledText
                  : (item.highlighted ? item.palette.highlightedText : item.palette.text)
         }
     }

@@ -42,6 +42,8 @@ Page {
 
             Column {
                 Layout.fillWidth: true
+                // Clear of the switch in the middle.
+                Layout.maximumWidth: Math.max(0, parent.width / 2 - sessionTypeSwitch.width / 2 - 12)
                 Layout.alignment: Qt.AlignVCenter
                 spacing: 1
                 Text {
@@ -62,6 +64,7 @@ Page {
                     color: Theme.secondaryText
                 }
             }
+            Item { Layout.fillWidth: true }
 
             ToolbarButton {
                 objectName: "phoneRemoteButton"
@@ -114,9 +117,11 @@ Page {
         }
 
         // The show/playlist switch takes the middle of the toolbar.
-        Item {
-            id: sessionTypeSwitchPlace
+        SessionTypeSwitch {
+            id: sessionTypeSwitch
+            objectName: "sessionTypeSwitch"
             anchors.centerIn: parent
+            engine: view.engine
         }
     }
 
@@ -129,14 +134,13 @@ Page {
             color: Theme.divider
         }
 
-        // The list of saved sessions comes here.
-        Rectangle {
-            id: sidebarPlace
-            objectName: "sidebarPlace"
+        SessionSidebar {
+            objectName: "sessionSidebar"
             SplitView.minimumWidth: 200
             SplitView.preferredWidth: 230
             SplitView.maximumWidth: 320
-            color: Theme.sidebarBackground
+            engine: view.engine
+            onDeleteRequested: name => view.deleteName = name
         }
 
         ColumnLayout {

@@ -38,9 +38,9 @@ ApplicationWindow {
     palette.toolTipBase: "#2b2b2d"
     palette.toolTipText: Theme.text
     palette.placeholderText: "#7a7a7a"
-    palette.disabled.text: "#6e6e6e"
-    palette.disabled.windowText: "#6e6e6e"
-    palette.disabled.buttonText: "#6e6e6e"
+    palette.disabled.text: Theme.disabledText
+    palette.disabled.windowText: Theme.disabledText
+    palette.disabled.buttonText: Theme.disabledText
 
     // Closing the control window quits the program, even while preview windows stay open.
     onClosing: Qt.quit()

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vantelo.Control
 
 Dialog {
     id: sheet
@@ -10,16 +11,29 @@ Dialog {
     property QtObject engine: null
     // The name being typed; filled with the open session's name each time the sheet opens.
     property string name: ""
-    readonly property string cleanedName: engine ? engine.cleanName(name) : ""
-    readonly property bool reserved: cleanedName.toLowerCase() === "demo show"
-                                     || cleanedName.toLowerCase() === "demo playlist"
+    // By the rules the engine saves by: the cleaned name, the demos' names, the stored sessions
+    // of both kinds that the name's file would replace.
+    readonly property string cleanedName: SessionNameRules.cleaned(name)
+    readonly property bool reserved: SessionNameRules.reserved(name)
+    readonly property bool replacesStored: engine ? SessionNameRules.replacesStored(engine.sessionNames, name) : false
+    readonly property bool canSave: cleanedName.length > 0 && !reserved
+    readonly property string warning: reserved ? "This name belongs to the built-in demo — choose another name."
+                                    : replacesStored ? "A session with this name will be replaced." : ""
     readonly property bool wanted: engine ? engine.showSaveAsSheet : false
+    // Set by the first save of an opening, so that one Return press never saves twice.
+    property bool committed: false
+
+    // After each save of the sheet, with the name saved under.
+    signal saved(string name)
 
     function save() {
-        if (cleanedName.length === 0 || reserved)
+        if (committed || !canSave)
             return
-        engine.saveSession(cleanedName)
+        committed = true
+        const savedName = cleanedName
+        engine.saveSession(savedName)
         engine.showSaveAsSheet = false
+        saved(savedName)
     }
 
     modal: true
@@ -32,6 +46,7 @@ Dialog {
     onWantedChanged: wanted ? open() : close()
     Component.onCompleted: if (wanted) open()
     onAboutToShow: {
+        committed = false
         name = engine.sessionName
         nameField.forceActiveFocus()
     }
@@ -40,7 +55,12 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 14
 
+        // Return anywhere on the sheet saves; the name field takes its own Return first.
+        Keys.onReturnPressed: sheet.save()
+        Keys.onEnterPressed: sheet.save()
+
         Label {
+            objectName: "saveSheetTitle"
             text: sheet.engine && sheet.engine.sessionName.length > 0 ? "Save Session" : "Name the Session"
             font.pixelSize: Theme.headlineSize
             font.bold: true
@@ -71,8 +91,9 @@ Dialog {
             onAccepted: sheet.save()
         }
         Label {
-            visible: sheet.reserved
-            text: "This name belongs to the built-in demo — choose another name."
+            objectName: "saveSheetWarning"
+            visible: sheet.warning.length > 0
+            text: sheet.warning
             font.pixelSize: Theme.captionSize
             color: Theme.orange
         }
@@ -87,7 +108,7 @@ Dialog {
                 objectName: "saveSheetSaveButton"
                 text: "Save"
                 highlighted: true
-                enabled: sheet.cleanedName.length > 0 && !sheet.reserved
+                enabled: sheet.canSave
                 onClicked: sheet.save()
             }
         }

@@ -10,6 +10,8 @@ QtObject {
     readonly property color divider: "#3a3a3c"
     readonly property color text: "#ececec"
     readonly property color secondaryText: "#98989f"
+    // Text of disabled controls and menu entries.
+    readonly property color disabledText: "#6e6e6e"
     readonly property color accent: "#0a84ff"
     readonly property color green: "#30d158"
     readonly property color red: "#ff453a"

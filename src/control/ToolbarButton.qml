@@ -20,22 +20,32 @@ ToolButton {
     ToolTip.text: help
     ToolTip.delay: 600
 
-    contentItem: Row {
-        spacing: 6
+    // Its natural width holds the whole label; made narrower, the label ends in an ellipsis.
+    implicitWidth: leftPadding + rightPadding + (icon.visible ? icon.width : 0)
+                   + (icon.visible && title.visible ? 6 : 0) + (title.visible ? title.implicitWidth : 0)
+
+    contentItem: Item {
+        implicitHeight: Math.max(icon.height, title.implicitHeight)
+
         SymbolIcon {
+            id: icon
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
             symbol: button.symbol
-            color: button.on ? Theme.accent : (button.enabled ? Theme.text : Theme.secondaryText)
+            color: button.on ? Theme.accent : (button.enabled ? Theme.text : Theme.disabledText)
             visible: button.symbol.length > 0
         }
         Text {
+            id: title
             anchors.verticalCenter: parent.verticalCenter
+            x: icon.visible ? icon.width + 6 : 0
+            width: Math.max(0, parent.width - x)
             text: button.label
             visible: button.label.length > 0
+            elide: Text.ElideRight
             font.pixelSize: Theme.bodySize
-            color: button.enabled ? Theme.text : Theme.secondaryText
+            color: button.enabled ? Theme.text : Theme.disabledText
         }
     }
 

@@ -40,6 +40,7 @@ Rectangle {
 
         // Row 1: the times, and the cue and timeline tools of the advanced show.
         RowLayout {
+            objectName: "toolsRow"
             Layout.fillWidth: true
             spacing: 10
 
@@ -65,14 +66,20 @@ Rectangle {
                 symbol: "flag"
                 label: "Add Cue at Playhead"
                 enabled: bar.engine.duration > 0
-                onClicked: addCueMenu.popup(addCueButton, 0, addCueButton.height)
+                onClicked: addCueMenu.open()
 
+                // Sixteen entries: opened above the button (the bar sits at the window's bottom),
+                // kept inside the window and scrolled there when the window is too low for them.
                 Menu {
                     id: addCueMenu
+                    objectName: "addCueMenu"
+                    y: -implicitHeight - 4
+                    margins: 8
                     Instantiator {
                         model: 16
                         delegate: MenuItem {
                             required property int index
+                            implicitHeight: 26
                             text: (index + 1) + " \u00b7 " + bar.engine.lightButtons[index]
                             onTriggered: bar.engine.addCueAtPlayhead(index + 1)
                         }
@@ -91,14 +98,31 @@ Rectangle {
                 id: filmstripPicker
                 objectName: "filmstripPicker"
                 visible: bar.advanced
+                // 230 wide; in the narrowest window it gives way, so that the row still fits.
+                Layout.fillWidth: true
                 Layout.preferredWidth: 230
+                Layout.maximumWidth: 230
+                Layout.minimumWidth: 110
                 symbol: "film"
                 label: bar.trackTitle(bar.engine.filmstripTrack)
                 help: "Which video the timeline thumbnails come from"
-                onClicked: filmstripMenu.popup(filmstripPicker, 0, filmstripPicker.height)
+                onClicked: filmstripMenu.open()
 
+                // As wide as its longest entry (within reason); longer ones end in an ellipsis.
                 Menu {
                     id: filmstripMenu
+                    objectName: "filmstripMenu"
+                    y: -implicitHeight - 4
+                    margins: 8
+                    width: Math.min(Math.max(filmstripPicker.width, widestEntry + leftPadding + rightPadding), 460)
+
+                    property real widestEntry: 0
+                    onAboutToShow: {
+                        let widest = 0
+                        for (let i = 0; i < count; ++i)
+                            widest = Math.max(widest, itemAt(i).implicitWidth)
+                        widestEntry = widest
+                    }
                     Instantiator {
                         model: bar.engine.tracks
                         delegate: CheckMenuItem {
@@ -131,7 +155,10 @@ Rectangle {
             Slider {
                 objectName: "zoomSlider"
                 visible: bar.advanced
+                Layout.fillWidth: true
                 Layout.preferredWidth: 110
+                Layout.maximumWidth: 110
+                Layout.minimumWidth: 60
                 focusPolicy: Qt.NoFocus
                 from: 1
                 to: 30
@@ -169,37 +196,74 @@ Rectangle {
         }
 
         // Row 3: loop and status on the left, the transport in the middle, outputs on the right.
-        RowLayout {
+        // Where everything goes depends on the bar's width alone, never on a label, so that no
+        // button moves under the pointer when Go Live turns into Release Screens: the output
+        // buttons keep the width of their longest label, and the transport group is centred
+        // when the output group fits beside it and moved left just enough otherwise. The status
+        // line takes the room left of the transport; where that is too small for a sentence it
+        // runs along a line of its own above the controls. In a bar too narrow for the output
+        // group beside the transport, the output group joins the status line.
+        Item {
+            id: controlsRow
+            objectName: "controlsRow"
             Layout.fillWidth: true
+            implicitHeight: (statusInRow ? 0 : topLineHeight + 8) + controlsHeight
 
-            // The two side groups grow alike, so the transport sits in the middle; when the bar
-            // is narrow the status line gives way first.
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.minimumWidth: loopButton.implicitWidth
-                Layout.preferredWidth: outputGroup.implicitWidth
-                spacing: 14
+            readonly property real gap: 18
+            readonly property real controlsHeight: Math.max(centreGroup.implicitHeight, oneRow ? outputGroup.implicitHeight : 0)
+            // The output group with every label at its longest.
+            readonly property real longestOutputs: liveButton.longestWidth + blackoutButton.longestWidth + fadeButton.width
+                                                   + 2 * outputGroup.spacing
+            readonly property bool oneRow: width >= loopButton.width + gap + centreGroup.implicitWidth + gap + longestOutputs
+            readonly property real centreX: Math.max(loopButton.width + gap,
+                                                     oneRow ? Math.min((width - centreGroup.implicitWidth) / 2,
+                                                                       width - longestOutputs - gap - centreGroup.implicitWidth)
+                                                            : (width - centreGroup.implicitWidth) / 2)
+            readonly property real inlineStatusWidth: centreX - gap - loopButton.width - 14
+            readonly property bool statusInRow: oneRow && inlineStatusWidth >= 240
+            // Beside the output group the status line may take two lines.
+            readonly property real topLineHeight: oneRow ? statusMetrics.height
+                                                         : Math.max(2 * statusMetrics.height, outputGroup.implicitHeight)
+            // The vertical middle of the controls' line.
+            readonly property real controlsMiddle: height - controlsHeight / 2
 
-                ToggleIcon {
-                    id: loopButton
-                    objectName: "loopButton"
-                    on: bar.engine.loop
-                    symbol: "repeat"
-                    help: "Loop (Ctrl+L)"
-                    onClicked: bar.engine.loop = !bar.engine.loop
-                }
-                Text {
-                    objectName: "statusText"
-                    Layout.fillWidth: true
-                    text: bar.engine.message
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font.pixelSize: Theme.captionSize
-                    color: Theme.secondaryText
-                }
+            Text {
+                id: statusText
+                objectName: "statusText"
+                x: controlsRow.statusInRow ? loopButton.width + 14 : 0
+                y: controlsRow.statusInRow ? controlsRow.controlsMiddle - height / 2 : (controlsRow.topLineHeight - height) / 2
+                width: controlsRow.statusInRow ? controlsRow.inlineStatusWidth
+                     : controlsRow.oneRow ? controlsRow.width
+                     : controlsRow.width - outputGroup.width - controlsRow.gap
+                text: bar.engine.message
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                // Above the controls as many lines as the line holds, so that the bar's height
+                // never follows the message.
+                maximumLineCount: controlsRow.statusInRow ? 3 : controlsRow.oneRow ? 1 : 2
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondaryText
+            }
+            FontMetrics {
+                id: statusMetrics
+                font: statusText.font
+            }
+
+            ToggleIcon {
+                id: loopButton
+                objectName: "loopButton"
+                y: controlsRow.controlsMiddle - height / 2
+                on: bar.engine.loop
+                symbol: "repeat"
+                help: "Loop (Ctrl+L)"
+                onClicked: bar.engine.loop = !bar.engine.loop
             }
 
             RowLayout {
+                id: centreGroup
+                objectName: "centreGroup"
+                x: controlsRow.centreX
+                y: controlsRow.controlsMiddle - height / 2
                 spacing: 18
 
                 TransportIcon {
@@ -270,14 +334,17 @@ Rectangle {
 
             RowLayout {
                 id: outputGroup
-                Layout.fillWidth: true
-                Layout.minimumWidth: implicitWidth
-                Layout.preferredWidth: implicitWidth
+                objectName: "outputGroup"
+                anchors.right: parent.right
+                y: controlsRow.oneRow ? controlsRow.controlsMiddle - height / 2 : (controlsRow.topLineHeight - height) / 2
                 spacing: 10
 
-                Item { Layout.fillWidth: true }
                 BarButton {
+                    id: liveButton
                     objectName: "liveButton"
+                    // Beside the transport its width never changes; on a line of its own it may.
+                    longestText: "Release Screens"
+                    keepsWidth: controlsRow.oneRow
                     prominent: true
                     tint: bar.engine.screensLive ? Theme.red : Theme.green
                     symbol: bar.engine.screensLive ? "rectangle.on.rectangle.slash" : "dot.radiowaves.left.and.right"
@@ -287,10 +354,13 @@ Rectangle {
                     onClicked: bar.engine.screensLive = !bar.engine.screensLive
                 }
                 BarButton {
+                    id: blackoutButton
                     objectName: "blackoutButton"
                     tint: bar.engine.blackout ? Theme.orange : "transparent"
                     symbol: bar.engine.blackout ? "moon.fill" : "moon"
                     text: bar.engine.blackout ? "Screens Blacked Out" : "Black Out"
+                    longestText: "Screens Blacked Out"
+                    keepsWidth: controlsRow.oneRow
                     help: "Black out all screens (B)"
                     onClicked: bar.engine.blackout = !bar.engine.blackout
                 }

@@ -21,6 +21,9 @@ class ControlViewFixture : public QmlWindowFixture {
 protected:
     void SetUp() override
     {
+        // The built-in demos open with whatever videos their folder holds.
+        for (const char *name : {"Demo 1 Red.mp4", "Demo 2 Blue.mp4", "Demo 3 Green.mp4"})
+            fixture.videoFile(QString::fromLatin1(name));
         open(R"(
 import QtQuick
 import Vantelo.Control
@@ -36,8 +39,21 @@ Window {
     QObject *find(const char *name) const { return QmlWindowFixture::find(QString::fromLatin1(name)); }
     QQuickItem *item(const char *name) const { return QmlWindowFixture::item(QString::fromLatin1(name)); }
     QList<QQuickItem *> items(const char *name) const { return all(QString::fromLatin1(name)); }
-    QString text(const char *name) const { return find(name)->property("text").toString(); }
+    QString text(const char *name) const
+    {
+        QObject *found = find(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found ? found->property("text").toString() : QString();
+    }
     bool shown(const char *name) const { return find(name) && item(name)->isVisible(); }
+
+    // Resizes the window and waits until its items are laid out for the new size.
+    void resizeWindow(QSize size)
+    {
+        window->resize(size);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 3000));
+        QQuickTest::qWaitForPolish(window.get());
+    }
 
     // A click in the middle of a visible item, once the views have placed their items (a grid
     // places its header and footer only when it is polished).

@@ -236,3 +236,97 @@ TEST_F(ControlViewTest, DeleteConfirmationDeletesThePresentedNameOrNothing)
 }
 
 } // namespace
+
+namespace {
+
+class TransportLayoutTest : public ControlViewFixture {
+protected:
+    // Where the transport group's buttons are in the window now.
+    std::vector<QPointF> centrePlaces() const
+    {
+        QQuickTest::qWaitForPolish(window.get());
+        std::vector<QPointF> places;
+        for (const char *name : {"goToStartButton", "backButton", "playPauseButton", "forwardButton", "stopButton"})
+            places.push_back(item(name)->mapToScene({}));
+        return places;
+    }
+    bool statusCut() const
+    {
+        QQuickTest::qWaitForPolish(window.get());
+        return find("statusText")->property("truncated").toBool();
+    }
+};
+
+TEST_F(TransportLayoutTest, TransportGroupNeverMovesWhenALabelChanges)
+{
+    for (const QSize size : {QSize(1180, 760), QSize(960, 600), QSize(1700, 800)}) {
+        resizeWindow(size);
+        engine->setScreensLive(false);
+        engine->setBlackout(false);
+        engine->setFadeSeconds(1);
+        const auto before = centrePlaces();
+        engine->setScreensLive(true);
+        EXPECT_EQ(centrePlaces(), before) << "Go Live became Release Screens at " << size.width();
+        engine->setBlackout(true);
+        engine->setFadeSeconds(0);
+        engine->setMessage(QStringLiteral("A long status line that fills the whole room left of the transport group, and more"));
+        EXPECT_EQ(centrePlaces(), before) << size.width();
+        QQuickItem *centre = item("centreGroup");
+        QQuickItem *output = item("outputGroup");
+        EXPECT_FALSE(centre->mapRectToScene(centre->boundingRect()).intersects(output->mapRectToScene(output->boundingRect())))
+            << "the output group stays clear of the transport at " << size.width();
+    }
+}
+
+TEST_F(TransportLayoutTest, StatusLineIsWholeFromTheSmallestWindowOn)
+{
+    const QString demo = QStringLiteral(
+        "Demo show — press Go Live, then Play. 3 videos in sync, light cues on the timeline (Advanced).");
+    engine->setMessage(demo);
+    for (const QSize size : {QSize(1180, 760), QSize(960, 600), QSize(1700, 800)}) {
+        resizeWindow(size);
+        EXPECT_FALSE(statusCut()) << size.width();
+    }
+    engine->setMessage(demo + QLatin1Char(' ') + demo + QLatin1Char(' ') + demo);
+    EXPECT_TRUE(statusCut()) << "what does not fit still ends in an ellipsis";
+}
+
+TEST_F(TransportLayoutTest, AddCueMenuFitsTheWindow)
+{
+    engine->setSimpleMode(false);
+    engine->setDuration(20);
+    click("addCueButton");
+    QQuickItem *last = waitForMenuItem(QStringLiteral("16 · Light 16"));
+    ASSERT_NE(last, nullptr);
+    auto *menu = find("addCueMenu");
+    auto *content = menu->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(content, nullptr);
+    QQuickTest::qWaitForPolish(window.get());
+    const QRectF shownAt = content->mapRectToScene(content->boundingRect());
+    EXPECT_GE(shownAt.top(), 0);
+    EXPECT_LE(shownAt.bottom(), window->height());
+    click(last);
+    ASSERT_EQ(engine->cues().size(), 1);
+    EXPECT_EQ(engine->cues().first().button, 16);
+}
+
+TEST_F(TransportLayoutTest, ThumbnailPickerEndsLongTitlesInAnEllipsis)
+{
+    engine->setSimpleMode(false);
+    engine->setPreviewMode(true);
+    VideoTrack *track = fixture.addTrack(QStringLiteral("The opening titles of the second act, final cut.mp4"));
+    engine->assign(track, engine->targets().first());
+    fixture.showOnScreen(track);
+    ASSERT_EQ(engine->filmstripTrack(), track);
+    QQuickItem *picker = item("filmstripPicker");
+    QQuickTest::qWaitForPolish(window.get());
+    EXPECT_NEAR(picker->width(), 230, 0.5);
+    bool truncated = false;
+    for (QQuickItem *child : picker->findChildren<QQuickItem *>()) {
+        if (child->inherits("QQuickText") && child->isVisible())
+            truncated = truncated || child->property("truncated").toBool();
+    }
+    EXPECT_TRUE(truncated);
+}
+
+} // namespace

@@ -104,7 +104,7 @@ TEST_F(ScreensAreaTest, CardsLiveAsLongAsTheirVideo)
         engine->tick();
     engine->setCurrentTime(4.2);
     engine->layoutOutputs();
-    window->resize(900, 700);
+    resizeWindow(QSize(900, 700));
     fixture.addTrack(QStringLiteral("four.mp4"));
     engine->moveTrack(third->idText(), first);
     engine->setSimpleMode(true);

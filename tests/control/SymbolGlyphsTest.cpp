@@ -37,6 +37,7 @@ QSet<QString> symbolsUsedIn(const QString &path)
     static const QRegularExpression dotted(QStringLiteral("^[a-z][a-z0-9]*(\\.[a-z0-9]+)+$"));
     static const QRegularExpression symbolProperty(QStringLiteral("\\b(symbol|\\w+Symbol)\\s*[:=]"));
     static const QRegularExpression continuation(QStringLiteral("^\\s*[?:]"));
+    static const QRegularExpression nextKey(QStringLiteral(",\\s*\\w+\\s*:"));
 
     QSet<QString> names;
     bool inSymbolExpression = false;
@@ -44,13 +45,26 @@ QSet<QString> symbolsUsedIn(const QString &path)
     for (const QString &line : lines) {
         if (line.trimmed().startsWith(QLatin1String("//")))
             continue;
-        if (symbolProperty.match(line).hasMatch())
+        // The symbol's expression: after the property's name, up to the next key of an object
+        // literal written on the same line.
+        QString expression;
+        if (const auto property = symbolProperty.match(line); property.hasMatch()) {
             inSymbolExpression = true;
-        else if (!continuation.match(line).hasMatch())
+            expression = line.mid(property.capturedEnd());
+        } else if (continuation.match(line).hasMatch()) {
+            expression = inSymbolExpression ? line : QString();
+        } else {
             inSymbolExpression = false;
+        }
+        if (const auto key = nextKey.match(expression); key.hasMatch())
+            expression.truncate(key.capturedStart());
         for (auto it = quoted.globalMatch(line); it.hasNext();) {
             const QString text = it.next().captured(1);
-            if (dotted.match(text).hasMatch() || (inSymbolExpression && !text.isEmpty()))
+            if (dotted.match(text).hasMatch())
+                names.insert(text);
+        }
+        for (auto it = quoted.globalMatch(expression); it.hasNext();) {
+            if (const QString text = it.next().captured(1); !text.isEmpty())
                 names.insert(text);
         }
     }

@@ -101,3 +101,24 @@ TEST_F(ControlWindowTest, ClosingTheWindowAsksTheApplicationToQuit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlWindowTest, DisabledMenuEntriesAreDimmed)
+{
+    // The colour each Playback entry's title is drawn in, by title.
+    QQmlExpression colours(qmlContext(window.get()), window.get(),
+                           QStringLiteral("(function() { var menu = menuBar.menuAt(2); var out = {};"
+                                          " for (var i = 0; i < menu.count; ++i) { var item = menu.itemAt(i);"
+                                          " if (item.text) out[item.text] = String(item.shownColor); } return out; })()"));
+    const QVariantMap byTitle = colours.evaluate().toMap();
+    ASSERT_FALSE(engine->canUndoCues());
+    const QString undo = byTitle.value(QStringLiteral("Undo Cue Change   (Ctrl+Z)")).toString();
+    const QString play = byTitle.value(QStringLiteral("Play   (Space)")).toString();
+    ASSERT_FALSE(undo.isEmpty());
+    ASSERT_FALSE(play.isEmpty());
+    EXPECT_EQ(undo, QStringLiteral("#6e6e6e")) << "the theme's dimmed text";
+    EXPECT_NE(undo, play) << "a disabled entry does not look like an enabled one";
+}
+
+} // namespace

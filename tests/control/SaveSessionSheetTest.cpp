@@ -1,0 +1,134 @@
+// The save sheet on an engine of fakes: what a typed name allows and warns of, by the session
+// store's own rules, what it is saved under, and that Return saves exactly once.
+#include "ControlViewFixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+struct StoredSession {
+    const char *name;
+    bool playlist = false;
+};
+
+struct NameCase {
+    const char *label;
+    std::vector<StoredSession> stored;
+    const char *typed;
+    bool canSave;
+    const char *warning; // "" for none
+    const char *savedAs; // the open session's name afterwards; "" when nothing is saved
+};
+
+void PrintTo(const NameCase &c, std::ostream *out)
+{
+    *out << c.label;
+}
+
+constexpr char reservedWarning[] = "This name belongs to the built-in demo — choose another name.";
+constexpr char replaceWarning[] = "A session with this name will be replaced.";
+
+class SaveSessionSheetTest : public ControlViewFixture {
+protected:
+    QObject *openSheet()
+    {
+        engine->setShowSaveAsSheet(true);
+        QObject *sheet = find("saveSheet");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 3000));
+        return sheet;
+    }
+    QString warning() const { return shown("saveSheetWarning") ? text("saveSheetWarning") : QString(); }
+};
+
+class SaveSheetNameTest : public SaveSessionSheetTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(SaveSheetNameTest, NameDecidesSaveAndWarning)
+{
+    const NameCase &c = GetParam();
+    for (const StoredSession &stored : c.stored) {
+        engine->setIsPlaylist(stored.playlist);
+        engine->saveSession(QString::fromUtf8(stored.name));
+    }
+    engine->setIsPlaylist(false);
+    engine->clearForTest(); // a new, unnamed show is open
+    ASSERT_TRUE(engine->sessionName().isEmpty());
+
+    QObject *sheet = openSheet();
+    EXPECT_EQ(text("saveSheetTitle"), QStringLiteral("Name the Session"));
+    sheet->setProperty("name", QString::fromUtf8(c.typed));
+    QQuickItem *save = item("saveSheetSaveButton");
+    EXPECT_EQ(save->isEnabled(), c.canSave);
+    EXPECT_EQ(warning(), QString::fromUtf8(c.warning));
+
+    QMetaObject::invokeMethod(sheet, "save");
+    EXPECT_EQ(engine->sessionName(), QString::fromUtf8(c.savedAs));
+    EXPECT_EQ(engine->showSaveAsSheet(), !c.canSave) << "a refused name keeps the sheet open";
+    if (c.canSave) {
+        EXPECT_EQ(engine->sessionNames().count(QString::fromUtf8(c.savedAs)), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveSheetNameTest,
+    ::testing::Values(
+        NameCase{"empty", {}, "", false, "", ""},
+        NameCase{"only spaces", {}, "   ", false, "", ""},
+        NameCase{"the demo's name", {}, "Demo Show", false, reservedWarning, ""},
+        NameCase{"the demo's name in capitals with spaces", {}, "  DEMO SHOW  ", false, reservedWarning, ""},
+        NameCase{"the other demo's", {}, "demo playlist", false, reservedWarning, ""},
+        NameCase{"two spaces inside are no demo's", {}, "Demo  Show", true, "", "Demo  Show"},
+        NameCase{"a slash where the stored name has a dash", {{"A-B"}}, "A/B", true, replaceWarning, "A-B"},
+        NameCase{"another letter case of a stored name", {{"A-B"}}, "a-b", true, replaceWarning, "a-b"},
+        NameCase{"only slashes", {}, "///", true, "", "---"},
+        NameCase{"a stored playlist's name", {{"Tour", true}}, "Tour", true, replaceWarning, "Tour"},
+        NameCase{"nothing while Untitled is stored", {{"untitled"}}, "", false, replaceWarning, ""},
+        NameCase{"a new name", {{"Gala"}}, "Rehearsal", true, "", "Rehearsal"}),
+    [](const ::testing::TestParamInfo<NameCase> &row) {
+        std::string name = row.param.label;
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST_F(SaveSessionSheetTest, OpensWithTheOpenNameAndItsWarnings)
+{
+    engine->saveSession(QStringLiteral("Gala"));
+    openSheet();
+    EXPECT_EQ(text("saveSheetTitle"), QStringLiteral("Save Session"));
+    EXPECT_EQ(text("sessionNameField"), QStringLiteral("Gala"));
+    EXPECT_EQ(warning(), QString::fromUtf8(replaceWarning)) << "saving unchanged writes over the same file";
+    engine->setShowSaveAsSheet(false);
+
+    engine->loadSession(QStringLiteral("Demo Show"));
+    ASSERT_TRUE(engine->isDemo());
+    openSheet();
+    EXPECT_EQ(text("sessionNameField"), QStringLiteral("Demo Show"));
+    EXPECT_EQ(warning(), QString::fromUtf8(reservedWarning));
+    EXPECT_FALSE(item("saveSheetSaveButton")->isEnabled());
+}
+
+TEST_F(SaveSessionSheetTest, ReturnInTheFieldSavesOnce)
+{
+    QObject *sheet = openSheet();
+    QSignalSpy saves(sheet, SIGNAL(saved(QString)));
+    QQuickItem *field = item("sessionNameField");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 3000));
+    for (const char key : std::string("Gala"))
+        QTest::keyClick(window.get(), key);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(engine->sessionName(), QStringLiteral("Gala"));
+    EXPECT_FALSE(engine->showSaveAsSheet());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 3000));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(saves.count(), 1) << "a closed sheet saves nothing";
+
+    openSheet();
+    EXPECT_EQ(text("sessionNameField"), QStringLiteral("Gala")) << "filled afresh each time";
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->showSaveAsSheet(); }, 3000)) << "Esc closes without saving";
+    EXPECT_EQ(saves.count(), 1);
+}
+
+} // namespace

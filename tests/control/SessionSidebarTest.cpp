@@ -1,0 +1,171 @@
+// The session sidebar on an engine of fakes: which rows it lists, which is selected, what a click,
+// the arrow keys and Return do, its context menu, the empty state and the editing gate.
+#include "ControlViewFixture.h"
+
+namespace {
+
+class SessionSidebarTest : public ControlViewFixture {
+protected:
+    // The row of that name (the demo's or a saved session's) as it is shown now.
+    QQuickItem *row(const QString &name) const
+    {
+        QCoreApplication::processEvents();
+        for (const char *kind : {"demoRow", "sessionRow"}) {
+            for (QQuickItem *candidate : items(kind)) {
+                if (candidate->isVisible() && candidate->property("name").toString() == name)
+                    return candidate;
+            }
+        }
+        return nullptr;
+    }
+    QStringList rowNames() const
+    {
+        QQuickTest::qWaitForPolish(window.get());
+        QList<QQuickItem *> rows = items("demoRow") + items("sessionRow");
+        rows.removeIf([](QQuickItem *r) { return !r->isVisible(); });
+        std::sort(rows.begin(), rows.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+        QStringList names;
+        for (QQuickItem *r : rows)
+            names << r->property("name").toString();
+        return names;
+    }
+    void saveShow(const QString &name)
+    {
+        engine->setIsPlaylist(false);
+        engine->saveSession(name);
+    }
+    void savePlaylist(const QString &name)
+    {
+        engine->setIsPlaylist(true);
+        engine->saveSession(name);
+    }
+};
+
+TEST_F(SessionSidebarTest, ListsTheDemoAndTheSessionsOfTheOpenKind)
+{
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("Demo Show")});
+    EXPECT_TRUE(shown("noSessionsOverlay"));
+    EXPECT_EQ(text("emptySectionTitle"), QStringLiteral("Shows")) << "the title stays without rows";
+
+    saveShow(QStringLiteral("Gala"));
+    saveShow(QStringLiteral("Act 2"));
+    savePlaylist(QStringLiteral("Foyer Loop"));
+    engine->setIsPlaylist(false);
+    EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("Demo Show"), QStringLiteral("Act 2"), QStringLiteral("Gala")}));
+    EXPECT_FALSE(shown("noSessionsOverlay"));
+    EXPECT_EQ(find("demoRow")->property("help").toString(),
+              QStringLiteral("Built-in demo — always here, can’t be changed or deleted"));
+
+    engine->setIsPlaylist(true);
+    EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("Demo Playlist"), QStringLiteral("Foyer Loop")}));
+    EXPECT_EQ(text("sessionsSectionTitle"), QStringLiteral("Playlists"));
+}
+
+TEST_F(SessionSidebarTest, TheOpenSessionIsSelectedAndSelectingItAgainDoesNothing)
+{
+    fixture.addTrack(QStringLiteral("a.mp4"));
+    saveShow(QStringLiteral("Gala"));
+    saveShow(QStringLiteral("Act 2")); // open now, with the same video
+    fixture.addTrack(QStringLiteral("b.mp4"));  // not saved
+    ASSERT_NE(row(QStringLiteral("Act 2")), nullptr);
+    EXPECT_TRUE(row(QStringLiteral("Act 2"))->property("selected").toBool());
+    EXPECT_FALSE(row(QStringLiteral("Gala"))->property("selected").toBool());
+
+    click(row(QStringLiteral("Act 2")));
+    EXPECT_EQ(engine->tracks().size(), 2) << "selecting the open session does not reopen it";
+
+    click(row(QStringLiteral("Gala")));
+    EXPECT_EQ(engine->sessionName(), QStringLiteral("Gala"));
+    EXPECT_EQ(engine->tracks().size(), 1);
+    EXPECT_TRUE(row(QStringLiteral("Gala"))->property("selected").toBool());
+
+    click(row(QStringLiteral("Demo Show")));
+    EXPECT_TRUE(engine->isDemo());
+    EXPECT_TRUE(row(QStringLiteral("Demo Show"))->property("selected").toBool());
+}
+
+TEST_F(SessionSidebarTest, ArrowsMoveWithoutOpeningAndReturnOpens)
+{
+    saveShow(QStringLiteral("Act 2"));
+    saveShow(QStringLiteral("Gala"));
+    click(row(QStringLiteral("Gala")));
+    ASSERT_EQ(engine->sessionName(), QStringLiteral("Gala"));
+    ASSERT_TRUE(item("sessionList")->hasActiveFocus());
+
+    QTest::keyClick(window.get(), Qt::Key_Up);
+    QTest::keyClick(window.get(), Qt::Key_Up);
+    EXPECT_EQ(engine->sessionName(), QStringLiteral("Gala")) << "moving the cursor opens nothing";
+    EXPECT_FALSE(engine->isDemo());
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(engine->sessionName(), QStringLiteral("Act 2"));
+}
+
+TEST_F(SessionSidebarTest, ContextMenuOpensAgainAndAsksToDelete)
+{
+    fixture.addTrack(QStringLiteral("a.mp4"));
+    saveShow(QStringLiteral("Gala"));
+    fixture.addTrack(QStringLiteral("b.mp4"));
+
+    click(row(QStringLiteral("Gala")), Qt::RightButton);
+    click(waitForMenuItem(QStringLiteral("Open")));
+    EXPECT_EQ(engine->tracks().size(), 1) << "Open reads the open session again from its file";
+
+    click(row(QStringLiteral("Gala")), Qt::RightButton);
+    click(waitForMenuItem(QStringLiteral("Delete Session…")));
+    EXPECT_EQ(find("controlView")->property("deleteName").toString(), QStringLiteral("Gala"));
+    EXPECT_TRUE(engine->sessionNames().contains(QStringLiteral("Gala"))) << "only asked, not deleted";
+    QObject *confirmation = find("deleteConfirmation");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation->property("opened").toBool(); }, 3000));
+    click("deleteSessionButton");
+    EXPECT_FALSE(engine->sessionNames().contains(QStringLiteral("Gala")));
+    EXPECT_TRUE(shown("noSessionsOverlay"));
+}
+
+struct GateCase {
+    bool simpleMode;
+    bool playlist;
+    bool editing; // bottom bar and "Delete Session…"
+};
+
+class SidebarGateTest : public SessionSidebarTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(SidebarGateTest, BottomBarAndDeleteOnlyOutsideTheSimpleShow)
+{
+    savePlaylist(QStringLiteral("Foyer"));
+    saveShow(QStringLiteral("Gala"));
+    engine->setIsPlaylist(GetParam().playlist);
+    engine->setSimpleMode(GetParam().simpleMode);
+    const QString name = GetParam().playlist ? QStringLiteral("Foyer") : QStringLiteral("Gala");
+
+    EXPECT_EQ(shown("sidebarBottomBar"), GetParam().editing);
+    click(row(name), Qt::RightButton);
+    ASSERT_NE(waitForMenuItem(QStringLiteral("Open")), nullptr);
+    EXPECT_EQ(menuItem(QStringLiteral("Delete Session…")) != nullptr, GetParam().editing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SidebarGateTest,
+                         ::testing::Values(GateCase{false, false, true}, GateCase{true, false, false},
+                                           GateCase{false, true, true}, GateCase{true, true, true}));
+
+TEST_F(SessionSidebarTest, BottomBarActsOnTheEngine)
+{
+    EXPECT_FALSE(item("exportButton")->isEnabled()) << "nothing to export without a name";
+    EXPECT_EQ(find("newSessionButton")->property("help").toString(),
+              QStringLiteral("Start an empty session (Ctrl+N) — the open one is saved first"));
+    EXPECT_EQ(find("importButton")->property("help").toString(), QStringLiteral("Import a .hlvsession file (Ctrl+Shift+O)"));
+    EXPECT_EQ(find("exportButton")->property("help").toString(),
+              QStringLiteral("Export the open session to a file (Ctrl+Shift+E)"));
+
+    click("saveAsNewButton");
+    EXPECT_TRUE(engine->showSaveAsSheet());
+    engine->setShowSaveAsSheet(false);
+
+    engine->loadSession(QStringLiteral("Demo Show"));
+    EXPECT_TRUE(item("exportButton")->isEnabled()) << "an open demo can be exported";
+    click("importButton");
+    EXPECT_EQ(fixture.dialogs.openPanels.size(), 1);
+}
+
+} // namespace
