@@ -31,7 +31,9 @@ Item {
     readonly property real duration: engine.duration
     readonly property real contentWidth: TimelineMath.contentWidth(width, zoom)
     readonly property real playheadTime: scrubTime !== undefined ? scrubTime : engine.currentTime
-    // The follow rule looks only when the whole second changes, not on every tick.
+    // While playing zoomed in, the band re-centres on the playhead when its whole second
+    // changes; and, since deep in a short show one second can be wider than half the band, also
+    // when the playhead leaves the window.
     readonly property int playheadSecond: Math.trunc(engine.currentTime)
 
     implicitHeight: rulerH + stripH + laneH
@@ -40,7 +42,13 @@ Item {
     function xOf(seconds) { return TimelineMath.x(seconds, contentWidth, duration) }
     // The time under a point of this item (x measured from the band's left edge).
     function timeAt(localX) { return TimelineMath.time(localX + scrollX, contentWidth, duration) }
-    function centrePlayhead() { scrollX = TimelineMath.centredScroll(xOf(playheadTime), width, contentWidth) }
+    // Reads the times themselves: in a change handler of the playhead another binding on it may
+    // not have been updated yet.
+    function centrePlayhead() {
+        const seconds = scrubTime !== undefined ? scrubTime : engine.currentTime
+        scrollX = TimelineMath.centredScroll(xOf(seconds), width, contentWidth)
+    }
+    function following() { return engine.isPlaying && zoom > 1.01 && dragCue === "" }
 
     function openCueMenu(cue, item, x, y) {
         cueMenu.cue = cue
@@ -51,8 +59,16 @@ Item {
     // After the new width is laid out.
     onZoomChanged: Qt.callLater(centrePlayhead)
     onPlayheadSecondChanged: {
-        if (engine.isPlaying && zoom > 1.01 && dragCue === "")
+        if (following())
             centrePlayhead()
+    }
+    Connections {
+        target: view.engine
+        function onCurrentTimeChanged() {
+            const x = view.xOf(view.engine.currentTime) - view.scrollX
+            if ((x < 0 || x > view.width) && view.following())
+                view.centrePlayhead()
+        }
     }
 
     Rectangle {

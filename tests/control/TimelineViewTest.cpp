@@ -188,6 +188,18 @@ TEST_F(TimelineViewTest, ZoomedInTheBandFollowsThePlayheadAndNothingIsAsWideAsTh
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 6048 - 400) << "once per whole second";
     ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 1; }, 1000)) << "the cue at 150 s is in view";
 
+    // Deep in a short stretch one second is wider than half the band: the band also follows
+    // when the playhead leaves it.
+    engine->setDuration(20);
+    engine->setTimelineZoom(30); // 1200 pt a second
+    engine->setCurrentTime(5);
+    EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 6000 - 400);
+    engine->setCurrentTime(5.3);
+    EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 6000 - 400) << "still in view";
+    engine->setCurrentTime(5.4);
+    EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 6480 - 400) << "left the window";
+    engine->setDuration(200);
+
     const std::function<double(QQuickItem *)> widest = [&](QQuickItem *under) {
         double most = under->width();
         for (QQuickItem *child : under->childItems())
