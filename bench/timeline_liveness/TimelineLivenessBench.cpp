@@ -4,7 +4,9 @@
 // late each cue's Note On leaves the sending thread after the cue's moment on the master clock
 // (`cue_accuracy` gives the figure heard through JACK, without a window).
 //
-//   build/bench/bin/timeline_liveness [--seconds 30] [--zoom 10] [--cues 100] [--tracks 4]
+//   build/bench/bin/timeline_liveness [--seconds 30] [--zoom 10] [--cues 100] [--tracks 4] [--no-window]
+//
+// --no-window plays the same show without the window: the machine's own share of the stalls.
 //
 // Offscreen by default; QT_QPA_PLATFORM=xcb with DISPLAY set draws on a real (or virtual) display.
 #include "BenchSupport.h"
@@ -108,6 +110,7 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("zoom"), QStringLiteral("Timeline zoom."), QStringLiteral("z"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("cues"), QStringLiteral("Cues in the show."), QStringLiteral("n"), QStringLiteral("100")});
     parser.addOption({QStringLiteral("tracks"), QStringLiteral("Shown videos."), QStringLiteral("n"), QStringLiteral("4")});
+    parser.addOption({QStringLiteral("no-window"), QStringLiteral("The same show without the control window.")});
     parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"),
                       QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
     parser.process(app);
@@ -115,6 +118,7 @@ int main(int argc, char **argv)
     const double zoom = parser.value(QStringLiteral("zoom")).toDouble();
     const int cueCount = std::max(1, parser.value(QStringLiteral("cues")).toInt());
     const int trackCount = std::clamp(parser.value(QStringLiteral("tracks")).toInt(), 1, 8);
+    const bool withWindow = !parser.isSet(QStringLiteral("no-window"));
     const QString file = BenchSupport::benchClip(parser.value(QStringLiteral("clips")), QStringLiteral(VANTELO_MAKE_CLIPS));
     if (file.isEmpty())
         return 1;
@@ -160,28 +164,42 @@ int main(int argc, char **argv)
     engine.setTimelineZoom(zoom);
 
     QQmlEngine qml;
-    QQmlComponent component(&qml);
-    component.setData(windowQml, QUrl::fromLocalFile(QStringLiteral("/timeline-liveness/Window.qml")));
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(
-        component.createWithInitialProperties({{QStringLiteral("testEngine"), QVariant::fromValue<QObject *>(&engine)}})));
-    if (!window) {
-        print(QStringLiteral("FAIL: %1").arg(component.errorString()));
-        return 1;
-    }
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem *timeline = nullptr;
     int frames = 0;
-    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
-    runUntil([&] { return window->isExposed(); }, 5000);
-    auto *timeline = window->findChild<QQuickItem *>(QStringLiteral("timeline"));
-    if (!timeline) {
-        print(QStringLiteral("FAIL: no timeline in the window"));
-        return 1;
+    // Main-thread time from a frame's start (after animating) to its swap; where a render thread
+    // draws, it includes waiting for that thread.
+    Stats frameWork;
+    QElapsedTimer frameStart;
+    if (withWindow) {
+        QQmlComponent component(&qml);
+        component.setData(windowQml, QUrl::fromLocalFile(QStringLiteral("/timeline-liveness/Window.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{QStringLiteral("testEngine"), QVariant::fromValue<QObject *>(&engine)}})));
+        if (!window) {
+            print(QStringLiteral("FAIL: %1").arg(component.errorString()));
+            return 1;
+        }
+        QObject::connect(window.get(), &QQuickWindow::afterAnimating, [&] { frameStart.restart(); });
+        QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] {
+            ++frames;
+            if (engine.isPlaying() && frameStart.isValid())
+                frameWork.add(double(frameStart.nsecsElapsed()) / msNs);
+        });
+        runUntil([&] { return window->isExposed(); }, 5000);
+        timeline = window->findChild<QQuickItem *>(QStringLiteral("timeline"));
+        if (!timeline) {
+            print(QStringLiteral("FAIL: no timeline in the window"));
+            return 1;
+        }
     }
     engine.updateFilmstrip();
     runFor(500);
 
-    print(QStringLiteral("timeline_liveness: %1 shown tracks of %2, %3 cues, zoom %4, %5 s playing, platform %6, %7 cores, load average %8")
+    print(QStringLiteral("timeline_liveness: %1 shown tracks of %2, %3 cues, zoom %4, %5 s playing, %6, %7 cores, load average %8")
               .arg(trackCount).arg(QFileInfo(file).fileName()).arg(cueCount).arg(zoom).arg(seconds)
-              .arg(QGuiApplication::platformName()).arg(QThread::idealThreadCount()).arg(loadAverage()));
+              .arg(withWindow ? QStringLiteral("window on ") + QGuiApplication::platformName() : QStringLiteral("no window"))
+              .arg(QThread::idealThreadCount()).arg(loadAverage()));
 
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
@@ -190,16 +208,22 @@ int main(int argc, char **argv)
 
     // The probe: a 1 ms timer; every gap beyond its interval is time the main thread was busy.
     Stats stalls;
+    QList<std::pair<double, double>> longest; // (stall ms, seconds into the show) over 16 ms
     QElapsedTimer sinceLast;
     int scrolls = 0; // the band's jumps after the playhead, seen by the probe
-    double scrollX = timeline->property("scrollX").toDouble();
+    const auto scrollOf = [&] { return timeline ? timeline->property("scrollX").toDouble() : 0.0; };
+    double scrollX = scrollOf();
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (engine.isPlaying() && sinceLast.isValid())
-            stalls.add(std::max(0.0, double(sinceLast.nsecsElapsed()) / msNs - 1.0));
+        if (engine.isPlaying() && sinceLast.isValid()) {
+            const double stall = std::max(0.0, double(sinceLast.nsecsElapsed()) / msNs - 1.0);
+            stalls.add(stall);
+            if (stall > 16)
+                longest.append({stall, engine.currentTime()});
+        }
         sinceLast.restart();
-        const double now = timeline->property("scrollX").toDouble();
+        const double now = scrollOf();
         scrolls += now != scrollX;
         scrollX = now;
     });
@@ -229,9 +253,17 @@ int main(int argc, char **argv)
     print(QStringLiteral("frames drawn %1 (%2/s), follow scrolls %3, thumbnails %4 of %5, cues sent %6 of %7")
               .arg(frames - framesBefore).arg((frames - framesBefore) / seconds, 0, 'f', 1).arg(scrolls)
               .arg(drawn).arg(filmstrip.frames().size()).arg(sentAt.size()).arg(cueCount));
+    if (withWindow)
+        print(QStringLiteral("frame, start to swap (%1 frames)      %2").arg(frameWork.values.size()).arg(frameWork.line()));
     print(QStringLiteral("main-thread stall (%1 samples)      %2   p99 %3 ms")
               .arg(stalls.values.size()).arg(stalls.line()).arg(stalls.at(0.99), 0, 'f', 3));
     print(QStringLiteral("cue moment → Note On leaves         %1").arg(lateness.line()));
+    std::sort(longest.begin(), longest.end(), std::greater<>());
+    QStringList worst;
+    for (const auto &[stall, at] : longest.mid(0, 8))
+        worst << QStringLiteral("%1 ms at %2 s").arg(stall, 0, 'f', 1).arg(at, 0, 'f', 1);
+    print(QStringLiteral("stalls over 16 ms: %1%2").arg(longest.size())
+              .arg(worst.isEmpty() ? QString() : QStringLiteral(", the worst: ") + worst.join(QStringLiteral(", "))));
     const bool met = stalls.at(0.99) <= 8 && stalls.at(1) <= 50;
     print(QStringLiteral("goal (stall p99 ≤ 8 ms, max ≤ 50 ms): %1; compare the cue figure with cue_accuracy's")
               .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met")));
