@@ -7,6 +7,7 @@
 #include "QrImageProvider.h"
 #include "ZbarDecoder.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickImageProvider>
@@ -33,7 +34,9 @@ QGuiApplication &guiApplication()
         static int argc = 1;
         static char name[] = "remote-sheet-test";
         static char *argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv); // kept for the whole test process
+        // A QApplication, as the program has: with Qt Widgets linked, QTest's mouse and key
+        // helpers take the application for one.
+        return new QApplication(argc, argv); // kept for the whole test process
     }();
     return *app;
 }

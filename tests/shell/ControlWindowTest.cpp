@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 #include "MenuModel.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -30,7 +31,9 @@ QGuiApplication &guiApplication()
         static int argc = 1;
         static char name[] = "control-window-test";
         static char *argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv); // kept for the whole test process
+        // A QApplication, as the program has: with Qt Widgets linked, QTest's mouse and key
+        // helpers take the application for one.
+        return new QApplication(argc, argv); // kept for the whole test process
     }();
     return *app;
 }

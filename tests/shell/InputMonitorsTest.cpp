@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 #include "InputMonitors.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -24,7 +25,9 @@ QGuiApplication &guiApplication()
         static int argc = 1;
         static char name[] = "input-monitors-test";
         static char *argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv); // kept for the whole test process
+        // A QApplication, as the program has: with Qt Widgets linked, QTest's mouse and key
+        // helpers take the application for one.
+        return new QApplication(argc, argv); // kept for the whole test process
     }();
     return *app;
 }
