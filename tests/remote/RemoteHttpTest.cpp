@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QThread>
 
 using RawHttp::answer;
 
@@ -116,6 +118,37 @@ TEST(RemoteHttpTest, ARequestBodyBeyondTheOneReadDoesNotCostTheAnswer)
     const QByteArray expected = RemoteDocuments::sessions(&remote.engine());
     ASSERT_GT(expected.size(), 10'000);
     EXPECT_EQ(reply.bytes, answer("200 OK", "application/json", expected));
+}
+
+// What is dropped after the one read is bounded in time and in bytes: a client that neither
+// closes nor stops sending is cut off (its sends then fail).
+TEST(RemoteHttpTest, DrainingAfterTheAnswerIsBounded)
+{
+    RemoteServerFixture remote;
+    const quint16 port = remote.server.listeningPort();
+    auto cutOffAfter = [port](qsizetype chunk, qsizetype limit) {
+        return RawHttp::whileServing([=] {
+            const int fd = RawHttp::connectLoopback(port);
+            const QByteArray request = "GET / HTTP/1.1\r\n\r\n";
+            ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+            const QByteArray bytes(chunk, 'x');
+            qsizetype sent = 0;
+            bool cutOff = false;
+            QElapsedTimer clock;
+            clock.start();
+            while (!cutOff && sent < limit && clock.elapsed() < 20'000) {
+                const ssize_t put = ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+                cutOff = put < 0 && errno != EAGAIN && errno != EWOULDBLOCK; // reset or closed by the server
+                sent += std::max<ssize_t>(put, 0);
+                if (chunk < 1024)
+                    QThread::msleep(50);
+            }
+            ::close(fd);
+            return cutOff;
+        });
+    };
+    EXPECT_TRUE(cutOffAfter(1, 1'000)); // a trickle that never ends: closed after its second
+    EXPECT_TRUE(cutOffAfter(256 * 1024, qsizetype(256) << 20)); // a flood: closed after its mebibyte
 }
 
 TEST(RemoteHttpTest, TenWrongCodesLockEveryoneOutButNotThePage)
