@@ -11,8 +11,9 @@ configure: deps
 build: configure
 	cmake --build --preset default
 
-# The demo show, in preview windows when no external monitor is connected; without any
-# display, an automated run on a virtual one that prints its synchronisation report.
+# The program on the user's own profile (the demo show at the first launch, then the last
+# session); without any display, an automated run of the demo on a virtual one that prints its
+# synchronisation report.
 run: build
 	scripts/run-demo build/bin/vantelo
 
