@@ -65,21 +65,22 @@ void SyncStart::startPrerolls()
         entry.waiting = true;
         entry.prerolled = true;
         ++m_waiting;
-        entry.player->preroll([weak, i](bool) {
+        entry.player->preroll([weak, i](bool finished) {
             if (const std::shared_ptr<SyncStart> self = weak.lock())
-                self->prerollDone(i);
+                self->prerollDone(i, finished);
         });
     }
     if (m_waiting == 0)
         finish();
 }
 
-void SyncStart::prerollDone(int index)
+void SyncStart::prerollDone(int index, bool finished)
 {
     Entry &entry = m_entries[index];
     if (m_phase != Phase::prerolling || !entry.waiting)
         return;
     entry.waiting = false;
+    entry.prerollOk = finished;
     if (--m_waiting == 0)
         finish();
 }
@@ -97,7 +98,10 @@ QList<SyncStart::Launch> SyncStart::launches() const
 {
     QList<Launch> list;
     for (const Entry &entry : m_entries) {
-        const bool ready = entry.player && !entry.waiting && (entry.prerolled || entry.landed)
+        // A player asked to preroll goes at the instant only when it reported the position
+        // prerolled: a preroll that did not complete (a step that ran out of time) leaves it
+        // not ready.
+        const bool ready = entry.player && !entry.waiting && (entry.prerolled ? entry.prerollOk : entry.landed)
             && entry.player->status() == MediaPlayer::Status::ready;
         list.append(Launch{entry.player, ready});
     }

@@ -45,11 +45,12 @@ private:
         QPointer<MediaPlayer> player;
         bool waiting = false;
         bool landed = false;    // its exact seek reported that the target frame is prerolled
-        bool prerolled = false; // it was prerolled for this start
+        bool prerolled = false; // it was asked to preroll for this start
+        bool prerollOk = false;   // and reported its position prerolled
     };
 
     void seekDone(int index, bool finished);
-    void prerollDone(int index);
+    void prerollDone(int index, bool finished);
     void startPrerolls();
     void finish();
 

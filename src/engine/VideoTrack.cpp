@@ -192,6 +192,7 @@ void VideoTrack::setDisplay(std::unique_ptr<OutputDisplay> window)
     if (m_display && m_display != window)
         m_display->close();
     m_display = std::move(window);
+    updateNeeded();
 }
 
 void VideoTrack::closeDisplay()
@@ -199,11 +200,26 @@ void VideoTrack::closeDisplay()
     if (m_display)
         m_display->close();
     m_display.reset();
+    updateNeeded();
 }
 
 std::unique_ptr<OutputDisplay> VideoTrack::takeDisplay()
 {
-    return std::move(m_display);
+    std::unique_ptr<OutputDisplay> taken = std::move(m_display);
+    updateNeeded();
+    return taken;
+}
+
+void VideoTrack::setKeptReady(bool kept)
+{
+    m_keptReady = kept;
+    updateNeeded();
+}
+
+void VideoTrack::updateNeeded()
+{
+    if (m_player)
+        m_player->setNeeded(m_display || !m_extraDisplays.empty() || m_keptReady);
 }
 
 void VideoTrack::attachExtras(std::vector<std::unique_ptr<OutputDisplay>> windows)
@@ -213,6 +229,7 @@ void VideoTrack::attachExtras(std::vector<std::unique_ptr<OutputDisplay>> window
     m_extraDisplays = std::move(windows);
     for (const std::unique_ptr<OutputDisplay> &window : m_extraDisplays)
         bind(window.get());
+    updateNeeded();
 }
 
 QList<OutputDisplay *> VideoTrack::displays() const
@@ -245,6 +262,8 @@ void VideoTrack::handOver(VideoTrack *other)
     other->setExtraResolved(m_extraResolved);
     for (OutputDisplay *window : other->displays())
         other->bind(window);
+    other->updateNeeded();
+    updateNeeded();
     setResolved(std::nullopt);
     setExtraResolved({});
     if (m_player)

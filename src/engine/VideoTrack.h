@@ -114,6 +114,12 @@ public:
     // Pauses and drops the player, ends the status reports, closes every window.
     void teardown();
 
+    // The playlist's current and next items keep their player ready without a window, so that
+    // a take starts as quickly as a shown video. A player is needed while its track has a
+    // window or is kept ready; the others may let their decoders go.
+    void setKeptReady(bool kept);
+    bool keptReady() const { return m_keptReady; }
+
     // Called on the main thread each time the player reports that it is ready.
     std::function<void()> onReady;
 
@@ -133,6 +139,7 @@ private:
     void statusReport();
     void setProblem(const std::optional<QString> &problem);
     void bind(OutputDisplay *window);
+    void updateNeeded();
 
     const QUuid m_id;
     const QUrl m_url;
@@ -152,4 +159,5 @@ private:
     std::unique_ptr<OutputDisplay> m_display;
     std::vector<std::unique_ptr<OutputDisplay>> m_extraDisplays;
     QMetaObject::Connection m_statusObservation;
+    bool m_keptReady = false;
 };

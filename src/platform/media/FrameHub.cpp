@@ -171,6 +171,25 @@ void FrameHub::publish(const QVideoFrame &frame, qint64 arrivalClockNs, bool pre
     store(frame, nullptr, arrivalClockNs, preroll);
 }
 
+void FrameHub::publishImage(const QImage &image)
+{
+    // Little-endian RGB32 is BGRx in memory, the format the views already take.
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QVideoFrame frame;
+    if (!rgb.isNull()) {
+        frame = QVideoFrame(QVideoFrameFormat(rgb.size(), QVideoFrameFormat::Format_BGRX8888));
+        if (frame.map(QVideoFrame::WriteOnly)) {
+            const int rowBytes = rgb.width() * 4;
+            for (int y = 0; y < rgb.height(); ++y)
+                std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), rgb.constScanLine(y), rowBytes);
+            frame.unmap();
+        } else {
+            frame = QVideoFrame();
+        }
+    }
+    store(frame, nullptr, -1, true);
+}
+
 void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll)
 {
     // The copy into a QVideoFrame happens here, on the producer's thread, and only when a

@@ -46,6 +46,10 @@ public:
     // someone asks for the current frame.
     void publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll);
 
+    // Any thread. Publishes a still picture as the current frame, in place of any sample (whose
+    // decoder buffer is let go); null drops the current frame.
+    void publishImage(const QImage &image);
+
     // Main thread. Drops the current frame (the views go black on the next frame they get).
     void clear();
 

@@ -10,6 +10,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -90,6 +91,7 @@ struct GrabPipeline::State {
 
     double duration = 0;
     GstClockTime frameDuration = GST_SECOND / 30;
+    QSize decodedSize; // pixel aspect applied, before rotation
     QSize box;
     std::optional<QSize> appliedBox; // what the caps filter asks for now
     bool usable = true;
@@ -456,6 +458,16 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, const Stop
             den > 0)
             state->frameDuration = gst_util_uint64_scale_int(GST_SECOND, den, num);
     }
+    GstPtr<GstPad> decoded(gst_element_get_static_pad(scale, "sink"));
+    if (GstMiniPtr<GstCaps> caps{gst_pad_get_current_caps(decoded.get())}) {
+        GstVideoInfo info;
+        if (gst_video_info_from_caps(&info, caps.get())) {
+            const int parN = std::max(1, GST_VIDEO_INFO_PAR_N(&info));
+            const int parD = std::max(1, GST_VIDEO_INFO_PAR_D(&info));
+            state->decodedSize = QSize(int(std::lround(double(GST_VIDEO_INFO_WIDTH(&info)) * parN / parD)),
+                                       GST_VIDEO_INFO_HEIGHT(&info));
+        }
+    }
     qCDebug(lcGrab) << "opened" << path << "duration" << state->duration << "frame" << state->frameDuration;
     return std::unique_ptr<GrabPipeline>(new GrabPipeline(std::move(state)));
 }
@@ -473,6 +485,11 @@ double GrabPipeline::frameDuration() const
 ImageOrientation::Orientation GrabPipeline::orientation() const
 {
     return d->currentOrientation();
+}
+
+QSize GrabPipeline::presentationSize() const
+{
+    return d->currentOrientation().swapsAxes() ? d->decodedSize.transposed() : d->decodedSize;
 }
 
 bool GrabPipeline::isUsable() const

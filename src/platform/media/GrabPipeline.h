@@ -41,6 +41,9 @@ public:
     // Seconds from one frame to the next; 1/30 when the file gives no frame rate.
     double frameDuration() const;
     ImageOrientation::Orientation orientation() const;
+    // The picture as a player shows it: pixel aspect applied, rotation honoured; empty when the
+    // decoder said nothing of its size.
+    QSize presentationSize() const;
     // False after an error, a time limit or a stop in the middle of a step: throw it away.
     bool isUsable() const;
 

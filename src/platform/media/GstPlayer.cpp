@@ -2,6 +2,7 @@
 
 #include "FrameHub.h"
 #include "GstPtr.h"
+#include "MediaInspector.h"
 #include "MediaRuntime.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,7 @@ struct GstPlayer::Relay {
     GstPlayer *player = nullptr;
     FrameHub *hub = nullptr;
     GstElement *pipeline = nullptr;
+    quint64 generation = 0;
 
     // GStreamer callbacks. Bus messages hop to the main thread; frames go to the hub, which
     // hops by itself.
@@ -83,9 +85,9 @@ GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gp
         QReadLocker guard(&relay->lock);
         if (GstPlayer *player = relay->player) {
             std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
-            QMetaObject::invokeMethod(player, [self = QPointer(player), held] {
+            QMetaObject::invokeMethod(player, [self = QPointer(player), held, generation = relay->generation] {
                 if (self)
-                    self->handleMessage(held.get()); // main thread from here on
+                    self->handleMessage(generation, held.get()); // main thread from here on
             }, Qt::QueuedConnection);
         }
     }
@@ -118,8 +120,8 @@ GstFlowReturn GstPlayer::Relay::onSample(GstAppSink *sink, gpointer data)
 GstPlayer::GstPlayer(const QString &filePath, QObject *parent) : GstPlayer(filePath, Options{}, parent) {}
 
 GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
-    : MediaPlayer(parent), m_filePath(filePath), m_hub(std::make_unique<FrameHub>()),
-      m_relay(std::make_shared<Relay>())
+    : MediaPlayer(parent), m_filePath(filePath), m_options(options), m_hub(std::make_unique<FrameHub>()),
+      m_strand(PipelineStrand::make()), m_needed(options.needed)
 {
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, &GstPlayer::onWatchdog);
@@ -133,24 +135,22 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
         failure = fileNotFound;
     else if (!S_ISREG(info.st_mode))
         failure = cannotPlay;
-    else if (!MediaRuntime::ensureInitialized() || !buildPipeline(filePath, options))
+    else if (!MediaRuntime::ensureInitialized())
         failure = cannotPlay;
 
-    if (failure.isEmpty()) {
-        expectAsync(AsyncStep::open);
-        const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
-        if (result == GST_STATE_CHANGE_FAILURE) {
-            failure = cannotPlay;
-        } else if (result != GST_STATE_CHANGE_ASYNC) {
-            // Paused at once: no ASYNC_DONE will come.
-            QMetaObject::invokeMethod(this, [self = QPointer(this)] {
-                if (self)
-                    self->handleAsyncDone();
-            }, Qt::QueuedConnection);
-        }
-    }
     if (!failure.isEmpty()) {
         fail(failure);
+    } else if (m_needed) {
+        goLive();
+    } else {
+        // Decided once the caller had its say: a player shown right after it was made opens its
+        // pipeline instead of being inspected first.
+        QMetaObject::invokeMethod(this, [self = QPointer(this)] {
+            if (self)
+                self->begin();
+        }, Qt::QueuedConnection);
+    }
+    if (m_status == Status::failed) {
         // Told once more after construction, for observers that connect right away.
         QMetaObject::invokeMethod(this, [self = QPointer(this)] {
             if (self)
@@ -207,10 +207,13 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
 
     m_pipeline = std::move(playbin);
     m_appsink = appsink.get(); // the pipeline keeps it alive
+    m_runningTime = 0;
 
+    m_relay = std::make_shared<Relay>();
     m_relay->player = this;
     m_relay->hub = m_hub.get();
     m_relay->pipeline = m_pipeline.get();
+    m_relay->generation = ++m_pipelineGeneration;
 
     GstPtr<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
     gst_bus_set_sync_handler(bus.get(), &Relay::onBusMessage, new std::shared_ptr<Relay>(m_relay),
@@ -226,16 +229,8 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
 
 GstPlayer::~GstPlayer()
 {
-    {
-        QWriteLocker guard(&m_relay->lock);
-        m_relay->player = nullptr;
-        m_relay->hub = nullptr;
-    }
     m_watchdog.stop();
-    if (m_pipeline) {
-        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
-        m_pipeline.reset();
-    }
+    releasePipeline();
     // Everyone who waits on this player hears that it is gone, after it has gone.
     for (auto *waiting : {&m_seekCompletions, &m_nextSeekCompletions, &m_prerollWaiters})
         for (Completion &done : *waiting)
@@ -296,12 +291,157 @@ double GstPlayer::currentTime() const
         return m_seekTarget;
     if (m_atEnd)
         return m_duration;
+    if (!m_pipeline)
+        return m_restPosition;
     gint64 position = 0;
-    if (m_status == Status::ready && gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &position)
-        && position >= 0)
+    if (m_status == Status::ready && m_async != AsyncStep::open
+        && gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &position) && position >= 0)
         return double(position) / nsPerSecond;
     return m_seekTarget;
 }
+
+// ---- Keeping a pipeline or not ----------------------------------------------------------------
+
+void GstPlayer::setNeeded(bool needed)
+{
+    m_needed = needed;
+    if (needed)
+        goLive();
+    else
+        scheduleSettle();
+}
+
+void GstPlayer::begin()
+{
+    if (m_pipeline || m_status != Status::unknown || m_inspecting)
+        return;
+    m_inspecting = true;
+    MediaInspector::inspect(m_filePath, stillBox, this, [this](const MediaInspector::Facts &facts) {
+        inspected(facts.error, facts.duration, facts.presentationSize, facts.still);
+    });
+}
+
+void GstPlayer::inspected(const QString &error, double duration, QSize size, const QImage &still)
+{
+    m_inspecting = false;
+    if (m_status != Status::unknown)
+        return; // a pipeline opened meanwhile and knows better
+    if (!error.isEmpty()) {
+        if (m_pipeline)
+            return; // the pipeline decides
+        fail(error);
+        return;
+    }
+    m_duration = duration;
+    m_presentationSize = size;
+    if (!m_pipeline && !still.isNull())
+        m_hub->publishImage(still);
+    m_status = Status::ready;
+    emit statusChanged(m_status);
+}
+
+void GstPlayer::goLive()
+{
+    if (m_pipeline || m_status == Status::failed)
+        return;
+    if (!buildPipeline(m_filePath, m_options)) {
+        fail(cannotPlay);
+        return;
+    }
+    expectAsync(AsyncStep::open);
+    // The new pipeline prerolls at the start; a player that stood elsewhere goes back there.
+    if (m_status == Status::ready && !m_nextSeek && m_restPosition > 0) {
+        m_nextSeek = m_duration > 0 ? std::min(m_restPosition, std::max(m_duration - 0.05, 0.0)) : m_restPosition;
+        m_atEnd = false;
+    }
+    auto pipeline = std::make_shared<GstPtr<GstElement>>(gstRef(m_pipeline.get()));
+    m_strand->post([pipeline, self = QPointer(this), generation = m_pipelineGeneration] {
+        const GstStateChangeReturn result = gst_element_set_state(pipeline->get(), GST_STATE_PAUSED);
+        pipeline->reset();
+        QObject *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(application, [self, generation, result] {
+            if (self)
+                self->openReported(generation, int(result));
+        }, Qt::QueuedConnection);
+    });
+}
+
+void GstPlayer::openReported(quint64 generation, int result)
+{
+    if (generation != m_pipelineGeneration || m_status == Status::failed || m_async != AsyncStep::open)
+        return;
+    if (result == GST_STATE_CHANGE_FAILURE)
+        fail(cannotPlay);
+    else if (result != GST_STATE_CHANGE_ASYNC)
+        handleAsyncDone(); // paused at once: no ASYNC_DONE will come
+}
+
+void GstPlayer::scheduleSettle()
+{
+    if (m_settleQueued)
+        return;
+    m_settleQueued = true;
+    // Not at once: a re-layout closes a window and gives the track a new one in one pass.
+    QMetaObject::invokeMethod(this, [self = QPointer(this)] {
+        if (!self)
+            return;
+        self->m_settleQueued = false;
+        self->settle();
+    }, Qt::QueuedConnection);
+}
+
+void GstPlayer::settle()
+{
+    const bool busy = m_async != AsyncStep::none || m_nextSeek || !m_seekCompletions.empty()
+        || !m_prerollWaiters.empty() || m_pendingStartAt || m_wantPlaying || m_pipelinePlaying;
+    if (m_needed || !m_pipeline || m_status != Status::ready || busy)
+        return;
+    goIdle();
+}
+
+void GstPlayer::goIdle()
+{
+    m_restPosition = currentTime();
+    // The decoder's last frame holds a buffer of the pipeline; a small copy takes its place.
+    const QImage frame = m_hub->currentImage();
+    releasePipeline();
+    if (frame.isNull())
+        return;
+    m_strand->post([frame, self = QPointer(this)] {
+        QImage still = frame.scaled(stillBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QObject *application = QCoreApplication::instance();
+        if (!application)
+            return;
+        QMetaObject::invokeMethod(application, [self, still = std::move(still)] {
+            if (self && !self->m_pipeline)
+                self->m_hub->publishImage(still);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void GstPlayer::releasePipeline()
+{
+    if (m_relay) {
+        QWriteLocker guard(&m_relay->lock);
+        m_relay->player = nullptr;
+        m_relay->hub = nullptr;
+    }
+    m_watchdog.stop();
+    m_async = AsyncStep::none;
+    m_pipelinePlaying = false;
+    m_appsink = nullptr;
+    if (!m_pipeline)
+        return;
+    auto pipeline = std::make_shared<GstPtr<GstElement>>(std::move(m_pipeline));
+    m_strand->post([pipeline] {
+        gst_element_set_state(pipeline->get(), GST_STATE_NULL);
+        pipeline->reset();
+    });
+}
+
+// ---- Transport --------------------------------------------------------------------------------
 
 void GstPlayer::pause()
 {
@@ -309,6 +449,8 @@ void GstPlayer::pause()
     m_pendingStartAt.reset();
     if (m_pipelinePlaying)
         pausePipeline();
+    if (!m_needed)
+        scheduleSettle();
 }
 
 void GstPlayer::play()
@@ -316,6 +458,7 @@ void GstPlayer::play()
     if (m_status == Status::failed || m_wantPlaying)
         return;
     m_wantPlaying = true;
+    goLive();
     pump();
 }
 
@@ -325,6 +468,7 @@ void GstPlayer::startAt(qint64 clockTimeNs)
         return;
     m_wantPlaying = true;
     m_pendingStartAt = clockTimeNs;
+    goLive();
     // A running pipeline is re-based from a paused position.
     if (m_pipelinePlaying)
         pausePipeline();
@@ -338,6 +482,14 @@ void GstPlayer::seekTo(double seconds, Completion done)
         return;
     }
     const double target = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+    m_atEnd = false;
+    m_endReported = false;
+    if (!m_pipeline) {
+        // Nothing to decode: the position is where the next pipeline starts.
+        m_restPosition = target;
+        finishLater(std::move(done), true);
+        return;
+    }
     // A seek that has not gone out yet is replaced at once; one in flight hears that it was
     // superseded when it lands.
     for (Completion &superseded : std::exchange(m_nextSeekCompletions, {}))
@@ -345,8 +497,6 @@ void GstPlayer::seekTo(double seconds, Completion done)
     m_nextSeek = target;
     if (done)
         m_nextSeekCompletions.push_back(std::move(done));
-    m_atEnd = false;
-    m_endReported = false;
     // A flushing seek in PLAYING would run against the old base time; pause, seek, and pump()
     // starts again from the new position when the caller still wants it playing.
     if (m_pipelinePlaying)
@@ -367,8 +517,9 @@ void GstPlayer::preroll(Completion done)
         finishLater(std::move(done), false);
         return;
     }
+    goLive();
     if (m_status == Status::ready && m_async == AsyncStep::none && !m_nextSeek && !m_pipelinePlaying) {
-        finishLater(std::move(done), true);
+        finishLater(std::move(done), !m_stepTimedOut);
         return;
     }
     m_prerollWaiters.push_back(std::move(done));
@@ -379,7 +530,7 @@ void GstPlayer::preroll(Completion done)
 // then the waiters for a prerolled position, then a wanted start.
 void GstPlayer::pump()
 {
-    while (m_status == Status::ready && m_async == AsyncStep::none) {
+    while (m_pipeline && m_status == Status::ready && m_async == AsyncStep::none) {
         if (m_nextSeek) {
             if (m_pipelinePlaying) {
                 pausePipeline();
@@ -389,24 +540,30 @@ void GstPlayer::pump()
             m_nextSeek.reset();
             m_seekCompletions = std::exchange(m_nextSeekCompletions, {});
             expectAsync(AsyncStep::seek);
-            const bool sent = gst_element_seek(m_pipeline.get(), 1.0, GST_FORMAT_TIME,
-                                               GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                               GST_SEEK_TYPE_SET, gint64(std::llround(m_seekTarget * nsPerSecond)),
-                                               GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
-            if (sent) {
-                // A flushing seek starts running time again at 0.
-                m_runningTime = 0;
-                return;
-            }
-            qCWarning(lcMedia) << "seek refused:" << m_filePath << m_seekTarget;
-            m_async = AsyncStep::none;
-            m_watchdog.stop();
-            for (Completion &refused : std::exchange(m_seekCompletions, {}))
-                finishLater(std::move(refused), false);
-            continue;
+            // A flushing seek waits for the streaming threads to let go (measured up to 0.1 s
+            // on a loaded machine), so it runs on the strand; its ASYNC_DONE ends the step.
+            // A flushing seek starts running time again at 0.
+            m_runningTime = 0;
+            auto pipeline = std::make_shared<GstPtr<GstElement>>(gstRef(m_pipeline.get()));
+            m_strand->post([pipeline, self = QPointer(this), generation = m_pipelineGeneration,
+                            position = gint64(std::llround(m_seekTarget * nsPerSecond))] {
+                const bool sent = gst_element_seek(pipeline->get(), 1.0, GST_FORMAT_TIME,
+                                                   GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                                   GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+                pipeline->reset();
+                QObject *application = QCoreApplication::instance();
+                if (sent || !application)
+                    return;
+                QMetaObject::invokeMethod(application, [self, generation] {
+                    if (self)
+                        self->seekRefused(generation);
+                }, Qt::QueuedConnection);
+            });
+            return;
         }
+        // After a step that ran out of time nobody knows what GStreamer shows: not prerolled.
         if (!m_pipelinePlaying)
-            finishAll(m_prerollWaiters, true);
+            finishAll(m_prerollWaiters, !m_stepTimedOut);
         if (m_pendingStartAt) {
             const qint64 at = *m_pendingStartAt;
             m_pendingStartAt.reset();
@@ -419,6 +576,18 @@ void GstPlayer::pump()
         }
         return;
     }
+}
+
+void GstPlayer::seekRefused(quint64 generation)
+{
+    if (generation != m_pipelineGeneration || m_async != AsyncStep::seek)
+        return;
+    qCWarning(lcMedia) << "seek refused:" << m_filePath << m_seekTarget;
+    m_async = AsyncStep::none;
+    m_watchdog.stop();
+    std::vector<Completion> refused = std::exchange(m_seekCompletions, {});
+    pump();
+    finishAll(refused, false);
 }
 
 void GstPlayer::startPipeline(qint64 clockTimeNs)
@@ -456,9 +625,9 @@ void GstPlayer::expectAsync(AsyncStep step)
     m_watchdog.start(step == AsyncStep::open ? openLimitMs : stepLimitMs);
 }
 
-void GstPlayer::handleMessage(GstMessage *message)
+void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
 {
-    if (m_status == Status::failed)
+    if (m_status == Status::failed || generation != m_pipelineGeneration || !m_pipeline)
         return;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR: {
@@ -496,6 +665,7 @@ void GstPlayer::handleAsyncDone()
     if (finished == AsyncStep::none)
         return; // a state change that we did not wait for
     m_watchdog.stop();
+    m_stepTimedOut = false;
 
     std::vector<Completion> landed;
     if (finished == AsyncStep::seek)
@@ -510,14 +680,18 @@ void GstPlayer::handleAsyncDone()
     }
     pump();
     finishAll(landed, !superseded);
+    if (!m_needed)
+        scheduleSettle();
 }
 
 void GstPlayer::becomeReady()
 {
-    gint64 duration = 0;
-    if (gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
-        m_duration = double(duration) / nsPerSecond;
+    double duration = m_duration;
+    gint64 nanoseconds = 0;
+    if (gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &nanoseconds) && nanoseconds > 0)
+        duration = double(nanoseconds) / nsPerSecond;
 
+    QSize size = m_presentationSize;
     GstPtr<GstPad> pad(gst_element_get_static_pad(m_appsink, "sink"));
     GstMiniPtr<GstCaps> caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
     GstVideoInfo info;
@@ -525,10 +699,15 @@ void GstPlayer::becomeReady()
         const int parN = std::max(1, GST_VIDEO_INFO_PAR_N(&info));
         const int parD = std::max(1, GST_VIDEO_INFO_PAR_D(&info));
         const int width = int(std::lround(double(GST_VIDEO_INFO_WIDTH(&info)) * parN / parD));
-        m_presentationSize = QSize(width, GST_VIDEO_INFO_HEIGHT(&info));
+        size = QSize(width, GST_VIDEO_INFO_HEIGHT(&info));
     }
+    // A pipeline built again after an inspection or an earlier one reports only what changed.
+    const bool changed = m_status != Status::ready || duration != m_duration || size != m_presentationSize;
+    m_duration = duration;
+    m_presentationSize = size;
     m_status = Status::ready;
-    emit statusChanged(m_status);
+    if (changed)
+        emit statusChanged(m_status);
 }
 
 void GstPlayer::handleEndOfStream()
@@ -550,14 +729,10 @@ void GstPlayer::fail(const QString &reason)
         return;
     m_status = Status::failed;
     m_errorText = reason;
-    m_async = AsyncStep::none;
-    m_watchdog.stop();
     m_wantPlaying = false;
-    m_pipelinePlaying = false;
     m_pendingStartAt.reset();
     m_nextSeek.reset();
-    if (m_pipeline)
-        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    releasePipeline();
     // Taken out first: an observer of the status may let the player go.
     std::vector<Completion> waiting = std::exchange(m_seekCompletions, {});
     for (auto *more : {&m_nextSeekCompletions, &m_prerollWaiters})
@@ -575,6 +750,9 @@ void GstPlayer::onWatchdog()
         fail(cannotPlay);
         return;
     }
+    // The step may still be under way in GStreamer: whoever waits for it, or for a preroll, hears
+    // that it did not complete, and a start counts this player as not ready.
+    m_stepTimedOut = true;
     std::vector<Completion> landed = std::exchange(m_seekCompletions, {});
     pump();
     finishAll(landed, false);

@@ -1,11 +1,20 @@
 // The GStreamer player of one local video file: one playbin pipeline, video into an appsink
 // that feeds the frame hub, every pipeline on the shared system clock with the base time set
 // by us so that several players start at one clock instant.
+//
+// A player that is not needed keeps no pipeline: it learns its facts from a one-time inspection
+// (MediaInspector), shows a small still picture in its hub, and builds its pipeline again when it
+// is needed or asked to preroll or play. Every state change that waits for GStreamer's threads
+// (to PAUSED when opening, to NULL when letting a pipeline go) runs on the player's strand, off
+// the main thread, and reports back there.
 #pragma once
 
 #include "GstPtr.h"
 #include "MediaPlayer.h"
+#include "PipelineStrand.h"
 
+#include <QImage>
+#include <QSize>
 #include <QTimer>
 
 #include <memory>
@@ -24,7 +33,11 @@ public:
     };
     struct Options {
         AudioOutput audio = AudioOutput::device;
+        // Opens its pipeline at once; false: inspects the file and waits for setNeeded(true).
+        bool needed = true;
     };
+    // The still picture of a player without a pipeline fits this box.
+    static constexpr QSize stillBox{480, 270};
 
     explicit GstPlayer(const QString &filePath, Options options, QObject *parent = nullptr);
     explicit GstPlayer(const QString &filePath, QObject *parent = nullptr);
@@ -52,13 +65,27 @@ public:
     double currentTime() const override;
     qint64 clockNow() const override;
     FrameHub *frameHub() override { return m_hub.get(); }
+    void setNeeded(bool needed) override;
+
+    // Whether the player holds a pipeline now (opening, prerolled or playing).
+    bool hasPipeline() const { return m_pipeline != nullptr; }
 
 private:
     struct Relay;
     enum class AsyncStep { none, open, stateChange, seek };
 
+    void begin();
+    void inspected(const QString &error, double duration, QSize size, const QImage &still);
+    void goLive();
+    void goIdle();
+    void scheduleSettle();
+    void settle();
+    // Cuts the pipeline off from this player and lets it go to NULL on the strand.
+    void releasePipeline();
+    void openReported(quint64 generation, int result);
+    void seekRefused(quint64 generation);
     bool buildPipeline(const QString &filePath, const Options &options);
-    void handleMessage(GstMessage *message);
+    void handleMessage(quint64 generation, GstMessage *message);
     void handleAsyncDone();
     void handleEndOfStream();
     void fail(const QString &reason);
@@ -72,10 +99,23 @@ private:
     static void finishAll(std::vector<Completion> &completions, bool finished);
 
     QString m_filePath;
+    Options m_options;
     std::unique_ptr<FrameHub> m_hub;
-    std::shared_ptr<Relay> m_relay;
-    GstPtr<GstElement> m_pipeline;   // stopped in the destructor after the relay is cut off
+    std::shared_ptr<PipelineStrand> m_strand;
+    std::shared_ptr<Relay> m_relay;  // one per pipeline
+    GstPtr<GstElement> m_pipeline;   // null while the player keeps none
     GstElement *m_appsink = nullptr; // borrowed from the pipeline
+    // Counts the pipelines built; what an earlier pipeline still reports is ignored.
+    quint64 m_pipelineGeneration = 0;
+
+    bool m_needed = true;
+    bool m_inspecting = false;
+    bool m_settleQueued = false;
+    // Where a player without a pipeline stands; its next pipeline is sought there.
+    double m_restPosition = 0;
+    // The last step ran out of time: the position is not known to be prerolled until a later
+    // step completes.
+    bool m_stepTimedOut = false;
 
     Status m_status = Status::unknown;
     QString m_errorText;

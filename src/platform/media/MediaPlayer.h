@@ -76,6 +76,14 @@ public:
     // The frames of this player; one decode, any number of views. Never null.
     virtual FrameHub *frameHub() = 0;
 
+    // Whether the player should stay ready to start at once: its video is shown, or is next in
+    // line. A player that is not needed may let its decoder go and keep only what it knows
+    // (status, duration, size, position, volume) and a still picture in its hub; a seek then
+    // only moves its position, and preroll(), play() and startAt() bring the decoder back first,
+    // so their completions and starts hold as stated above. Players of a factory start as not
+    // needed.
+    virtual void setNeeded(bool needed) { Q_UNUSED(needed); }
+
 signals:
     void statusChanged(MediaPlayer::Status status);
     // The stream reached its end while playing: the player has paused itself at the end.

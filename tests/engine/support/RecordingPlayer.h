@@ -44,6 +44,7 @@ public:
     double currentTime() const override { return m_inner->currentTime(); }
     qint64 clockNow() const override { return m_inner->clockNow(); }
     FrameHub *frameHub() override { return m_inner->frameHub(); }
+    void setNeeded(bool needed) override { m_inner->setNeeded(needed); }
 
     QList<qint64> startTimes;
     int plainPlays = 0;

@@ -1,0 +1,241 @@
+// Memory against the number of videos in a session, and the main thread while sessions are
+// replaced. Each sample runs in a process of its own (this program, started again with
+// --sample), so that its peak resident size is its own: the engine on real GStreamer players
+// (fake windows, screens and settings) opens a stored session of N videos of the 60 s 1080p
+// clip, S of them on monitors, and reports the time until the shown videos are prerolled, the
+// time until every other video has been inspected, and the resident size then and at its peak.
+// The replacement run opens an 8-video session over another, again and again, while a 1 ms
+// timer notes the longest gap of the main thread.
+#include "BenchSupport.h"
+#include "EngineFixture.h"
+#include "FrameHub.h"
+#include "GstPlayer.h"
+#include "GstPlayerFactory.h"
+#include "MediaRuntime.h"
+#include "SessionStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using namespace BenchSupport;
+
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+qint64 statusKb(const char *field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+QList<ScreenInfo> screensWith(int monitors)
+{
+    QList<ScreenInfo> screens{FakeScreenProvider::screen(1, QStringLiteral("Built-in"), 0, 1440, 900)};
+    for (int n = 0; n < monitors; ++n)
+        screens.append(FakeScreenProvider::screen(quint32(20 + n), QStringLiteral("Monitor %1").arg(n + 1), 1440 + 1920 * n, 1920, 1080));
+    return screens;
+}
+
+// `videos` of `file`, the first `shown` on the monitors.
+Session sessionOf(const QString &name, const QString &file, int videos, int shown)
+{
+    QList<Assignment> assignments;
+    for (int i = 0; i < videos; ++i) {
+        Assignment assignment;
+        assignment.videoPath = file;
+        if (i < shown)
+            assignment.screen = ScreenKey{quint32(20 + i), QStringLiteral("Monitor %1").arg(i + 1), 1920, 1080, i};
+        assignments.append(assignment);
+    }
+    return Session(name, assignments, false, std::nullopt, std::nullopt, std::nullopt);
+}
+
+struct Engine {
+    explicit Engine(int monitors)
+        : players(GstPlayer::audioDeviceAvailable() ? GstPlayer::AudioOutput::device : GstPlayer::AudioOutput::none)
+    {
+        fixture.screens.setScreens(screensWith(monitors));
+        EngineServices services = fixture.services();
+        services.players = &players;
+        fixture.engine = std::make_unique<PlayerEngine>(services);
+        engine().refreshTargets();
+        engine().layoutOutputs();
+    }
+    ~Engine()
+    {
+        fixture.engine->shutdown();
+        fixture.engine.reset();
+    }
+    PlayerEngine &engine() { return *fixture.engine; }
+
+    bool shownReady()
+    {
+        for (VideoTrack *track : engine().tracks()) {
+            MediaPlayer *player = track->player();
+            if (track->display() && (!player || player->status() != MediaPlayer::Status::ready
+                                     || player->frameHub()->frameCount() == 0))
+                return false;
+        }
+        return true;
+    }
+    bool allKnown()
+    {
+        const QList<VideoTrack *> tracks = engine().tracks();
+        return std::all_of(tracks.begin(), tracks.end(), [](VideoTrack *t) {
+            return !t->player() || t->player()->status() != MediaPlayer::Status::unknown;
+        });
+    }
+    int pipelines()
+    {
+        int count = 0;
+        for (VideoTrack *track : engine().tracks()) {
+            if (auto *player = qobject_cast<GstPlayer *>(track->player()))
+                count += player->hasPipeline() ? 1 : 0;
+        }
+        return count;
+    }
+
+    EngineFixture fixture;
+    GstPlayerFactory players;
+};
+
+// One sample, in this process: prints one line that the parent reads.
+int runSample(const QString &file, int videos, int shown)
+{
+    Engine e(shown);
+    e.engine().store().save(sessionOf(QStringLiteral("Sample"), file, videos, shown));
+    const qint64 before = statusKb("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    e.engine().loadSession(QStringLiteral("Sample"));
+    const bool ready = runUntil([&] { return e.shownReady(); }, 60000);
+    const double readyMs = double(clock.nsecsElapsed()) / 1e6;
+    const bool known = runUntil([&] { return e.allKnown(); }, 300000);
+    const double knownMs = double(clock.nsecsElapsed()) / 1e6;
+    runFor(2000); // players that are not needed let their pipelines go
+    print(QStringLiteral("sample videos=%1 shown=%2 ready=%3 ready_ms=%4 inspected_ms=%5 pipelines=%6 rss_before_kb=%7 rss_kb=%8 peak_kb=%9")
+              .arg(videos).arg(shown).arg(ready && known ? 1 : 0).arg(readyMs, 0, 'f', 0).arg(knownMs, 0, 'f', 0)
+              .arg(e.pipelines()).arg(before).arg(statusKb("VmRSS")).arg(statusKb("VmHWM")));
+    return 0;
+}
+
+// Sessions of 8 shown videos replace each other; the main thread's longest gap meanwhile.
+int runReplace(const QString &file, int runs)
+{
+    constexpr int shown = 8;
+    Engine e(shown);
+    e.engine().store().save(sessionOf(QStringLiteral("A"), file, shown, shown));
+    e.engine().store().save(sessionOf(QStringLiteral("B"), file, shown, shown));
+    e.engine().loadSession(QStringLiteral("A"));
+    if (!runUntil([&] { return e.shownReady(); }, 60000)) {
+        print(QStringLiteral("FAIL: the first session did not get ready"));
+        return 1;
+    }
+    print(QStringLiteral("replacing a session of %1 shown 1080p videos by another, %2 times (load average %3)")
+              .arg(shown).arg(runs).arg(loadAverage()));
+    Stats stall, call, ready;
+    for (int run = 0; run < runs; ++run) {
+        runFor(1000);
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.nsecsElapsed());
+            gap.restart();
+        });
+        timer.start(1);
+        runFor(20);
+        gap.restart();
+        QElapsedTimer clock;
+        clock.start();
+        e.engine().loadSession(run % 2 == 0 ? QStringLiteral("B") : QStringLiteral("A"));
+        const double callMs = double(clock.nsecsElapsed()) / 1e6;
+        const bool ok = runUntil([&] { return e.shownReady(); }, 60000);
+        const double readyMs = double(clock.nsecsElapsed()) / 1e6;
+        runFor(500); // the old pipelines going to NULL on their strands
+        timer.stop();
+        longest = std::max(longest, gap.nsecsElapsed());
+        stall.add(double(longest) / 1e6);
+        call.add(callMs);
+        ready.add(readyMs);
+        print(QStringLiteral("  run %1: longest main-thread gap %2 ms, loadSession() %3 ms, shown ready after %4 ms%5")
+                  .arg(run + 1).arg(double(longest) / 1e6, 0, 'f', 1).arg(callMs, 0, 'f', 1).arg(readyMs, 0, 'f', 0)
+                  .arg(ok ? QString() : QStringLiteral(" (NOT READY)")));
+    }
+    print(QStringLiteral("longest main-thread gap  %1").arg(stall.line()));
+    print(QStringLiteral("loadSession() call       %1").arg(call.line()));
+    print(QStringLiteral("until shown ready        %1").arg(ready.line()));
+    print(QStringLiteral("load average after: %1").arg(loadAverage()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    useHeadlessQt();
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"),
+                      QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
+    parser.addOption({QStringLiteral("samples"), QStringLiteral("Videos:shown pairs."), QStringLiteral("list"),
+                      QStringLiteral("1:1,4:1,16:1,100:1,100:4")});
+    parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of each sample."), QStringLiteral("n"), QStringLiteral("3")});
+    parser.addOption({QStringLiteral("replace-runs"), QStringLiteral("Session replacements."), QStringLiteral("n"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("sample"), QStringLiteral("Internal: one sample, videos:shown."), QStringLiteral("pair")});
+    parser.addOption({QStringLiteral("replace"), QStringLiteral("Internal: the replacement run.")});
+    parser.process(app);
+    const QString file = benchClip(parser.value(QStringLiteral("clips")), QStringLiteral(VANTELO_MAKE_CLIPS));
+    if (file.isEmpty())
+        return 1;
+
+    if (parser.isSet(QStringLiteral("sample"))) {
+        const QStringList pair = parser.value(QStringLiteral("sample")).split(QLatin1Char(':'));
+        return runSample(file, pair.value(0).toInt(), pair.value(1).toInt());
+    }
+    if (parser.isSet(QStringLiteral("replace")))
+        return runReplace(file, std::max(1, parser.value(QStringLiteral("replace-runs")).toInt()));
+
+    print(QStringLiteral("memory: sessions of the 60 s 1080p clip (%1), the engine on real players with fake windows; "
+                         "%2 cores, load average %3 (a shared machine: other work shows in every figure)")
+              .arg(QFileInfo(file).fileName()).arg(QThread::idealThreadCount()).arg(loadAverage()));
+    const int repeat = std::max(1, parser.value(QStringLiteral("repeat")).toInt());
+    for (const QString &pair : parser.value(QStringLiteral("samples")).split(QLatin1Char(','))) {
+        for (int run = 0; run < repeat; ++run) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--clips"), parser.value(QStringLiteral("clips")), QStringLiteral("--sample"), pair});
+            child.waitForFinished(-1);
+            const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+            print(QStringLiteral("  %1 (load %2)").arg(out.isEmpty() ? QStringLiteral("FAIL: %1 gave nothing").arg(pair) : out.section(QLatin1Char('\n'), -1))
+                      .arg(loadAverage()));
+        }
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--clips"), parser.value(QStringLiteral("clips")), QStringLiteral("--replace"),
+                 QStringLiteral("--replace-runs"), parser.value(QStringLiteral("replace-runs"))});
+    child.waitForFinished(-1);
+    return 0;
+}

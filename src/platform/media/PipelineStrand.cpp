@@ -1,0 +1,52 @@
+#include "PipelineStrand.h"
+
+#include <QThreadPool>
+
+namespace {
+
+QThreadPool &pool()
+{
+    // A few threads: state changes mostly wait on other threads, so they need no core each.
+    // Destroyed at exit, after waiting for the jobs still queued.
+    static QThreadPool shared;
+    static const bool sized = [] {
+        shared.setMaxThreadCount(4);
+        shared.setExpiryTimeout(5000);
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return shared;
+}
+
+} // namespace
+
+std::shared_ptr<PipelineStrand> PipelineStrand::make()
+{
+    return std::shared_ptr<PipelineStrand>(new PipelineStrand);
+}
+
+void PipelineStrand::post(std::function<void()> job)
+{
+    QMutexLocker lock(&m_mutex);
+    m_jobs.push_back(std::move(job));
+    if (m_running)
+        return;
+    m_running = true;
+    lock.unlock();
+    pool().start([self = shared_from_this()] { self->drain(); });
+}
+
+void PipelineStrand::drain()
+{
+    for (;;) {
+        QMutexLocker lock(&m_mutex);
+        if (m_jobs.empty()) {
+            m_running = false;
+            return;
+        }
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        job();
+    }
+}
