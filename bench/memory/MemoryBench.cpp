@@ -5,7 +5,7 @@
 // clip, S of them on monitors, and reports the time until the shown videos are prerolled, the
 // time until every other video has been inspected, and the resident size then and at its peak.
 // The replacement run opens an 8-video session over another, again and again, while a 1 ms
-// timer notes the longest gap of the main thread.
+// timer notes the longest gap of the main thread and how long the thread ran in it.
 #include "BenchSupport.h"
 #include "EngineFixture.h"
 #include "FrameHub.h"
@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <time.h>
+
 namespace {
 
 using namespace BenchSupport;
@@ -43,6 +45,15 @@ qint64 statusKb(const char *field)
             return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// CPU time of the calling thread: a gap in which the main thread hardly ran was the machine's
+// scheduler (or a wait), not work of the program.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 QList<ScreenInfo> screensWith(int monitors)
@@ -150,20 +161,28 @@ int runReplace(const QString &file, int runs)
     }
     print(QStringLiteral("replacing a session of %1 shown 1080p videos by another, %2 times (load average %3)")
               .arg(shown).arg(runs).arg(loadAverage()));
-    Stats stall, call, ready;
+    Stats stall, running, call, ready;
     for (int run = 0; run < runs; ++run) {
         runFor(1000);
         QElapsedTimer gap;
         qint64 longest = 0;
+        qint64 gapCpuStart = threadCpuNs();
+        qint64 longestCpu = 0; // of the longest gap, the time the main thread itself ran
         QTimer timer;
         timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer, &QTimer::timeout, [&] {
-            longest = std::max(longest, gap.nsecsElapsed());
+            const qint64 cpu = threadCpuNs();
+            if (gap.nsecsElapsed() > longest) {
+                longest = gap.nsecsElapsed();
+                longestCpu = cpu - gapCpuStart;
+            }
             gap.restart();
+            gapCpuStart = cpu;
         });
         timer.start(1);
         runFor(20);
         gap.restart();
+        gapCpuStart = threadCpuNs();
         QElapsedTimer clock;
         clock.start();
         e.engine().loadSession(run % 2 == 0 ? QStringLiteral("B") : QStringLiteral("A"));
@@ -172,15 +191,17 @@ int runReplace(const QString &file, int runs)
         const double readyMs = double(clock.nsecsElapsed()) / 1e6;
         runFor(500); // the old pipelines going to NULL on their strands
         timer.stop();
-        longest = std::max(longest, gap.nsecsElapsed());
         stall.add(double(longest) / 1e6);
+        running.add(double(longestCpu) / 1e6);
         call.add(callMs);
         ready.add(readyMs);
-        print(QStringLiteral("  run %1: longest main-thread gap %2 ms, loadSession() %3 ms, shown ready after %4 ms%5")
-                  .arg(run + 1).arg(double(longest) / 1e6, 0, 'f', 1).arg(callMs, 0, 'f', 1).arg(readyMs, 0, 'f', 0)
+        print(QStringLiteral("  run %1: longest main-thread gap %2 ms (running %3 ms of it), loadSession() %4 ms, shown ready after %5 ms%6")
+                  .arg(run + 1).arg(double(longest) / 1e6, 0, 'f', 1).arg(double(longestCpu) / 1e6, 0, 'f', 1)
+                  .arg(callMs, 0, 'f', 1).arg(readyMs, 0, 'f', 0)
                   .arg(ok ? QString() : QStringLiteral(" (NOT READY)")));
     }
     print(QStringLiteral("longest main-thread gap  %1").arg(stall.line()));
+    print(QStringLiteral("  of which it ran        %1").arg(running.line()));
     print(QStringLiteral("loadSession() call       %1").arg(call.line()));
     print(QStringLiteral("until shown ready        %1").arg(ready.line()));
     print(QStringLiteral("load average after: %1").arg(loadAverage()));

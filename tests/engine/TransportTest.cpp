@@ -317,6 +317,26 @@ TEST_F(TransportTest, TimeLimitStartsThoseThatReportedAndPlaysTheLateOnes)
     EXPECT_TRUE(engine().busy());
 }
 
+TEST_F(TransportTest, APrerollThatDidNotCompleteIsStartedByAPlainPlay)
+{
+    VideoTrack *prompt = shown(QStringLiteral("prompt.mp4"), 60);
+    VideoTrack *stuck = shown(QStringLiteral("stuck.mp4"), 60, 1);
+    fake(prompt)->setClockNow(1'000'000'000);
+    engine().play();
+    fake(prompt)->completeAll(); // both seeks land
+    fake(stuck)->completeAll();
+    ASSERT_EQ(fake(stuck)->prerollCount, 1);
+
+    fake(prompt)->completeAll(true);
+    fake(stuck)->completeAll(false); // a step of its pipeline ran out of time
+    processEvents();
+
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(prompt)->starts, QList<qint64>{1'000'000'000 + leadNs});
+    EXPECT_TRUE(fake(stuck)->starts.isEmpty());
+    EXPECT_EQ(fake(stuck)->playCount, 1);
+}
+
 TEST_F(TransportTest, StartsOnlyPlayersThatAreStillShownAtTheInstant)
 {
     VideoTrack *kept = shown(QStringLiteral("kept.mp4"), 60);

@@ -35,6 +35,7 @@ public:
     double currentTime() const override { return m_time; }
     qint64 clockNow() const override { return m_clockNow; }
     FrameHub *frameHub() override { return &m_hub; }
+    void setNeeded(bool on) override { needed = on; }
 
     // Test controls. setStatus() reports the change as the real player does: later, on the
     // main thread (a queued signal).
@@ -52,6 +53,7 @@ public:
     QList<double> seeks;
     QList<qint64> starts;
     int prerollCount = 0;
+    bool needed = false; // as the engine last said
 
 private:
     Status m_status = Status::unknown;
