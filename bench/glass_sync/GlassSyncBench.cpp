@@ -1,0 +1,440 @@
+// Synchronisation as the audience sees it: four preview windows of the real program, live and
+// playing on a virtual X display of the benchmark's own, each showing a clip whose frames carry
+// their own frame number as a row of black-and-white blocks. The benchmark reads the whole X
+// screen again and again, decodes each window's frame number from its pixels and reports the
+// spread between the windows in frames, first with the machine as it is, then with a competing
+// CPU load (one spinning thread per core). Every screenshot counts, unreadable ones included.
+//
+//   build/bench/bin/glass_sync [--shots 40] [--interval-ms 137] [--clips DIR]
+#include "BenchSupport.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using BenchSupport::loadAverage;
+using BenchSupport::print;
+
+// The counter clip: 16 full-height stripes; stripe 0 is always white (where the code starts),
+// stripes 1 to 14 the frame number's bits from the highest, stripe 15 makes the count of white
+// stripes odd. White is a one, grey a zero; black (letterbox) is no picture.
+constexpr int clipWidth = 640;
+constexpr int clipHeight = 360;
+constexpr int clipFps = 30;
+constexpr int clipSeconds = 60;
+constexpr int stripes = 16;
+constexpr int numberBits = 14;
+constexpr unsigned char white = 235;
+constexpr unsigned char grey = 100;
+// The program's preview windows (PlayerEngineOutputs.cpp): 384 × 216 each.
+constexpr int previewWidth = 384;
+constexpr int previewHeight = 216;
+constexpr int windowCount = 4;
+
+std::vector<bool> codeOf(int frame)
+{
+    std::vector<bool> bits(stripes, false);
+    bits[0] = true;
+    int ones = 1;
+    for (int b = 0; b < numberBits; ++b) {
+        bits[size_t(1 + b)] = (frame >> (numberBits - 1 - b)) & 1;
+        ones += bits[size_t(1 + b)];
+    }
+    bits[stripes - 1] = ones % 2 == 0; // odd number of white stripes in all
+    return bits;
+}
+
+// Makes the clip with GStreamer (appsrc → x264enc → mp4mux); false when that failed.
+bool makeCounterClip(const QString &file)
+{
+    gst_init(nullptr, nullptr);
+    GError *error = nullptr;
+    const QByteArray description = QStringLiteral(
+        "appsrc name=src format=time caps=video/x-raw,format=GRAY8,width=%1,height=%2,framerate=%3/1 "
+        "! videoconvert ! video/x-raw,format=I420 ! x264enc speed-preset=ultrafast key-int-max=%3 bframes=0 "
+        "! h264parse ! mp4mux ! filesink location=\"%4\"")
+        .arg(clipWidth).arg(clipHeight).arg(clipFps).arg(file).toUtf8();
+    GstElement *pipeline = gst_parse_launch(description.constData(), &error);
+    if (!pipeline) {
+        if (error)
+            g_error_free(error);
+        return false;
+    }
+    GstElement *source = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    const qint64 frameNs = 1'000'000'000 / clipFps;
+    for (int frame = 0; frame < clipFps * clipSeconds; ++frame) {
+        const std::vector<bool> bits = codeOf(frame);
+        GstBuffer *buffer = gst_buffer_new_allocate(nullptr, clipWidth * clipHeight, nullptr);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        for (int x = 0; x < clipWidth; ++x)
+            map.data[x] = bits[size_t(x * stripes / clipWidth)] ? white : grey;
+        for (int y = 1; y < clipHeight; ++y)
+            std::copy(map.data, map.data + clipWidth, map.data + y * clipWidth);
+        gst_buffer_unmap(buffer, &map);
+        GST_BUFFER_PTS(buffer) = GstClockTime(frame * frameNs);
+        GST_BUFFER_DURATION(buffer) = GstClockTime(frameNs);
+        gst_app_src_push_buffer(GST_APP_SRC(source), buffer);
+    }
+    gst_app_src_end_of_stream(GST_APP_SRC(source));
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *message = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND,
+                                                     GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(source);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+struct PreviewWindow {
+    ::Window id = 0;
+    int x = 0, y = 0; // on the screen
+};
+
+// The program's preview windows: the viewable top-level windows of the preview size, in reading
+// order (the grid puts three to a row).
+std::vector<PreviewWindow> previewWindows(Display *display)
+{
+    std::vector<PreviewWindow> found;
+    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        if (attributes.width != previewWidth || attributes.height != previewHeight)
+            continue;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+        found.push_back({children[i], x, y});
+    }
+    if (children)
+        XFree(children);
+    std::sort(found.begin(), found.end(), [](const PreviewWindow &a, const PreviewWindow &b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    return found;
+}
+
+int luma(XImage *image, int x, int y)
+{
+    const unsigned long pixel = XGetPixel(image, x, y);
+    const int r = int((pixel >> 16) & 0xFF), g = int((pixel >> 8) & 0xFF), b = int(pixel & 0xFF);
+    return (r * 299 + g * 587 + b * 114) / 1000;
+}
+
+// The frame number a window shows in this screenshot; none when its code does not read.
+std::optional<int> readFrame(XImage *screen, const PreviewWindow &window)
+{
+    const int y = window.y + previewHeight / 2;
+    int left = -1, right = -1;
+    for (int x = window.x; x < window.x + previewWidth; ++x) {
+        if (luma(screen, x, y) > 40) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    }
+    if (left < 0 || right - left < stripes * 4)
+        return std::nullopt;
+    const double stripe = double(right - left + 1) / stripes;
+    std::vector<bool> bits;
+    int ones = 0;
+    for (int s = 0; s < stripes; ++s) {
+        const int x = left + int((s + 0.5) * stripe);
+        int sum = 0;
+        for (int dy = -8; dy <= 8; dy += 4)
+            sum += luma(screen, x, y + dy);
+        bits.push_back(sum / 5 > (white + grey) / 2);
+        ones += bits.back();
+    }
+    if (!bits[0] || ones % 2 == 0)
+        return std::nullopt;
+    int frame = 0;
+    for (int b = 0; b < numberBits; ++b)
+        frame = frame * 2 + int(bits[size_t(1 + b)]);
+    return frame;
+}
+
+struct Shot {
+    std::vector<std::optional<int>> frames;
+};
+
+// The control window: the program's largest viewable top-level window.
+::Window controlWindow(Display *display)
+{
+    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, largest = 0;
+    unsigned count = 0;
+    int largestArea = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+            && attributes.width * attributes.height > largestArea) {
+            largestArea = attributes.width * attributes.height;
+            largest = children[i];
+        }
+    }
+    if (children)
+        XFree(children);
+    return largest;
+}
+
+// Takes the screens live as an operator does, with Ctrl+Return in the control window (xdotool
+// types it; there is no window manager to give the window the keyboard, so it is given here).
+void goLive(Display *display, const QString &displayName)
+{
+    const ::Window control = controlWindow(display);
+    if (!control)
+        return;
+    XSetInputFocus(display, control, RevertToParent, CurrentTime);
+    XSync(display, False);
+    QProcess xdotool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), displayName);
+    xdotool.setProcessEnvironment(environment);
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+Return")});
+    xdotool.waitForFinished(5000);
+}
+
+// One pass of screenshots: the spread of each readable shot and how many did not read.
+void report(const QString &title, const std::vector<Shot> &shots)
+{
+    QMap<int, int> spreads;
+    int unreadable = 0;
+    QStringList rows;
+    for (const Shot &shot : shots) {
+        QStringList numbers;
+        std::optional<int> low, high;
+        bool readable = true;
+        for (const std::optional<int> &frame : shot.frames) {
+            numbers << (frame ? QString::number(*frame) : QStringLiteral("?"));
+            if (!frame) {
+                readable = false;
+                continue;
+            }
+            low = std::min(low.value_or(*frame), *frame);
+            high = std::max(high.value_or(*frame), *frame);
+        }
+        if (readable)
+            ++spreads[*high - *low];
+        else
+            ++unreadable;
+        rows << numbers.join(QLatin1Char('/'));
+    }
+    const int readable = int(shots.size()) - unreadable;
+    QStringList histogram;
+    for (auto it = spreads.cbegin(); it != spreads.cend(); ++it)
+        histogram << QStringLiteral("%1 frame%2: %3").arg(it.key()).arg(it.key() == 1 ? "" : "s").arg(it.value());
+    const int zero = spreads.value(0);
+    const int worst = spreads.isEmpty() ? -1 : spreads.lastKey();
+    print(QStringLiteral("%1: %2 screenshots, %3 unreadable; spread %4; 0 frames in %5 %")
+              .arg(title).arg(shots.size()).arg(unreadable).arg(histogram.join(QStringLiteral(", ")))
+              .arg(readable > 0 ? 100.0 * zero / double(shots.size()) : 0.0, 0, 'f', 1));
+    print(QStringLiteral("  frames per shot (windows 1/2/3/4): %1").arg(rows.join(QLatin1Char(' '))));
+    const bool met = unreadable == 0 && zero * 10 >= int(shots.size()) * 9 && worst <= 1;
+    print(QStringLiteral("  goal (0 frames in ≥ 90 %, never more than 1): %1, load average %2")
+              .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"), loadAverage()));
+}
+
+// A child process ended by its own PID when this goes.
+struct Child {
+    QProcess process;
+    ~Child()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("shots"), QStringLiteral("Screenshots per pass (at least 20)."), QStringLiteral("n"), QStringLiteral("40")});
+    parser.addOption({QStringLiteral("interval-ms"), QStringLiteral("Mean time between screenshots."), QStringLiteral("ms"), QStringLiteral("137")});
+    parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"), QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
+    parser.process(app);
+    const int shotCount = std::max(20, parser.value(QStringLiteral("shots")).toInt());
+    const int intervalMs = std::max(20, parser.value(QStringLiteral("interval-ms")).toInt());
+
+    // The clip, once, and four copies of it (four videos of a session are four files).
+    const QDir clips(parser.value(QStringLiteral("clips")));
+    clips.mkpath(QStringLiteral("."));
+    const QString clip = clips.filePath(QStringLiteral("glass-counter-640x360-30fps.mp4"));
+    if (!QFileInfo::exists(clip)) {
+        print(QStringLiteral("making %1 ...").arg(clip));
+        if (!makeCounterClip(clip)) {
+            QFile::remove(clip);
+            print(QStringLiteral("FAIL: could not make the counter clip"));
+            return 1;
+        }
+    }
+    QTemporaryDir profile;
+    QStringList videos;
+    for (int i = 1; i <= windowCount; ++i) {
+        const QString copy = QDir(profile.path()).filePath(QStringLiteral("counter-%1.mp4").arg(i));
+        QFile::copy(clip, copy);
+        videos << copy;
+    }
+
+    // A virtual display of our own, on a number nobody uses.
+    Child xvfb;
+    QString displayName;
+    for (int number = 90 + int(QCoreApplication::applicationPid() % 400); number < 600; ++number) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            continue;
+        displayName = QStringLiteral(":%1").arg(number);
+        break;
+    }
+    xvfb.process.setProgram(QStringLiteral("Xvfb"));
+    xvfb.process.setArguments({displayName, QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                               QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24")});
+    xvfb.process.setStandardOutputFile(QProcess::nullDevice());
+    xvfb.process.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.process.start();
+    Display *display = nullptr;
+    for (int attempt = 0; attempt < 100 && !display; ++attempt) {
+        QThread::msleep(100);
+        display = XOpenDisplay(displayName.toLatin1().constData());
+    }
+    if (!display) {
+        print(QStringLiteral("FAIL: Xvfb did not start on %1").arg(displayName));
+        return 1;
+    }
+    const std::unique_ptr<Display, int (*)(Display *)> displayOwner(display, XCloseDisplay);
+
+    // The program on a fresh profile: four preview windows, the four copies fitted, playing; the
+    // windows show once the screens go live.
+    Child program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), displayName);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = QDir(profile.path()).filePath(QString::fromLatin1(name));
+        QDir().mkpath(folder);
+        environment.insert(QString::fromLatin1(name), folder);
+    }
+    program.process.setProcessEnvironment(environment);
+    program.process.setProgram(QStringLiteral(VANTELO_PROGRAM));
+    QStringList arguments{QStringLiteral("--preview"), QString::number(windowCount), QStringLiteral("--videos")};
+    arguments << videos << QStringLiteral("--scaling") << QStringLiteral("fit") << QStringLiteral("--play");
+    program.process.setArguments(arguments);
+    program.process.setStandardOutputFile(QDir(profile.path()).filePath(QStringLiteral("program.log")));
+    program.process.setStandardErrorFile(QDir(profile.path()).filePath(QStringLiteral("program.log")), QIODevice::Append);
+    program.process.start();
+
+    const Screen *screen = DefaultScreenOfDisplay(display);
+    const auto shoot = [&](const std::vector<PreviewWindow> &windows) {
+        Shot shot;
+        XImage *image = XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(WidthOfScreen(screen)),
+                                  unsigned(HeightOfScreen(screen)), AllPlanes, ZPixmap);
+        for (const PreviewWindow &window : windows)
+            shot.frames.push_back(image ? readFrame(image, window) : std::nullopt);
+        if (image)
+            XDestroyImage(image);
+        return shot;
+    };
+
+    // Playing: four windows whose frame numbers read and move on.
+    std::vector<PreviewWindow> windows;
+    std::optional<int> firstFrame;
+    bool playing = false;
+    for (int attempt = 0; attempt < 300 && !playing; ++attempt) {
+        QThread::msleep(100);
+        if (program.process.state() == QProcess::NotRunning)
+            break;
+        windows = previewWindows(display);
+        if (int(windows.size()) != windowCount) {
+            if (windows.empty() && attempt % 10 == 9)
+                goLive(display, displayName);
+            continue;
+        }
+        // Without a window manager nothing brings the preview windows above the control window.
+        for (const PreviewWindow &window : windows)
+            XRaiseWindow(display, window.id);
+        XSync(display, False);
+        const Shot shot = shoot(windows);
+        if (!shot.frames[0])
+            continue;
+        if (!firstFrame)
+            firstFrame = shot.frames[0];
+        playing = *shot.frames[0] > *firstFrame + clipFps / 2;
+    }
+    if (!playing) {
+        print(QStringLiteral("FAIL: %1 preview windows found, not playing; the program's log is %2")
+                  .arg(windows.size()).arg(QDir(profile.path()).filePath(QStringLiteral("program.log"))));
+        profile.setAutoRemove(false);
+        return 1;
+    }
+    print(QStringLiteral("glass_sync: %1 preview windows of %2 (%3 fps) on Xvfb %4, %5 cores, load average %6")
+              .arg(windowCount).arg(QFileInfo(clip).fileName()).arg(clipFps).arg(displayName)
+              .arg(QThread::idealThreadCount()).arg(loadAverage()));
+
+    QRandomGenerator random(20261216);
+    const auto pass = [&] {
+        std::vector<Shot> shots;
+        for (int i = 0; i < shotCount; ++i) {
+            QThread::msleep(ulong(intervalMs / 2 + int(random.bounded(intervalMs))));
+            shots.push_back(shoot(windows));
+        }
+        return shots;
+    };
+    report(QStringLiteral("idle"), pass());
+
+    std::atomic<bool> spinning{true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+        load.emplace_back([&spinning] {
+            volatile unsigned long sink = 0;
+            while (spinning.load(std::memory_order_relaxed))
+                sink = sink + 1;
+        });
+    }
+    QThread::msleep(1000);
+    report(QStringLiteral("loaded (%1 spinning threads)").arg(load.size()), pass());
+    spinning = false;
+    for (std::thread &thread : load)
+        thread.join();
+    return 0;
+}
