@@ -7,6 +7,7 @@
 #include "PlayerEngine.h"
 #include "QrImageProvider.h"
 #include "QuitSignals.h"
+#include "QuitWatchdog.h"
 #include "SettingsStore.h"
 #include "TextEditing.h"
 
@@ -78,8 +79,12 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     // The menu shortcuts work in the focused window; without a window manager (a virtual
     // display) nothing would hand the focus to the control window.
     window->requestActivate();
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
-                     [&delegate] { delegate.applicationWillTerminate(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
+        delegate.applicationWillTerminate();
+        // Saved: a thumbnail worker stuck in a state change or a slow MIDI client may not keep
+        // the program from ending for more than a second.
+        QuitWatchdog::arm(std::chrono::seconds(1));
+    });
 
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
