@@ -1,6 +1,7 @@
 # make run  : install dependencies, build, start the program
 # make test : install dependencies, build, run every test
-.PHONY: deps configure build run test test-asan fuzz bench clean
+# make bundle: build, then the application folder build/Vantelo.AppDir and build/Vantelo-<version>.zip
+.PHONY: deps configure build run test test-asan fuzz bundle bench clean
 
 deps:
 	scripts/install-deps
@@ -30,6 +31,9 @@ test-asan: deps
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	scripts/run-fuzz $(FUZZ_SECONDS)
+
+bundle: build
+	scripts/make-bundle build
 
 # Benchmarks are built on request only; see bench/README.md.
 bench: configure

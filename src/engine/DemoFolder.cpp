@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace DemoFolder {
 
@@ -10,7 +11,16 @@ QString locate()
     const QString given = qEnvironmentVariable(overrideVariable);
     if (!given.isEmpty())
         return given;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Demo"));
+    return besideProgram(QCoreApplication::applicationDirPath());
+}
+
+QString besideProgram(const QString &programFolder)
+{
+    const QDir folder(programFolder);
+    const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../share/vantelo/Demo")));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    return folder.filePath(QStringLiteral("Demo"));
 }
 
 } // namespace DemoFolder

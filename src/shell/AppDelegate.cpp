@@ -2,12 +2,16 @@
 
 #include "InputMonitors.h"
 #include "LaunchOptions.h"
+#include "MoveToApplications.h"
 #include "PlayerEngine.h"
 #include "SettingsRead.h"
 #include "SettingsStore.h"
 #include "TextEditing.h"
+#include "UpdateChecker.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QTimer>
 
 namespace {
@@ -23,6 +27,16 @@ AppDelegate::AppDelegate(const QStringList &arguments, std::unique_ptr<SettingsS
       m_engine(std::make_unique<PlayerEngine>(m_services.engineServices())),
       m_textEditing(new TextEditing(this))
 {
+    // Both end the program through the normal quit path, which saves the open session.
+    const auto quit = [] { QCoreApplication::quit(); };
+    const AppPlaces places = AppPlaces::current();
+    const qint64 pid = QCoreApplication::applicationPid();
+    m_move = std::make_unique<MoveToApplications>(
+        MoveToApplications::Context{&m_services.dialogs(), &m_services.settings(), places, pid, quit});
+    m_updates = new UpdateChecker({&m_services.dialogs(), &m_services.settings(), places, pid,
+                                   UpdateSignature(UpdateChecker::builtInPublicKey()), quit,
+                                   [](const QUrl &url) { QDesktopServices::openUrl(url); }},
+                                  this);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -65,13 +79,12 @@ bool AppDelegate::isEditingText() const
     return m_textEditing->isEditingText();
 }
 
-// Moving into the Applications folder and the update check come with their own code; until
-// then the launch keeps their places and timing.
 void AppDelegate::offerMoveToApplications()
 {
+    m_move->offerIfNeeded();
 }
 
 void AppDelegate::checkForUpdates(bool userInitiated)
 {
-    (void)userInitiated;
+    m_updates->check(userInitiated);
 }

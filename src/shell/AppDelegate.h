@@ -10,9 +10,11 @@
 #include <memory>
 
 class InputMonitors;
+class MoveToApplications;
 class PlayerEngine;
 class SettingsStore;
 class TextEditing;
+class UpdateChecker;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -53,6 +55,8 @@ private:
     std::unique_ptr<PlayerEngine> m_engine;
     TextEditing *m_textEditing = nullptr;
     InputMonitors *m_inputMonitors = nullptr; // the keyboard map and the click rule
+    std::unique_ptr<MoveToApplications> m_move;
+    UpdateChecker *m_updates = nullptr;
     bool m_launched = false;
     bool m_terminated = false;
 };

@@ -40,6 +40,11 @@ AppServices::~AppServices()
     m_frames.reset();
 }
 
+Dialogs &AppServices::dialogs() const
+{
+    return *m_dialogs;
+}
+
 EngineServices AppServices::engineServices() const
 {
     EngineServices services;

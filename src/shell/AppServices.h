@@ -7,6 +7,7 @@
 #include <memory>
 
 class DBusScreenSaverInhibitor;
+class Dialogs;
 class FrameGrabber;
 class GstPlayerFactory;
 class MIDIOut;
@@ -31,6 +32,7 @@ public:
     // The pieces as the engine takes them; valid while this object lives.
     EngineServices engineServices() const;
     SettingsStore &settings() const { return *m_settings; }
+    Dialogs &dialogs() const;
 
 private:
     std::unique_ptr<SettingsStore> m_settings;

@@ -28,6 +28,7 @@ public:
         QString message;
         QString informativeText;
         QStringList buttons; // first is the default
+        QString suppressionTitle; // a "Don’t ask again" checkbox under the text; runSuppressibleAlert only
     };
 
     virtual ~Dialogs() = default;
@@ -39,4 +40,10 @@ public:
     // The index of the pressed button. Esc or closing the alert counts as the last button (the
     // alerts put "Cancel" or "Skip" last); -1 only when no button can stand for it.
     virtual int runAlert(const Alert &alert) = 0;
+    // The same with the alert's suppression checkbox; `suppressionTicked` tells whether the user
+    // ticked it, whichever button closed the alert.
+    virtual int runSuppressibleAlert(const Alert &alert, bool &suppressionTicked) = 0;
+    // Closes the alert that is open now, as if it had no answer (-1), for an alert that stands
+    // only while something runs ("Downloading update…"); nothing when none is open.
+    virtual void closeAlert() = 0;
 };

@@ -1,6 +1,7 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,6 +71,22 @@ std::optional<QUrl> QtDialogs::runSavePanel(const SavePanel &panel)
 
 int QtDialogs::runAlert(const Alert &alert)
 {
+    return run(alert, nullptr);
+}
+
+int QtDialogs::runSuppressibleAlert(const Alert &alert, bool &suppressionTicked)
+{
+    return run(alert, &suppressionTicked);
+}
+
+void QtDialogs::closeAlert()
+{
+    if (m_open)
+        m_open->done(-1);
+}
+
+int QtDialogs::run(const Alert &alert, bool *suppressionTicked)
+{
     QMessageBox box;
     box.setWindowModality(Qt::ApplicationModal);
     box.setIcon(QMessageBox::Warning);
@@ -90,6 +107,16 @@ int QtDialogs::runAlert(const Alert &alert)
     // Esc answers with the last button ("Cancel", "Skip"), as the alerts order them.
     if (buttons.size() > 1)
         box.setEscapeButton(buttons.last());
+    QCheckBox *suppression = nullptr;
+    if (suppressionTicked) {
+        suppression = new QCheckBox(alert.suppressionTitle, &box);
+        box.setCheckBox(suppression);
+    }
+    const QPointer<QMessageBox> outer = m_open;
+    m_open = &box;
     box.exec();
+    m_open = outer;
+    if (suppressionTicked)
+        *suppressionTicked = suppression->isChecked();
     return int(buttons.indexOf(box.clickedButton()));
 }

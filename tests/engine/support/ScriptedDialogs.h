@@ -25,10 +25,18 @@ public:
         alerts.append(alert);
         return alertAnswers.isEmpty() ? -1 : alertAnswers.takeFirst();
     }
+    int runSuppressibleAlert(const Alert &alert, bool &suppressionTicked) override
+    {
+        suppressionTicked = !suppressionAnswers.isEmpty() && suppressionAnswers.takeFirst();
+        return runAlert(alert);
+    }
+    void closeAlert() override { ++closedAlerts; }
 
     QList<QList<QUrl>> openAnswers;
     QList<std::optional<QUrl>> saveAnswers;
     QList<int> alertAnswers;
+    QList<bool> suppressionAnswers; // the suppression checkbox, ticked or not, per such alert
+    int closedAlerts = 0;
 
     QList<OpenPanel> openPanels;
     QList<SavePanel> savePanels;

@@ -1,0 +1,125 @@
+#include "SecureUnzip.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace SecureUnzip {
+
+namespace {
+
+struct ReadFree { void operator()(archive *reader) const { archive_read_free(reader); } };
+struct WriteFree { void operator()(archive *writer) const { archive_write_free(writer); } };
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+QString entryText(const char *utf8, const char *raw)
+{
+    return utf8 ? QString::fromUtf8(utf8) : QFile::decodeName(raw ? raw : "");
+}
+
+// A relative name of plain steps: no leading "/", no "..".
+bool isContainedName(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringList steps = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return !steps.contains(QStringLiteral(".."));
+}
+
+// Whether a link at `name` pointing to `target` stays inside the folder, reading the target
+// the way the file system will: from the link's own folder, step by step.
+bool linkStaysInside(const QString &name, const QString &target)
+{
+    if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
+        return false;
+    QStringList at = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!at.isEmpty())
+        at.removeLast(); // the link itself
+    for (const QString &step : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (step == QStringLiteral("."))
+            continue;
+        if (step == QStringLiteral("..")) {
+            if (at.isEmpty())
+                return false;
+            at.removeLast();
+        } else {
+            at.append(step);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool extract(const QString &archivePath, const QString &folder, QString *error)
+{
+    std::unique_ptr<archive, ReadFree> reader(archive_read_new());
+    std::unique_ptr<archive, WriteFree> writer(archive_write_disk_new());
+    if (!reader || !writer)
+        return fail(error, QStringLiteral("out of memory"));
+    archive_read_support_format_zip(reader.get());
+    // Entries are written under absolute names made here from checked relative ones, so the
+    // library's own absolute-path refusal cannot apply; its link and ".." refusals still do.
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM
+                                                     | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                                     | ARCHIVE_EXTRACT_SECURE_NODOTDOT
+                                                     | ARCHIVE_EXTRACT_NO_OVERWRITE);
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
+        return fail(error, QString::fromUtf8(archive_error_string(reader.get())));
+
+    for (;;) {
+        archive_entry *entry = nullptr;
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF)
+            break;
+        if (status < ARCHIVE_WARN)
+            return fail(error, QString::fromUtf8(archive_error_string(reader.get())));
+
+        const QString name = entryText(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry));
+        if (!isContainedName(name))
+            return fail(error, QStringLiteral("entry outside the folder: ") + name);
+        if (archive_entry_hardlink(entry))
+            return fail(error, QStringLiteral("hard link: ") + name);
+        const auto type = archive_entry_filetype(entry);
+        if (type == AE_IFLNK) {
+            const QString target = entryText(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
+            if (!linkStaysInside(name, target))
+                return fail(error, QStringLiteral("link leading outside the folder: ") + name);
+        } else if (type != AE_IFREG && type != AE_IFDIR) {
+            return fail(error, QStringLiteral("not a file, folder or link: ") + name);
+        }
+        // No set-id bits, nothing writable by others; the owner can always read and write.
+        archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0755) | (type == AE_IFDIR ? 0700 : 0600));
+        archive_entry_copy_pathname(entry, QFile::encodeName(folder + QLatin1Char('/') + name).constData());
+
+        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
+            return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
+        const void *block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        int read = ARCHIVE_OK;
+        while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN)
+                return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
+        }
+        if (read != ARCHIVE_EOF)
+            return fail(error, QString::fromUtf8(archive_error_string(reader.get())));
+        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
+            return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
+    }
+    if (archive_write_close(writer.get()) < ARCHIVE_WARN)
+        return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
+    return true;
+}
+
+} // namespace SecureUnzip

@@ -1,0 +1,16 @@
+// Unpacks a downloaded zip archive into a folder of our own without ever writing outside it:
+// the safe stand-in for the platform's unpacking tool.
+#pragma once
+
+#include <QString>
+
+namespace SecureUnzip {
+
+// Unpacks every entry of the zip archive at `archive` into `folder`, which must exist. Refused,
+// with false and the reason in `error`: a file that is not a zip archive, a damaged entry, an
+// absolute name or a ".." step, a symbolic link whose target is absolute or leads out of the
+// folder, hard links, devices and pipes, and an entry that would replace one already written.
+// A refusal can leave the entries before it inside the folder, never anything outside.
+bool extract(const QString &archive, const QString &folder, QString *error = nullptr);
+
+} // namespace SecureUnzip

@@ -1,0 +1,88 @@
+// The self-updater: asks the update server for its manifest, offers a newer version, downloads
+// its archive and installs it.
+//   UpdateChecker.cpp         the manifest, the check, the offer and the download
+//   UpdateCheckerInstall.cpp  verifying and unpacking the archive, the target, the install script
+//
+// The archive must carry an Ed25519 signature of its bytes (the manifest's "signature") under
+// the key this program was built with; it is checked before anything is unpacked.
+#pragma once
+
+#include "AppPlaces.h"
+#include "UpdateSignature.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class Dialogs;
+class SettingsStore;
+
+class UpdateChecker : public QObject {
+    Q_OBJECT
+
+public:
+    // The manifest on the update server.
+    struct Info {
+        QString version;
+        QString url;                      // the zip archive
+        std::optional<QString> notes;
+        std::optional<QString> signature; // base64 Ed25519 signature of the archive's bytes
+
+        friend bool operator==(const Info &, const Info &) = default;
+    };
+
+    struct Context {
+        Dialogs *dialogs = nullptr;
+        SettingsStore *settings = nullptr;
+        AppPlaces places;
+        qint64 pid = 0;             // the process the install script waits for
+        UpdateSignature signature;  // the key that releases are signed with
+        std::function<void()> quit; // the normal quit path, which saves the open session
+        std::function<void(const QUrl &)> openUrl;
+    };
+
+    // The key this build was made with (CMake option VANTELO_UPDATE_PUBLIC_KEY); empty without.
+    static QString builtInPublicKey();
+    // Nothing unless the text is a JSON object with the text fields "version" and "url" and, when
+    // present, the text fields "notes" and "signature"; other keys are ignored.
+    static std::optional<Info> decode(const QByteArray &json);
+    // HTTPS, or plain HTTP to this computer (a test server).
+    static bool isAllowed(const QUrl &url);
+
+    explicit UpdateChecker(Context context, QObject *parent = nullptr);
+
+    // The setting "updateFeedURL" when set, else the update server's manifest.
+    QUrl feedURL() const;
+
+    // Returns at once; the answer is handled on the main thread. Automatic checks stay silent
+    // unless a newer version exists.
+    void check(bool userInitiated);
+    void offer(const Info &info);
+    // Shows "Downloading update…" until the download ends or the user hides it.
+    void download(const QUrl &url, const QString &signature);
+    // Verifies, unpacks and hands the archive at `zip` to the install script, then quits.
+    void install(const QString &zip, const QString &signature);
+    // Where the update goes: the running bundle when it sits in a writable Applications folder,
+    // else ~/Applications/Vantelo.AppDir.
+    QString installTarget() const;
+
+signals:
+    // After the answer of a check has been handled (alerts closed, setting written).
+    void checkAnswered();
+    // After a download's end has been handled: installed, refused or reported.
+    void downloadHandled();
+
+private:
+    void answer(bool userInitiated, const std::optional<Info> &info);
+    void finishDownload(const QString &zip, int status, const QString &networkError, const QString &signature);
+    void showUpdateFailed(const QString &informativeText);
+    // The new bundle at the top of the unpacked archive; empty when there is none.
+    static QString findBundle(const QString &folder);
+
+    Context m_context;
+    QNetworkAccessManager m_network;
+};

@@ -1,0 +1,57 @@
+// A tiny HTTP/1.1 server on 127.0.0.1 for the update tests: fixed answers by path, one request
+// per connection, every request path recorded.
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+class TestHttpServer : public QObject {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+    };
+
+    TestHttpServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QUrl url(const QString &path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+    void answer(const QString &path, Answer answer) { m_answers.insert(path, std::move(answer)); }
+    const QStringList &requests() const { return m_requests; }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        QByteArray &request = m_pending[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+        const QString path = QString::fromLatin1(words.value(1));
+        m_pending.remove(socket);
+        m_requests.append(path);
+        const Answer answer = m_answers.value(path, Answer{404, "not found"});
+        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\nContent-Length: "
+                      + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QString, Answer> m_answers;
+    QHash<QTcpSocket *, QByteArray> m_pending;
+    QStringList m_requests;
+};
