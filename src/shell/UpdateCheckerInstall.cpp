@@ -26,17 +26,18 @@ void UpdateChecker::install(const QString &zip, const QString &signature)
         showUpdateFailed(damaged);
         return;
     }
-    // Nothing of the download is unpacked or run before its signature holds.
-    if (!m_context.signature.verify(archive.readAll(), signature)) {
+    // Nothing of the download is unpacked or run before its signature holds, and what is
+    // unpacked is exactly what was checked.
+    const QByteArray bytes = archive.readAll();
+    if (!m_context.signature.verify(bytes, signature)) {
         showUpdateFailed(notSigned);
         return;
     }
-    archive.close();
 
     const QString folder = QDir(m_context.places.temp).filePath(
         QStringLiteral("HalvoraUpdate-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-        || !SecureUnzip::extract(zip, folder)) {
+        || !SecureUnzip::extract(bytes, folder)) {
         showUpdateFailed(damaged);
         return;
     }

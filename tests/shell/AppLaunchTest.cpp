@@ -101,8 +101,11 @@ public:
         m_ready = SessionStore(sessions)
                       .save(Session(QStringLiteral("Matinee"), {}, true, std::nullopt, std::nullopt, std::nullopt))
                       .ok();
-        JsonSettingsStore(m_home.filePath(QStringLiteral("config/Vantelo/Vantelo.json")))
-            .setValue(QStringLiteral("lastSession"), QStringLiteral("Matinee"));
+        JsonSettingsStore settings(m_home.filePath(QStringLiteral("config/Vantelo/Vantelo.json")));
+        settings.setValue(QStringLiteral("lastSession"), QStringLiteral("Matinee"));
+        // A launch without arguments asks the update server after 5 s: here only this computer,
+        // where nothing answers.
+        settings.setValue(QStringLiteral("updateFeedURL"), QStringLiteral("http://127.0.0.1:9/update.json"));
         m_sessionFile = sessions + QStringLiteral("/Matinee.json");
         QFile session(m_sessionFile);
         m_ready = m_ready && session.open(QIODevice::ReadWrite) && session.setFileTime(old(), QFileDevice::FileModificationTime);

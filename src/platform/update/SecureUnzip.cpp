@@ -61,7 +61,7 @@ bool linkStaysInside(const QString &name, const QString &target)
 
 } // namespace
 
-bool extract(const QString &archivePath, const QString &folder, QString *error)
+bool extract(const QByteArray &bytes, const QString &folder, QString *error)
 {
     std::unique_ptr<archive, ReadFree> reader(archive_read_new());
     std::unique_ptr<archive, WriteFree> writer(archive_write_disk_new());
@@ -74,7 +74,7 @@ bool extract(const QString &archivePath, const QString &folder, QString *error)
                                                      | ARCHIVE_EXTRACT_SECURE_SYMLINKS
                                                      | ARCHIVE_EXTRACT_SECURE_NODOTDOT
                                                      | ARCHIVE_EXTRACT_NO_OVERWRITE);
-    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
+    if (archive_read_open_memory(reader.get(), bytes.constData(), size_t(bytes.size())) != ARCHIVE_OK)
         return fail(error, QString::fromUtf8(archive_error_string(reader.get())));
 
     for (;;) {

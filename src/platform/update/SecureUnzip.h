@@ -2,15 +2,18 @@
 // the safe stand-in for the platform's unpacking tool.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace SecureUnzip {
 
-// Unpacks every entry of the zip archive at `archive` into `folder`, which must exist. Refused,
+// Unpacks every entry of the zip archive held in `bytes` into `folder`, which must exist. The
+// bytes in memory are the ones whose signature was checked, so nothing can swap the file in
+// between. Refused,
 // with false and the reason in `error`: a file that is not a zip archive, a damaged entry, an
 // absolute name or a ".." step, a symbolic link whose target is absolute or leads out of the
 // folder, hard links, devices and pipes, and an entry that would replace one already written.
 // A refusal can leave the entries before it inside the folder, never anything outside.
-bool extract(const QString &archive, const QString &folder, QString *error = nullptr);
+bool extract(const QByteArray &bytes, const QString &folder, QString *error = nullptr);
 
 } // namespace SecureUnzip

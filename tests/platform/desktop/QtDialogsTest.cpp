@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -168,6 +169,38 @@ TEST_F(QtDialogsTest, TheAlertShowsItsTextsAndReturnsThePressedButton)
     // Closing it another way answers with the last button.
     whenShown<QMessageBox>([](QMessageBox *box) { box->close(); });
     EXPECT_EQ(dialogs.runAlert(alert), 1);
+}
+
+TEST_F(QtDialogsTest, TheSuppressionCheckboxIsReadWhicheverButtonClosesTheAlert)
+{
+    Dialogs::Alert alert;
+    alert.message = QStringLiteral("Move Vantelo to the Applications folder?");
+    alert.buttons = {QStringLiteral("Move to Applications"), QStringLiteral("Not Now")};
+    alert.suppressionTitle = QStringLiteral("Don’t ask again");
+
+    QString title;
+    whenShown<QMessageBox>([&title](QMessageBox *box) {
+        title = box->checkBox() ? box->checkBox()->text() : QString();
+        box->checkBox()->setChecked(true);
+        box->buttons().constLast()->click();
+    });
+    bool ticked = false;
+    EXPECT_EQ(dialogs.runSuppressibleAlert(alert, ticked), 1);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(title, alert.suppressionTitle);
+
+    whenShown<QMessageBox>([](QMessageBox *box) { box->defaultButton()->click(); });
+    EXPECT_EQ(dialogs.runSuppressibleAlert(alert, ticked), 0);
+    EXPECT_FALSE(ticked);
+}
+
+TEST_F(QtDialogsTest, CloseAlertEndsTheOpenAlertWithoutAnAnswer)
+{
+    const Dialogs::Alert alert{QStringLiteral("Downloading update…"), QStringLiteral("This takes a few seconds."),
+                               {QStringLiteral("Hide")}};
+    whenShown<QMessageBox>([this](QMessageBox *) { dialogs.closeAlert(); });
+    EXPECT_EQ(dialogs.runAlert(alert), -1);
+    dialogs.closeAlert(); // none open: nothing happens
 }
 
 } // namespace
