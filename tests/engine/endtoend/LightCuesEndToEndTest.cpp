@@ -1,5 +1,6 @@
-// A show of three cues played through a real GStreamer player, its notes heard through a JACK
-// server: they leave in order, each near the moment its time passes on the master's clock.
+// Cues played through a real GStreamer player, their notes heard through a JACK server: they
+// leave in order, each near the moment its time passes on the master's clock, also while the
+// main thread is blocked.
 #include "EngineFixture.h"
 #include "GstPlayerFactory.h"
 #include "JackMidiCapture.h"
@@ -15,6 +16,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,61 +45,75 @@ constexpr qint64 lateLimitNs = 250'000'000;
 // A cue leaves at its time, not ahead of it; a little slack for the sampling of the position.
 constexpr qint64 earlyLimitNs = 3'000'000;
 
-TEST(LightCuesEndToEnd, ThreeCuesLeaveInOrderAtTheirMoments)
-{
-    ensureGuiApplication();
-    JackMidiCapture capture("cue-capture");
-    ASSERT_TRUE(capture.isOpen()) << "no JACK server answers";
-    ASSERT_TRUE(capture.addInput("lights"));
-    MIDIOut midi(std::vector{MidiSystem::jack});
-    ASSERT_TRUE(midi.isReady());
-    ASSERT_EQ(capture.connectSources("Vantelo", "lights"), 1);
-    // A new connection carries messages only from a later period on: probe until one arrives.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            midi.send(std::array<unsigned char, 1>{0xF8});
-            return QTest::qWaitFor([&] { return !capture.messages().empty(); }, 50);
-        },
-        5000));
-    QTest::qWait(100);
-    capture.clear();
+// One shown video of the 3 s clip on a real player, the real MIDI output, and a capture client
+// that hears the output's virtual source.
+class LightCuesEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(capture.isOpen()) << "no JACK server answers";
+        ASSERT_TRUE(capture.addInput("lights"));
+        ASSERT_TRUE(midi.isReady());
+        ASSERT_EQ(capture.connectSources("Vantelo", "lights"), 1);
+        // A new connection carries messages only from a later period on: probe until one arrives.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                midi.send(std::array<unsigned char, 1>{0xF8});
+                return QTest::qWaitFor([&] { return !capture.messages().empty(); }, 50);
+            },
+            5000));
+        QTest::qWait(100);
+        capture.clear();
 
-    EngineFixture fixture;
-    GstPlayerFactory players(GstPlayer::AudioOutput::none);
-    SystemClock clock;
-    EngineServices services = fixture.services();
-    services.players = &players;
-    services.clock = &clock;
-    services.midi = &midi;
-    PlayerEngine engine(services);
-    const QString clip = QDir(QStringLiteral(VANTELO_CLIPS_DIR)).filePath(QStringLiteral("sd-640x480-3s.mp4"));
-    auto *track = new VideoTrack(QUrl::fromLocalFile(clip), players, &engine);
-    engine.appendTrack(track);
-    fixture.showOnScreen(track);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 0; }, 15000)) << clip.toStdString();
-    MediaPlayer *master = engine.master();
-    ASSERT_EQ(master, track->player());
-    engine.setDuration(track->duration());
+        EngineServices services = fixture.services();
+        services.players = &players;
+        services.clock = &clock;
+        services.midi = &midi;
+        engine = std::make_unique<PlayerEngine>(services);
+        const QString clip = QDir(QStringLiteral(VANTELO_CLIPS_DIR)).filePath(QStringLiteral("sd-640x480-3s.mp4"));
+        auto *track = new VideoTrack(QUrl::fromLocalFile(clip), players, engine.get());
+        engine->appendTrack(track);
+        fixture.showOnScreen(track);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 0; }, 15000)) << clip.toStdString();
+        master = engine->master();
+        ASSERT_EQ(master, track->player());
+        engine->setDuration(track->duration());
+    }
 
-    const std::array<double, 3> times{0.6, 1.2, 1.8};
-    engine.setCues({{QUuid::createUuid(), times[0], 1}, {QUuid::createUuid(), times[1], 2},
-                    {QUuid::createUuid(), times[2], 3}});
-    engine.play();
-
-    // The master's clock and position, sampled together while it runs: a cue's moment is the
-    // clock time at which the position passes the cue's time.
-    std::optional<std::pair<qint64, double>> sample;
-    const auto noteOns = [&] {
+    std::vector<JackMidiCapture::Message> noteOns() const
+    {
         std::vector<JackMidiCapture::Message> ons;
         for (const auto &message : capture.messages()) {
             if (!message.bytes.empty() && message.bytes[0] == 0x90)
                 ons.push_back(message);
         }
         return ons;
-    };
+    }
+
+    // First: the engine fixture would otherwise make a plain core application.
+    const bool guiApplication = (ensureGuiApplication(), true);
+    JackMidiCapture capture{"cue-capture"};
+    MIDIOut midi{std::vector{MidiSystem::jack}};
+    EngineFixture fixture;
+    GstPlayerFactory players{GstPlayer::AudioOutput::none};
+    SystemClock clock;
+    std::unique_ptr<PlayerEngine> engine; // last: goes before the services it uses
+    MediaPlayer *master = nullptr;
+};
+
+TEST_F(LightCuesEndToEnd, ThreeCuesLeaveInOrderAtTheirMoments)
+{
+    const std::array<double, 3> times{0.6, 1.2, 1.8};
+    engine->setCues({{QUuid::createUuid(), times[0], 1}, {QUuid::createUuid(), times[1], 2},
+                     {QUuid::createUuid(), times[2], 3}});
+    engine->play();
+
+    // The master's clock and position, sampled together while it runs: a cue's moment is the
+    // clock time at which the position passes the cue's time.
+    std::optional<std::pair<qint64, double>> sample;
     const bool allArrived = QTest::qWaitFor(
         [&] {
-            if (engine.isPlaying() && master->isPlaying()) {
+            if (engine->isPlaying() && master->isPlaying()) {
                 const qint64 at = master->clockNow();
                 const double position = master->currentTime();
                 if (position > 0.05 && position < times.back())
@@ -106,7 +122,7 @@ TEST(LightCuesEndToEnd, ThreeCuesLeaveInOrderAtTheirMoments)
             return noteOns().size() >= times.size();
         },
         15000);
-    engine.pause();
+    engine->pause();
 
     const auto ons = noteOns();
     ASSERT_TRUE(allArrived) << "notes heard: " << ons.size();
@@ -121,43 +137,12 @@ TEST(LightCuesEndToEnd, ThreeCuesLeaveInOrderAtTheirMoments)
     }
 }
 
-TEST(LightCuesEndToEnd, ACueLeavesOnTimeWhileTheMainThreadIsBlocked)
+TEST_F(LightCuesEndToEnd, ACueLeavesOnTimeWhileTheMainThreadIsBlocked)
 {
-    ensureGuiApplication();
-    JackMidiCapture capture("cue-capture-blocked");
-    ASSERT_TRUE(capture.isOpen()) << "no JACK server answers";
-    ASSERT_TRUE(capture.addInput("lights"));
-    MIDIOut midi(std::vector{MidiSystem::jack});
-    ASSERT_TRUE(midi.isReady());
-    ASSERT_EQ(capture.connectSources("Vantelo", "lights"), 1);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            midi.send(std::array<unsigned char, 1>{0xF8});
-            return QTest::qWaitFor([&] { return !capture.messages().empty(); }, 50);
-        },
-        5000));
-    QTest::qWait(100);
-    capture.clear();
-
-    EngineFixture fixture;
-    GstPlayerFactory players(GstPlayer::AudioOutput::none);
-    SystemClock clock;
-    EngineServices services = fixture.services();
-    services.players = &players;
-    services.clock = &clock;
-    services.midi = &midi;
-    PlayerEngine engine(services);
-    const QString clip = QDir(QStringLiteral(VANTELO_CLIPS_DIR)).filePath(QStringLiteral("sd-640x480-3s.mp4"));
-    auto *track = new VideoTrack(QUrl::fromLocalFile(clip), players, &engine);
-    engine.appendTrack(track);
-    fixture.showOnScreen(track);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 0; }, 15000)) << clip.toStdString();
-    MediaPlayer *master = engine.master();
-    engine.setDuration(track->duration());
     constexpr double cueTime = 1.5;
-    engine.setCues({{QUuid::createUuid(), cueTime, 4}});
-    engine.play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.isPlaying() && master->isPlaying() && master->currentTime() > 0.1; }, 15000));
+    engine->setCues({{QUuid::createUuid(), cueTime, 4}});
+    engine->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->isPlaying() && master->isPlaying() && master->currentTime() > 0.1; }, 15000));
     const double position = master->currentTime();
     const qint64 sampled = master->clockNow();
     ASSERT_LT(position, cueTime - 0.3) << "the show ran too far before the main thread could block";
@@ -167,24 +152,16 @@ TEST(LightCuesEndToEnd, ACueLeavesOnTimeWhileTheMainThreadIsBlocked)
     // no timer, no queued call runs meanwhile.
     QThread::msleep(ulong((moment - master->clockNow()) / 1'000'000 + 800));
     const qint64 unblocked = master->clockNow();
-    EXPECT_EQ(engine.lightNoteOn().value(63), false) << "the state changes on the main thread, afterwards";
+    EXPECT_EQ(engine->lightNoteOn().value(63), false) << "the state changes on the main thread, afterwards";
 
-    const auto noteOns = [&] {
-        std::vector<JackMidiCapture::Message> ons;
-        for (const auto &message : capture.messages()) {
-            if (!message.bytes.empty() && message.bytes[0] == 0x90)
-                ons.push_back(message);
-        }
-        return ons;
-    };
     ASSERT_TRUE(QTest::qWaitFor([&] { return !noteOns().empty(); }, 3000));
     const auto ons = noteOns();
     EXPECT_EQ(ons[0].hex(), "90 3F 7F");
     const qint64 heard = nanoseconds(ons[0].handled);
     EXPECT_GE(heard, moment - earlyLimitNs);
     EXPECT_LT(heard, unblocked - 400'000'000) << "heard " << (heard - moment) / 1e6 << " ms after its moment";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return engine.lightNoteOn().value(63) && engine.lastFired() == 4; }, 1000));
-    engine.pause();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->lightNoteOn().value(63) && engine->lastFired() == 4; }, 1000));
+    engine->pause();
     EXPECT_EQ(ons.size(), 1u);
 }
 
