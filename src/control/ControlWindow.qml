@@ -38,9 +38,13 @@ ApplicationWindow {
     palette.toolTipBase: "#2b2b2d"
     palette.toolTipText: Theme.text
     palette.placeholderText: "#7a7a7a"
-    palette.disabled.text: Theme.disabledText
-    palette.disabled.windowText: Theme.disabledText
-    palette.disabled.buttonText: Theme.disabledText
+    // The colours above are set for every group, the disabled one included, whenever their
+    // bindings run; the disabled texts are set after them, or disabled controls look enabled.
+    Component.onCompleted: {
+        palette.disabled.text = Theme.disabledText
+        palette.disabled.windowText = Theme.disabledText
+        palette.disabled.buttonText = Theme.disabledText
+    }
 
     // Closing the control window quits the program, even while preview windows stay open.
     onClosing: Qt.quit()

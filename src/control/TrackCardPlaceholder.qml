@@ -1,5 +1,5 @@
-// Stands in the screens area's grid for a video until the track cards exist: the file name on a
-// plain card.
+// Stands in the screens area's grid and list for a video until the track cards and rows exist:
+// the file name on a plain card, or on one line where the card is low.
 import QtQuick
 import Vantelo.Control
 
@@ -7,27 +7,32 @@ Rectangle {
     id: card
 
     required property QtObject track
+    readonly property bool compact: height < 100
 
-    radius: 14
+    radius: compact ? 8 : 14
     color: Qt.rgba(1, 1, 1, 0.05)
     border.color: Qt.rgba(1, 1, 1, 0.08)
 
-    Column {
-        anchors.centerIn: parent
-        width: parent.width - 32
+    Grid {
+        anchors.centerIn: card.compact ? undefined : parent
+        anchors.verticalCenter: parent.verticalCenter
+        x: card.compact ? 12 : 0
+        width: card.compact ? parent.width - 24 : parent.width - 32
+        columns: card.compact ? 2 : 1
         spacing: 8
+        horizontalItemAlignment: card.compact ? Grid.AlignLeft : Grid.AlignHCenter
+        verticalItemAlignment: Grid.AlignVCenter
 
         SymbolIcon {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 34
-            height: 34
+            width: card.compact ? 18 : 34
+            height: width
             symbol: "film"
             color: Theme.secondaryText
         }
         Text {
             objectName: "trackFileName"
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
+            width: parent.width - (card.compact ? 26 : 0)
+            horizontalAlignment: card.compact ? Text.AlignLeft : Text.AlignHCenter
             text: card.track ? card.track.fileName : ""
             elide: Text.ElideMiddle
             font.pixelSize: Theme.headlineSize

@@ -107,8 +107,18 @@ TEST_F(ControlWindowTest, ClosingTheWindowAsksTheApplicationToQuit)
 
 namespace {
 
-TEST_F(ControlWindowTest, DisabledMenuEntriesAreDimmed)
+TEST_F(ControlWindowTest, DisabledControlsAndMenuEntriesAreDimmed)
 {
+    // The save sheet's Save button, disabled while no name is typed.
+    engine->setShowSaveAsSheet(true);
+    auto *sheet = window->findChild<QObject *>(QStringLiteral("saveSheet"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 3000));
+    auto *save = window->findChild<QObject *>(QStringLiteral("saveSheetSaveButton"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_FALSE(save->property("enabled").toBool());
+    QQmlExpression buttonText(qmlContext(save), save, QStringLiteral("String(palette.buttonText)"));
+    EXPECT_EQ(buttonText.evaluate().toString(), QStringLiteral("#6e6e6e"));
+
     // The colour each Playback entry's title is drawn in, by title.
     QQmlExpression colours(qmlContext(window.get()), window.get(),
                            QStringLiteral("(function() { var menu = menuBar.menuAt(2); var out = {};"
