@@ -257,6 +257,8 @@ void PlayerEngine::moveTrackRow(int from, int to)
     if (from == to || from < 0 || to < 0 || from >= tracks().size() || to >= tracks().size())
         return;
     m_trackModel->move(from, to);
+    if (m_isPlaylist)
+        keepPlaylistItemsReady();
     emit tracksChanged();
     emit currentPlaylistTrackChanged();
 }
@@ -307,6 +309,8 @@ void PlayerEngine::setLoop(bool loop)
     if (m_loop == loop)
         return;
     m_loop = loop;
+    if (m_isPlaylist)
+        keepPlaylistItemsReady(); // the last item's next one is the first only while looping
     emit loopChanged();
 }
 

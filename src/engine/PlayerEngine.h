@@ -421,6 +421,8 @@ private:
     void recomputeDuration();
     void itemEnded(MediaPlayer *player);
     void applyPlaylistAssignments();
+    // The playlist's current and next items keep their players ready (VideoTrack::setKeptReady).
+    void keepPlaylistItemsReady();
     // Transport
     friend struct EngineTestAccess; // tests reach the end of items and the cue watermark
     QList<VideoTrack *> shownTracks() const;

@@ -350,11 +350,9 @@ void PlayerEngine::applyPlaylistAssignments()
     const int count = int(tracks().size());
     if (m_playlistIndex >= count)
         setPlaylistIndex(std::max(count - 1, 0));
-    // The item a take would start next stays ready, like the current one.
-    const int next = m_playlistIndex + 1 < count ? m_playlistIndex + 1 : (m_loop ? 0 : -1);
+    keepPlaylistItemsReady();
     for (int k = 0; k < count; ++k) {
         VideoTrack *track = tracks().at(k);
-        track->setKeptReady(k == m_playlistIndex || k == next);
         if (k == m_playlistIndex && !m_playlistScreens.isEmpty()) {
             track->setTarget(m_playlistScreens.first());
             track->setExtraTargets(m_playlistScreens.mid(1));
@@ -363,6 +361,15 @@ void PlayerEngine::applyPlaylistAssignments()
             track->setExtraTargets({});
         }
     }
+}
+
+void PlayerEngine::keepPlaylistItemsReady()
+{
+    // The item a take would start next stays ready, like the current one.
+    const int count = int(tracks().size());
+    const int next = m_playlistIndex + 1 < count ? m_playlistIndex + 1 : (m_loop ? 0 : -1);
+    for (int k = 0; k < count; ++k)
+        tracks().at(k)->setKeptReady(m_isPlaylist && (k == m_playlistIndex || k == next));
 }
 
 // ---- Thumbnails and the report ------------------------------------------------------------

@@ -61,6 +61,10 @@ TEST(PlayersNeededTest, APlaylistNeedsItsCurrentAndNextItems)
     f.engine().playItem(3, false);
     EXPECT_EQ(neededOf(tracks), (QList<bool>{false, false, false, true}));
     f.engine().setLoop(true);
-    f.engine().playItem(3, false);
     EXPECT_EQ(neededOf(tracks), (QList<bool>{true, false, false, true}));
+
+    // A video moved behind the current one is next.
+    f.engine().playItem(1, false);
+    f.engine().moveTrack(tracks.at(3), -1); // 1 2 4 3
+    EXPECT_EQ(neededOf(f.engine().tracks()), (QList<bool>{false, true, true, false}));
 }

@@ -6,11 +6,12 @@ namespace {
 
 QThreadPool &pool()
 {
-    // A few threads: state changes mostly wait on other threads, so they need no core each.
+    // State changes mostly wait on other threads, so a thread needs no core of its own; enough
+    // of them that pipelines slow to stop never hold up one that is opening.
     // Destroyed at exit, after waiting for the jobs still queued.
     static QThreadPool shared;
     static const bool sized = [] {
-        shared.setMaxThreadCount(4);
+        shared.setMaxThreadCount(8);
         shared.setExpiryTimeout(5000);
         return true;
     }();
