@@ -299,7 +299,6 @@ public:
     static QString cleanSessionName(const QString &name);
     // A cleaned name that only the built-in demos may carry (either demo's, in any letter case).
     static bool isReservedSessionName(const QString &cleanedName);
-    Q_INVOKABLE QString cleanName(const QString &name) const { return cleanSessionName(name); }
     QStringList visibleSessionNames() const;
     Q_INVOKABLE void importSession();
     Q_INVOKABLE void exportSession();

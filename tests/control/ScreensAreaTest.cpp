@@ -65,6 +65,8 @@ TEST_F(ScreensAreaTest, SectionsFollowTheModeAndTheVideos)
     EXPECT_FALSE(shown("addCard")) << "no add card without videos";
     EXPECT_TRUE(shown("lightsFooter")) << "the advanced show has the Lights panel";
     EXPECT_FALSE(shown("playlistPanels"));
+    click("emptyAddVideosButton");
+    EXPECT_EQ(fixture.dialogs.openPanels.size(), 1);
 
     engine->setSimpleMode(true);
     EXPECT_FALSE(shown("lightsFooter"));
@@ -84,7 +86,7 @@ TEST_F(ScreensAreaTest, SectionsFollowTheModeAndTheVideos)
     EXPECT_FALSE(shown("addCard"));
     EXPECT_TRUE(shown("listAddVideosButton"));
     click("listAddVideosButton");
-    EXPECT_EQ(fixture.dialogs.openPanels.size(), 1);
+    EXPECT_EQ(fixture.dialogs.openPanels.size(), 2);
 
     engine->setIsPlaylist(false);
     EXPECT_FALSE(shown("playlistList")) << "a show always uses the grid";
