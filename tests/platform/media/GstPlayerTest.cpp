@@ -74,19 +74,24 @@ void PrintTo(const OpenCase &c, std::ostream *out)
 
 class GstPlayerOpenTest : public MediaFixture, public ::testing::WithParamInterface<OpenCase> {};
 
-TEST_P(GstPlayerOpenTest, ReportsStatusDurationAndShownSize)
+// Waits for the player's status and checks what it reports against the case.
+void expectFacts(GstPlayer &player, const OpenCase &c)
 {
-    const OpenCase &c = GetParam();
-    auto player = open(clip(QString::fromUtf8(c.file)));
-    QSignalSpy statusSpy(player.get(), &MediaPlayer::statusChanged);
-    ASSERT_TRUE(waitForStatus(*player));
-    EXPECT_EQ(player->status(), c.status);
-    EXPECT_EQ(player->errorText().toStdString(), std::string(c.problem));
-    EXPECT_NEAR(player->duration(), c.duration, 0.05);
-    EXPECT_EQ(player->presentationSize(), c.size);
+    QSignalSpy statusSpy(&player, &MediaPlayer::statusChanged);
+    ASSERT_TRUE(waitForStatus(player));
+    EXPECT_EQ(player.status(), c.status);
+    EXPECT_EQ(player.errorText().toStdString(), std::string(c.problem));
+    EXPECT_NEAR(player.duration(), c.duration, 0.05);
+    EXPECT_EQ(player.presentationSize(), c.size);
     // Observers that connect right after construction are told too.
     ASSERT_TRUE(waitFor([&] { return statusSpy.count() > 0; }, 2000));
     EXPECT_EQ(statusSpy.last().at(0).value<Status>(), c.status);
+}
+
+TEST_P(GstPlayerOpenTest, ReportsStatusDurationAndShownSize)
+{
+    auto player = open(clip(QString::fromUtf8(GetParam().file)));
+    expectFacts(*player, GetParam());
 }
 
 const OpenCase openCases[] = {
@@ -137,15 +142,8 @@ TEST_P(GstPlayerStandbyOpenTest, LearnsWhatAnOpenedPlayerWouldAndShowsASmallStil
 {
     const OpenCase &c = GetParam();
     auto player = standby(QString::fromUtf8(c.file));
-    QSignalSpy statusSpy(player.get(), &MediaPlayer::statusChanged);
-    ASSERT_TRUE(waitForStatus(*player));
+    expectFacts(*player, c);
     EXPECT_FALSE(player->hasPipeline());
-    EXPECT_EQ(player->status(), c.status);
-    EXPECT_EQ(player->errorText().toStdString(), std::string(c.problem));
-    EXPECT_NEAR(player->duration(), c.duration, 0.05);
-    EXPECT_EQ(player->presentationSize(), c.size);
-    ASSERT_TRUE(waitFor([&] { return statusSpy.count() > 0; }, 2000));
-    EXPECT_EQ(statusSpy.last().at(0).value<Status>(), c.status);
 
     const QImage still = player->frameHub()->currentImage();
     if (c.status == Status::ready) {
