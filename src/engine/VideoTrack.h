@@ -39,6 +39,8 @@ class VideoTrack : public QObject {
     Q_PROPERTY(QString scaling READ scalingName WRITE setScalingName NOTIFY scalingChanged)
     Q_PROPERTY(QString problem READ problemText NOTIFY problemChanged)
     Q_PROPERTY(bool hasTarget READ hasTarget NOTIFY targetChanged)
+    // The saved screen's name; empty without one.
+    Q_PROPERTY(QString targetName READ targetName NOTIFY targetChanged)
     Q_PROPERTY(QVariant resolved READ resolvedVariant NOTIFY resolvedChanged)
     Q_PROPERTY(QVariantList extraResolved READ extraResolvedList NOTIFY extraResolvedChanged)
     Q_PROPERTY(MediaPlayer *player READ player CONSTANT)
@@ -74,6 +76,7 @@ public:
     const std::optional<ScreenKey> &target() const { return m_target; }
     void setTarget(const std::optional<ScreenKey> &key);
     bool hasTarget() const { return m_target.has_value(); }
+    QString targetName() const { return m_target ? m_target->name : QString(); }
     const QList<ScreenKey> &extraTargets() const { return m_extraTargets; }
     void setExtraTargets(const QList<ScreenKey> &keys);
     // The show-mode monitors kept while playlist mode moves the track.

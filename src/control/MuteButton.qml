@@ -1,0 +1,26 @@
+// The borderless mute toggle of a card or a list row: a click flips the track's mute flag.
+import QtQuick
+import QtQuick.Controls
+
+ToolButton {
+    id: button
+
+    required property QtObject track
+
+    implicitWidth: 20
+    implicitHeight: 22
+    padding: 0
+    focusPolicy: Qt.NoFocus
+    ToolTip.visible: hovered
+    readonly property string help: track.muted ? "Unmute" : "Mute"
+    ToolTip.text: help
+    ToolTip.delay: 600
+    contentItem: SymbolIcon {
+        width: 16
+        height: 16
+        symbol: button.track.muted ? "speaker.slash.fill" : "speaker.wave.2.fill"
+        color: button.track.muted ? Theme.secondaryText : Theme.text
+    }
+    background: null
+    onClicked: track.muted = !track.muted
+}

@@ -1,0 +1,23 @@
+// The live picture of a track's one player, drawn by the output windows' VideoView through the
+// player's frame hub: a preview adds a view, never a decoder. Without a player (a missing file)
+// nothing is drawn. The preview never lowers the view's curtain; the card shows a blackout
+// through its opacity.
+import QtQuick
+import Vantelo.Output
+
+Item {
+    id: preview
+
+    // The track's MediaPlayer, or null.
+    property QtObject player: null
+    // The stored word of the scaling mode: "fit", "fill", "stretch" or "blurFill".
+    property string scaling: "fit"
+
+    VideoView {
+        objectName: "previewView"
+        anchors.fill: parent
+        visible: preview.player !== null
+        source: preview.player
+        scaling: preview.scaling
+    }
+}
