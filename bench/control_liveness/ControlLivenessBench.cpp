@@ -99,13 +99,27 @@ double cpuSeconds(int who)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The picture sinks of the QVideoOutputs under `root` whose VideoView carries `objectName`.
-QList<QVideoSink *> sinksUnder(QObject *root, const QString &viewName)
+// The items named `name` in the visual tree under `root`, in drawing order.
+void itemsNamed(QQuickItem *root, const QString &name, QList<QQuickItem *> &found)
 {
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found.append(child);
+        itemsNamed(child, name, found);
+    }
+}
+
+// The picture sinks of the VideoViews named `viewName` in a window.
+QList<QVideoSink *> sinksIn(QQuickWindow *window, const QString &viewName)
+{
+    QList<QQuickItem *> views;
+    itemsNamed(window->contentItem(), viewName, views);
     QList<QVideoSink *> sinks;
-    for (QQuickItem *view : root->findChildren<QQuickItem *>(viewName)) {
-        if (QQuickItem *picture = view->findChild<QQuickItem *>(QStringLiteral("picture")))
-            sinks.append(picture->property("videoSink").value<QVideoSink *>());
+    for (QQuickItem *view : views) {
+        QList<QQuickItem *> pictures;
+        itemsNamed(view, QStringLiteral("picture"), pictures);
+        if (!pictures.isEmpty())
+            sinks.append(pictures.first()->property("videoSink").value<QVideoSink *>());
     }
     return sinks;
 }
@@ -189,7 +203,12 @@ int main(int argc, char **argv)
             track->player()->play();
     runFor(1500); // settle
 
-    const QList<QVideoSink *> cardSinks = sinksUnder(window.get(), QStringLiteral("previewView"));
+    auto *controlWindow = qobject_cast<QQuickWindow *>(window.get());
+    if (!controlWindow) {
+        print(QStringLiteral("FAIL: the QML does not make a window"));
+        return 1;
+    }
+    const QList<QVideoSink *> cardSinks = sinksIn(controlWindow, QStringLiteral("previewView"));
     QVideoSink *cardOfShown = nullptr;
     QVideoSink *outputOfShown = nullptr;
     // The first track is in the first preview window: compare its card with that window.
@@ -197,7 +216,7 @@ int main(int argc, char **argv)
         if (top == window.get() || !top->isVisible())
             continue;
         if (auto *quick = qobject_cast<QQuickWindow *>(top)) {
-            const QList<QVideoSink *> sinks = sinksUnder(quick->contentItem(), QStringLiteral("videoView"));
+            const QList<QVideoSink *> sinks = sinksIn(quick, QStringLiteral("videoView"));
             if (!sinks.isEmpty() && engine.tracks().first()->display()
                 && top->title().startsWith(engine.tracks().first()->resolved()->shortTitle))
                 outputOfShown = sinks.first();

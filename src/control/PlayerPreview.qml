@@ -19,5 +19,7 @@ Item {
         visible: preview.player !== null
         source: preview.player
         scaling: preview.scaling
+        // A card is a few hundred pixels wide: the small frames the player scales for it.
+        previewFrames: true
     }
 }

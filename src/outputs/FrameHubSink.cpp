@@ -50,6 +50,16 @@ void FrameHubSink::setActive(bool active)
     emit activeChanged();
 }
 
+void FrameHubSink::setPreview(bool preview)
+{
+    if (m_preview == preview)
+        return;
+    m_preview = preview;
+    if (m_attached && m_attachedSink)
+        m_attached->addSink(m_attachedSink, preview ? FrameHub::Size::preview : FrameHub::Size::full);
+    emit previewChanged();
+}
+
 FrameHub *FrameHubSink::wantedHub() const
 {
     if (!m_active || !m_source)
@@ -71,7 +81,7 @@ void FrameHubSink::reattach()
         return;
     m_attached = hub;
     m_attachedSink = m_sink;
-    hub->addSink(m_sink);
+    hub->addSink(m_sink, m_preview ? FrameHub::Size::preview : FrameHub::Size::full);
 }
 
 void FrameHubSink::detach()

@@ -16,6 +16,8 @@ class FrameHubSink : public QObject {
     Q_PROPERTY(QVideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
     // An inactive element leaves the hub alone, so a hidden view costs no frame copies.
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    // Takes the hub's small preview frames: for views a few hundred pixels wide.
+    Q_PROPERTY(bool preview READ preview WRITE setPreview NOTIFY previewChanged)
 
 public:
     explicit FrameHubSink(QObject *parent = nullptr);
@@ -27,6 +29,8 @@ public:
     void setVideoSink(QVideoSink *sink);
     bool active() const { return m_active; }
     void setActive(bool active);
+    bool preview() const { return m_preview; }
+    void setPreview(bool preview);
 
     // The hub the sink is registered with now; null when detached.
     FrameHub *attachedHub() const { return m_attached; }
@@ -35,6 +39,7 @@ signals:
     void sourceChanged();
     void videoSinkChanged();
     void activeChanged();
+    void previewChanged();
 
 private:
     FrameHub *wantedHub() const;
@@ -44,6 +49,7 @@ private:
     QPointer<QObject> m_source;
     QPointer<QVideoSink> m_sink;
     bool m_active = true;
+    bool m_preview = false;
     QPointer<FrameHub> m_attached;
     QPointer<QVideoSink> m_attachedSink;
     QMetaObject::Connection m_sourceGone;

@@ -15,6 +15,8 @@ Rectangle {
     property string scaling: "fit"
     // The black curtain: 0 is open, 1 is black.
     property real curtain: 0
+    // Draws the player's small preview frames: for views a few hundred pixels wide.
+    property bool previewFrames: false
 
     readonly property bool blurFill: scaling === "blurFill"
     // The backdrop reaches this far past every edge, so its blurred rim is never seen.
@@ -55,6 +57,7 @@ Rectangle {
                 FrameHubSink {
                     source: view.source
                     videoSink: backdropPicture.videoSink
+                    preview: view.previewFrames
                 }
 
                 ShaderEffectSource {
@@ -107,6 +110,7 @@ Rectangle {
     FrameHubSink {
         source: view.source
         videoSink: picture.videoSink
+        preview: view.previewFrames
     }
 
     Rectangle {

@@ -106,60 +106,85 @@ FrameHub::FrameHub(QObject *parent) : QObject(parent) {}
 
 FrameHub::~FrameHub()
 {
-    if (m_sample)
-        gst_sample_unref(m_sample);
+    reset(m_full);
+    reset(m_preview);
 }
 
-void FrameHub::addSink(QVideoSink *sink)
+void FrameHub::reset(Stream &stream)
+{
+    if (stream.sample)
+        gst_sample_unref(stream.sample);
+    stream.sample = nullptr;
+    stream.frame = QVideoFrame();
+    stream.pending = Pending{};
+}
+
+void FrameHub::addSink(QVideoSink *sink, Size size)
 {
     if (!sink)
         return;
-    for (const QPointer<QVideoSink> &known : std::as_const(m_sinks))
-        if (known == sink)
-            return;
-    m_sinks.append(QPointer<QVideoSink>(sink));
-    m_sinkCount.store(int(m_sinks.size()));
-    const QVideoFrame frame = currentFrame();
+    m_sinks.removeIf([sink](const Sink &known) { return known.sink == sink; });
+    m_sinks.append(Sink{QPointer<QVideoSink>(sink), size});
+    countSinks();
+    QVideoFrame frame;
+    if (size == Size::preview && m_previewStream.load()) {
+        QMutexLocker lock(&m_mutex);
+        frame = frameLocked(m_preview);
+    } else {
+        frame = currentFrame();
+    }
     if (frame.isValid())
         sink->setVideoFrame(frame);
 }
 
 void FrameHub::removeSink(QVideoSink *sink)
 {
-    m_sinks.removeIf([sink](const QPointer<QVideoSink> &known) { return known.isNull() || known == sink; });
-    m_sinkCount.store(int(m_sinks.size()));
+    m_sinks.removeIf([sink](const Sink &known) { return known.sink.isNull() || known.sink == sink; });
+    countSinks();
+}
+
+void FrameHub::countSinks()
+{
+    int full = 0, preview = 0;
+    for (const Sink &known : std::as_const(m_sinks)) {
+        if (known.sink.isNull())
+            continue;
+        (known.size == Size::preview ? preview : full) += 1;
+    }
+    m_previewSinks.store(preview);
+    m_fullSinks.store(full + (m_previewStream.load() ? 0 : preview));
 }
 
 int FrameHub::sinkCount() const
 {
     int count = 0;
-    for (const QPointer<QVideoSink> &sink : m_sinks)
-        count += sink.isNull() ? 0 : 1;
+    for (const Sink &known : m_sinks)
+        count += known.sink.isNull() ? 0 : 1;
     return count;
 }
 
-QVideoFrame FrameHub::frameLocked() const
+QVideoFrame FrameHub::frameLocked(const Stream &stream)
 {
-    if (!m_frame.isValid() && m_sample)
-        m_frame = toVideoFrame(m_sample);
-    return m_frame;
+    if (!stream.frame.isValid() && stream.sample)
+        stream.frame = toVideoFrame(stream.sample);
+    return stream.frame;
 }
 
 QVideoFrame FrameHub::currentFrame() const
 {
     QMutexLocker lock(&m_mutex);
-    return frameLocked();
+    return frameLocked(m_full);
 }
 
 QImage FrameHub::currentImage() const
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_sample) {
-        QVideoFrame frame = m_frame;
+    if (!m_full.sample) {
+        QVideoFrame frame = m_full.frame;
         lock.unlock();
         return toImage(frame);
     }
-    GstSample *sample = gst_sample_ref(m_sample);
+    GstSample *sample = gst_sample_ref(m_full.sample);
     lock.unlock();
     QImage image = toImage(sample);
     gst_sample_unref(sample);
@@ -168,7 +193,8 @@ QImage FrameHub::currentImage() const
 
 void FrameHub::publish(const QVideoFrame &frame, qint64 arrivalClockNs, bool preroll)
 {
-    store(frame, nullptr, arrivalClockNs, preroll);
+    m_frameCount.fetch_add(1);
+    store(m_full, frame, nullptr, arrivalClockNs, preroll);
 }
 
 void FrameHub::publishImage(const QImage &image)
@@ -187,42 +213,58 @@ void FrameHub::publishImage(const QImage &image)
             frame = QVideoFrame();
         }
     }
-    store(frame, nullptr, -1, true);
+    // A still is what every view shows, the cards included.
+    store(m_full, frame, nullptr, -1, true);
+    store(m_preview, frame, nullptr, -1, true);
 }
 
-void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll)
+QVideoFrame FrameHub::convertIfWanted(const Stream &stream, GstSample *sample, const std::atomic<int> &wanting) const
 {
     // The copy into a QVideoFrame happens here, on the producer's thread, and only when a
     // view shows the frames; otherwise the sample is kept as it is until someone asks. The
     // prerolled frame comes again as the first played one, at the start instant: it is not
     // copied twice, so starting players costs no copying just when they all wake.
-    QVideoFrame frame;
-    if (m_sinkCount.load() > 0) {
-        {
-            QMutexLocker lock(&m_mutex);
-            if (m_sample && gst_sample_get_buffer(m_sample) == gst_sample_get_buffer(sample))
-                frame = m_frame;
-        }
-        if (!frame.isValid())
-            frame = toVideoFrame(sample);
+    if (wanting.load() == 0)
+        return {};
+    {
+        QMutexLocker lock(&m_mutex);
+        if (stream.sample && gst_sample_get_buffer(stream.sample) == gst_sample_get_buffer(sample))
+            return stream.frame;
     }
-
-    store(frame, sample, arrivalClockNs, preroll);
+    return toVideoFrame(sample);
 }
 
-void FrameHub::store(const QVideoFrame &frame, GstSample *sample, qint64 arrivalClockNs, bool preroll)
+void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll)
 {
     m_frameCount.fetch_add(1);
-    if (!preroll) {
+    store(m_full, convertIfWanted(m_full, sample, m_fullSinks), sample, arrivalClockNs, preroll);
+}
+
+void FrameHub::publishPreviewSample(GstSample *sample, bool preroll)
+{
+    if (!m_previewStream.exchange(true)) {
+        // From now on the preview sinks take these frames; they are counted again on the
+        // main thread, until then they may get one more full frame.
+        QMetaObject::invokeMethod(this, [self = QPointer(this)] {
+            if (self)
+                self->countSinks();
+        }, Qt::QueuedConnection);
+    }
+    store(m_preview, convertIfWanted(m_preview, sample, m_previewSinks), sample, -1, preroll);
+}
+
+void FrameHub::store(Stream &stream, const QVideoFrame &frame, GstSample *sample, qint64 arrivalClockNs, bool preroll)
+{
+    if (&stream == &m_full && !preroll) {
         qint64 none = -1;
         m_firstPlayed.compare_exchange_strong(none, arrivalClockNs);
     }
     QMutexLocker lock(&m_mutex);
-    if (m_sample)
-        gst_sample_unref(m_sample);
-    m_sample = sample ? gst_sample_ref(sample) : nullptr;
-    m_frame = frame;
-    m_pending = Pending{frame, arrivalClockNs, preroll, true};
+    if (stream.sample)
+        gst_sample_unref(stream.sample);
+    stream.sample = sample ? gst_sample_ref(sample) : nullptr;
+    stream.frame = frame;
+    stream.pending = Pending{frame, arrivalClockNs, preroll, true};
     if (m_deliveryQueued)
         return;
     m_deliveryQueued = true;
@@ -236,30 +278,33 @@ void FrameHub::store(const QVideoFrame &frame, GstSample *sample, qint64 arrival
 void FrameHub::deliver()
 {
     QMutexLocker lock(&m_mutex);
-    Pending pending = std::exchange(m_pending, Pending{});
+    Pending full = std::exchange(m_full.pending, Pending{});
+    Pending preview = std::exchange(m_preview.pending, Pending{});
     m_deliveryQueued = false;
-    if (!pending.valid)
-        return;
-    // A sink added after the frame was published needs it converted now.
-    if (!pending.frame.isValid() && !m_sinks.isEmpty())
-        pending.frame = frameLocked();
+    m_sinks.removeIf([](const Sink &known) { return known.sink.isNull(); });
+    countSinks();
+    const bool previewStream = m_previewStream.load();
+    // A sink added after the frame was published needs it converted now; only a size that
+    // some sink takes is converted.
+    if (full.valid && !full.frame.isValid() && m_fullSinks.load() > 0)
+        full.frame = frameLocked(m_full);
+    if (preview.valid && !preview.frame.isValid() && m_previewSinks.load() > 0)
+        preview.frame = frameLocked(m_preview);
     lock.unlock();
 
-    m_sinks.removeIf([](const QPointer<QVideoSink> &sink) { return sink.isNull(); });
-    m_sinkCount.store(int(m_sinks.size()));
-    if (pending.frame.isValid())
-        for (const QPointer<QVideoSink> &sink : std::as_const(m_sinks))
-            sink->setVideoFrame(pending.frame);
-    emit frameArrived(pending.arrivalClockNs, pending.preroll);
+    for (const Sink &known : std::as_const(m_sinks)) {
+        const bool takesPreview = known.size == Size::preview && previewStream;
+        const Pending &pending = takesPreview ? preview : full;
+        if (pending.valid && pending.frame.isValid())
+            known.sink->setVideoFrame(pending.frame);
+    }
+    if (full.valid)
+        emit frameArrived(full.arrivalClockNs, full.preroll);
 }
 
 void FrameHub::clear()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_sample) {
-        gst_sample_unref(m_sample);
-        m_sample = nullptr;
-    }
-    m_frame = QVideoFrame();
-    m_pending = Pending{};
+    reset(m_full);
+    reset(m_preview);
 }

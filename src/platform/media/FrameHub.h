@@ -1,6 +1,11 @@
 // The frames of one player: decoded once, handed to any number of QVideoSinks that may come
 // and go while the player runs, without touching its pipeline. Producers publish from any
 // thread; sinks get only the newest frame, on the main thread.
+//
+// Two sizes: the full frames the output windows show, and small preview frames for the control
+// window's cards, which a producer may publish besides (scaled where it decodes), so that a card
+// a few hundred pixels wide never uploads a full-size texture. A preview sink gets the full
+// frames for as long as no preview frame has been published.
 #pragma once
 
 #include <QImage>
@@ -19,12 +24,14 @@ class FrameHub : public QObject {
     Q_OBJECT
 
 public:
+    enum class Size { full, preview };
+
     explicit FrameHub(QObject *parent = nullptr);
     ~FrameHub() override;
 
     // Main thread. A sink is held weakly: one that is destroyed simply drops out. A new sink
-    // gets the current frame at once.
-    void addSink(QVideoSink *sink);
+    // gets the current frame of its size at once. Adding a known sink again changes its size.
+    void addSink(QVideoSink *sink, Size size = Size::full);
     void removeSink(QVideoSink *sink);
     int sinkCount() const;
 
@@ -45,6 +52,10 @@ public:
     // Any thread. Publishes a BGRA/BGRx sample; it is only converted when a sink wants it or
     // someone asks for the current frame.
     void publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll);
+    // Any thread. Publishes a small BGRA/BGRx sample for the preview sinks.
+    void publishPreviewSample(GstSample *sample, bool preroll);
+    // Any thread. Whether a producer publishes preview frames (from its first one on).
+    bool hasPreviewStream() const { return m_previewStream.load(); }
 
     // Any thread. Publishes a still picture as the current frame, in place of any sample (whose
     // decoder buffer is let go); null drops the current frame.
@@ -65,22 +76,40 @@ private:
         bool preroll = false;
         bool valid = false;
     };
+    // The newest frame of one size (its sample an owned reference, or the frame alone) and
+    // what waits for delivery.
+    struct Stream {
+        GstSample *sample = nullptr;
+        mutable QVideoFrame frame;
+        Pending pending;
+    };
+    struct Sink {
+        QPointer<QVideoSink> sink;
+        Size size = Size::full;
+    };
 
-    // Any thread. The two ways of publishing meet here; `sample` is null for a plain frame.
-    void store(const QVideoFrame &frame, GstSample *sample, qint64 arrivalClockNs, bool preroll);
+    // Any thread. Every way of publishing meets here; `sample` is null for a plain frame.
+    void store(Stream &stream, const QVideoFrame &frame, GstSample *sample, qint64 arrivalClockNs, bool preroll);
+    // Any thread: converts a sample of `stream` when one of `wanting` sinks is there.
+    QVideoFrame convertIfWanted(const Stream &stream, GstSample *sample, const std::atomic<int> &wanting) const;
     void deliver();
-    QVideoFrame frameLocked() const;
+    // Main thread: the sinks of each size counted again after a change of the list.
+    void countSinks();
+    static QVideoFrame frameLocked(const Stream &stream);
+    static void reset(Stream &stream);
 
     mutable QMutex m_mutex;
-    // Guarded by m_mutex: the newest sample (owned reference) or frame, and what waits for
-    // delivery to the sinks.
-    GstSample *m_sample = nullptr;
-    mutable QVideoFrame m_frame;
-    Pending m_pending;
+    // Guarded by m_mutex.
+    Stream m_full;
+    Stream m_preview;
     bool m_deliveryQueued = false;
 
-    QList<QPointer<QVideoSink>> m_sinks; // main thread only
-    std::atomic<int> m_sinkCount{0};
+    QList<Sink> m_sinks; // main thread only
+    // Sinks that take full frames (preview sinks too while there is no preview stream), and
+    // sinks that take preview frames.
+    std::atomic<int> m_fullSinks{0};
+    std::atomic<int> m_previewSinks{0};
+    std::atomic<bool> m_previewStream{false};
     std::atomic<quint64> m_frameCount{0};
     std::atomic<qint64> m_firstPlayed{-1};
 };

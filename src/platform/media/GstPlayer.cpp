@@ -62,9 +62,12 @@ struct GstPlayer::Relay {
     static GstBusSyncReply onBusMessage(GstBus *bus, GstMessage *message, gpointer data);
     static GstFlowReturn onPreroll(GstAppSink *sink, gpointer data);
     static GstFlowReturn onSample(GstAppSink *sink, gpointer data);
+    static GstFlowReturn onPreviewPreroll(GstAppSink *sink, gpointer data);
+    static GstFlowReturn onPreviewSample(GstAppSink *sink, gpointer data);
     static void release(gpointer data) { delete static_cast<std::shared_ptr<Relay> *>(data); }
     static Relay *from(gpointer data) { return static_cast<std::shared_ptr<Relay> *>(data)->get(); }
     void publish(GstSample *sample, bool preroll);
+    void publishPreview(GstSample *sample, bool preroll);
 };
 
 GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gpointer data)
@@ -103,6 +106,28 @@ void GstPlayer::Relay::publish(GstSample *sample, bool preroll)
     QReadLocker guard(&lock);
     if (hub)
         hub->publishSample(sample, arrival, preroll);
+}
+
+void GstPlayer::Relay::publishPreview(GstSample *sample, bool preroll)
+{
+    if (!sample)
+        return;
+    GstMiniPtr<GstSample> owned(sample);
+    QReadLocker guard(&lock);
+    if (hub)
+        hub->publishPreviewSample(sample, preroll);
+}
+
+GstFlowReturn GstPlayer::Relay::onPreviewPreroll(GstAppSink *sink, gpointer data)
+{
+    from(data)->publishPreview(gst_app_sink_pull_preroll(sink), true);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn GstPlayer::Relay::onPreviewSample(GstAppSink *sink, gpointer data)
+{
+    from(data)->publishPreview(gst_app_sink_pull_sample(sink), false);
+    return GST_FLOW_OK;
 }
 
 GstFlowReturn GstPlayer::Relay::onPreroll(GstAppSink *sink, gpointer data)
@@ -172,11 +197,17 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     GstPtr<GstElement> playbin = makeElement("playbin");
     GstPtr<GstElement> videoBin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("video-output"))));
     GstPtr<GstElement> flip = makeElement("videoflip");
+    GstPtr<GstElement> tee = makeElement("tee");
     GstPtr<GstElement> convert = makeElement("videoconvert");
     GstPtr<GstElement> queue = makeElement("queue");
     GstPtr<GstElement> appsink = makeElement("appsink");
+    GstPtr<GstElement> previewQueue = makeElement("queue");
+    GstPtr<GstElement> previewScale = makeElement("videoscale");
+    GstPtr<GstElement> previewConvert = makeElement("videoconvert");
+    GstPtr<GstElement> previewSink = makeElement("appsink");
     GstPtr<GstElement> audioSink = makeElement(options.audio == AudioOutput::device ? "autoaudiosink" : "fakesink");
-    if (!playbin || !flip || !convert || !queue || !appsink || !audioSink)
+    if (!playbin || !flip || !tee || !convert || !queue || !appsink || !previewQueue || !previewScale
+        || !previewConvert || !previewSink || !audioSink)
         return false;
 
     // The rotation tag of the file turns the picture; frames and size come out as shown.
@@ -186,8 +217,25 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
                  "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
     g_object_set(queue.get(), "max-size-buffers", guint(queuedFrames), "max-size-bytes", 0u, "max-size-time",
                  guint64(0), nullptr);
-    gst_bin_add_many(GST_BIN(videoBin.get()), flip.get(), convert.get(), queue.get(), appsink.get(), nullptr);
-    if (!gst_element_link_many(flip.get(), convert.get(), queue.get(), appsink.get(), nullptr))
+
+    // The preview branch: the control window's cards are a few hundred pixels wide, so they
+    // get frames scaled down here, in the decoding thread and ahead of their time like the full
+    // ones, instead of a full-size texture each. It never holds the pipeline back: its queue
+    // (one frame more than the main branch can run ahead) drops new frames rather than block,
+    // and its sink takes no part in prerolling (it still shows the prerolled frame).
+    GstMiniPtr<GstCaps> previewCaps(gst_caps_from_string(
+        "video/x-raw,format=(string)BGRx,width=(int)[16,640],height=(int)[16,640],pixel-aspect-ratio=(fraction)1/1"));
+    g_object_set(previewSink.get(), "caps", previewCaps.get(), "sync", TRUE, "async", FALSE, "max-buffers", 1u,
+                 "drop", TRUE, "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
+    g_object_set(previewQueue.get(), "max-size-buffers", guint(queuedFrames + 1), "max-size-bytes", 0u,
+                 "max-size-time", guint64(0), nullptr);
+    gst_util_set_object_arg(G_OBJECT(previewQueue.get()), "leaky", "upstream");
+
+    gst_bin_add_many(GST_BIN(videoBin.get()), flip.get(), tee.get(), convert.get(), queue.get(), appsink.get(),
+                     previewQueue.get(), previewScale.get(), previewConvert.get(), previewSink.get(), nullptr);
+    if (!gst_element_link_many(flip.get(), tee.get(), convert.get(), queue.get(), appsink.get(), nullptr)
+        || !gst_element_link_many(tee.get(), previewScale.get(), previewConvert.get(), previewQueue.get(),
+                                  previewSink.get(), nullptr))
         return false;
     GstPtr<GstPad> flipSink(gst_element_get_static_pad(flip.get(), "sink"));
     gst_element_add_pad(videoBin.get(), gst_ghost_pad_new("sink", flipSink.get()));
@@ -223,6 +271,11 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     callbacks.new_preroll = &Relay::onPreroll;
     callbacks.new_sample = &Relay::onSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(m_appsink), &callbacks, new std::shared_ptr<Relay>(m_relay),
+                               &Relay::release);
+    GstAppSinkCallbacks previewCallbacks{};
+    previewCallbacks.new_preroll = &Relay::onPreviewPreroll;
+    previewCallbacks.new_sample = &Relay::onPreviewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(previewSink.get()), &previewCallbacks, new std::shared_ptr<Relay>(m_relay),
                                &Relay::release);
     return true;
 }

@@ -1,11 +1,15 @@
 // The frame hub without a pipeline: fan-out to sinks that come and go, newest frame only.
 #include "FrameHub.h"
+#include "GstPtr.h"
+#include "MediaRuntime.h"
 #include "MediaTestSupport.h"
 
 #include <QSignalSpy>
 #include <QThread>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
+
+#include <gst/gst.h>
 
 #include <memory>
 
@@ -105,4 +109,38 @@ TEST_F(MediaFixture, SinksComeAndGoWithoutDisturbingTheOthers)
     hub.clear();
     EXPECT_TRUE(hub.currentImage().isNull());
     EXPECT_FALSE(hub.currentFrame().isValid());
+}
+
+TEST_F(MediaFixture, PreviewSinksTakeFullFramesUntilAPreviewStreamExists)
+{
+    FrameHub hub;
+    QVideoSink full, preview;
+    hub.addSink(&full);
+    hub.addSink(&preview, FrameHub::Size::preview);
+
+    // A producer without a preview stream (a fake, a still picture): everyone sees its frames.
+    hub.publish(solidFrame(0xff112233, 1));
+    ASSERT_TRUE(waitFor([&] { return preview.videoFrame().startTime() == 1; }, 2000));
+    EXPECT_EQ(full.videoFrame(), preview.videoFrame());
+    EXPECT_FALSE(hub.hasPreviewStream());
+
+    // Once preview frames come, preview sinks take only those and full sinks never do.
+    ASSERT_TRUE(MediaRuntime::ensureInitialized());
+    GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw,format=BGRx,width=4,height=2,framerate=30/1"));
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, 4 * 2 * 4, nullptr);
+    GST_BUFFER_PTS(buffer) = 2 * GST_SECOND;
+    GstMiniPtr<GstSample> small(gst_sample_new(buffer, caps.get(), nullptr, nullptr));
+    gst_buffer_unref(buffer);
+    hub.publishPreviewSample(small.get(), false);
+    ASSERT_TRUE(waitFor([&] { return preview.videoFrame().size() == QSize(4, 2); }, 2000));
+    EXPECT_TRUE(hub.hasPreviewStream());
+    hub.publish(solidFrame(0xff445566, 3));
+    ASSERT_TRUE(waitFor([&] { return full.videoFrame().startTime() == 3; }, 2000));
+    EXPECT_EQ(preview.videoFrame().size(), QSize(4, 2)) << "no full frame reaches a preview sink any more";
+    EXPECT_EQ(hub.currentImage().size(), QSize(16, 8)) << "the current image stays the full frame";
+
+    // A sink that comes later gets the newest frame of its size at once.
+    QVideoSink latePreview;
+    hub.addSink(&latePreview, FrameHub::Size::preview);
+    EXPECT_EQ(latePreview.videoFrame().size(), QSize(4, 2));
 }

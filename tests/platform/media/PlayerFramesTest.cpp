@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QVideoSink>
 
+#include <cstdlib>
+
 using namespace MediaTest;
 
 namespace {
@@ -67,4 +69,38 @@ TEST_F(MediaFixture, CurrentImageIsTheShownPicture)
     EXPECT_GT(left.green(), 150);
     EXPECT_GT(left.blue(), 150);
     EXPECT_EQ(rotated->frameHub()->currentImage().size(), QSize(360, 640));
+}
+
+TEST_F(MediaFixture, PreviewSinksGetSmallFramesOfTheSameMoment)
+{
+    auto wide = openReady(QStringLiteral("fhd-1920x1080-2s.mp4"));
+    auto rotated = openReady(QStringLiteral("rotated-640x360-90.mp4"));
+    QVideoSink full, preview, rotatedPreview;
+    wide->frameHub()->addSink(&full);
+    wide->frameHub()->addSink(&preview, FrameHub::Size::preview);
+    rotated->frameHub()->addSink(&rotatedPreview, FrameHub::Size::preview);
+
+    bool sought = false;
+    wide->seekTo(1.0, [&](bool done) { sought = done; });
+    ASSERT_TRUE(waitFor([&] {
+        return sought && preview.videoFrame().size() == QSize(640, 360)
+            && std::abs(preview.videoFrame().startTime() - full.videoFrame().startTime()) < 1000;
+    }, 10000)) << preview.videoFrame().size().width() << "x" << preview.videoFrame().size().height();
+    EXPECT_TRUE(wide->frameHub()->hasPreviewStream());
+    EXPECT_EQ(full.videoFrame().size(), QSize(1920, 1080)) << "the output windows keep full frames";
+    EXPECT_NEAR(preview.videoFrame().startTime() / 1e6, 1.0, frameSeconds);
+    // Scaled as shown: the turned picture stays upright and within the preview size.
+    ASSERT_TRUE(waitFor([&] { return rotatedPreview.videoFrame().isValid(); }, 5000));
+    const QSize turned = rotatedPreview.videoFrame().size();
+    EXPECT_LE(turned.height(), 640);
+    EXPECT_GT(turned.height(), turned.width());
+
+    // While playing, the preview follows the full frames.
+    wide->play();
+    QTest::qWait(400);
+    wide->pause();
+    ASSERT_TRUE(waitFor([&] {
+        return std::abs(preview.videoFrame().startTime() - full.videoFrame().startTime()) < 1000;
+    }, 3000));
+    EXPECT_GT(full.videoFrame().startTime() / 1e6, 1.0 + frameSeconds);
 }
