@@ -26,9 +26,6 @@ Rectangle {
     readonly property string badgeText: CardLogic.badge(track.resolved, track.extraResolved.length, engine.screensLive)
     readonly property var contextEntries: CardLogic.contextMenu(isPlaylist, engine.simpleMode, engine.targets)
 
-    // Reveals the file in the file manager; the window that holds the cards provides it.
-    signal revealRequested(url file)
-
     // Above the other cards while its drag image moves over them.
     z: ghost.Drag.active ? 10 : 0
     implicitWidth: 300
@@ -68,7 +65,7 @@ Rectangle {
         case "remove": engine.removeTrack(track); break
         case "unassign": engine.unassign(track); break
         case "assign": engine.assignTo(track, entry.target); break
-        case "reveal": card.revealRequested(track.url); break
+        case "reveal": FileManager.reveal(track.url); break
         }
     }
 

@@ -1,6 +1,8 @@
 // The track cards, the playlist panels and the list rows on the offscreen platform, on an
 // engine of fakes with two monitors: what each mode shows, mute, removal, the monitor picker,
 // clicks and a reorder by dragging.
+#include "FileManagerQml.h"
+#include "FileRevealer.h"
 #include "OutputsFixture.h"
 #include "OutputQml.h"
 
@@ -83,6 +85,11 @@ Window {
     }
 }
 )";
+
+struct RecordingRevealer : FileRevealer {
+    void reveal(const QString &filePath) override { revealed.append(filePath); }
+    QStringList revealed;
+};
 
 class TrackCardTest : public ::testing::Test {
 protected:
@@ -214,6 +221,13 @@ TEST_F(TrackCardTest, AdvancedShowCardSaysWhereTheVideoIsAndOffersItsMenus)
     EXPECT_FALSE(shown->resolved());
     EXPECT_EQ(text(part(b, "monitorPicker")), QStringLiteral("Screen 2 \u2014 DELL U2720Q \u00b7 1920\u00d71080"));
     EXPECT_EQ(text(part(a, "badgeText")), QStringLiteral("Not Shown"));
+
+    // "Show in File Manager" reveals the card's own file.
+    RecordingRevealer revealer;
+    qml.singletonInstance<FileManagerQml *>(qmlTypeId("Vantelo.Control", 1, 0, "FileManager"))->setRevealer(&revealer);
+    const QVariantList entries = a->property("contextEntries").toList();
+    QMetaObject::invokeMethod(a, "act", Q_ARG(QVariant, entries.at(5)));
+    EXPECT_EQ(revealer.revealed, QStringList{shown->url().toLocalFile()});
 
     // Blackout dims only the shown previews; going live turns the badge red and says so.
     engine->setBlackout(true);

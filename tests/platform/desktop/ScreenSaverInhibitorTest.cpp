@@ -1,11 +1,10 @@
 // The screensaver inhibition over a private D-Bus session bus with a stand-in for the desktop's
 // screensaver service: what is asked, that the cookie is given back, and silence without one.
 #include "DBusScreenSaverInhibitor.h"
+#include "PrivateBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,35 +23,6 @@ QCoreApplication &application()
     static QCoreApplication app(argc, argv);
     return app;
 }
-
-// A session bus of this test's own, ended with the test.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            return;
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        if (!QTest::qWaitFor([this] { return m_daemon.canReadLine(); }, 5000))
-            return;
-        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished(2000);
-    }
-
-    QDBusConnection connect(const QString &name) const { return QDBusConnection::connectToBus(address, name); }
-
-    QString address;
-
-private:
-    QProcess m_daemon;
-};
 
 class FakeScreenSaver : public QObject {
     Q_OBJECT
