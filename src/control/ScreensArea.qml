@@ -27,8 +27,12 @@ Item {
     readonly property int columns: Math.max(1, Math.floor((width - 40 + 18) / (300 + 18)))
     readonly property real cellWidth: Math.floor((width - 22) / columns)
     readonly property real cardWidth: Math.min(560, cellWidth - 18)
-    // A card's height for its width: its 16:9 picture and the rows below it.
-    readonly property real cardHeight: Math.round(cardWidth * 9 / 16) + 96
+    // A card's height for its width, as TrackCard lays itself out: padding, its 16:9 picture,
+    // the name row, room for a two-line aspect warning and, in a playlist or the advanced show,
+    // the row under it.
+    readonly property bool cardRowShown: engine.isPlaylist || !engine.simpleMode
+    readonly property real cardHeight: 24 + Math.max(120, Math.round((cardWidth - 24) * 9 / 16)) + 44 + 38
+                                       + (cardRowShown ? 36 : 0)
 
     GridView {
         id: grid
@@ -62,12 +66,15 @@ Item {
 
             width: grid.cellWidth
             height: grid.cellHeight
+            z: card.dragging ? 10 : 0
 
-            TrackCardPlaceholder {
+            TrackCard {
+                id: card
                 objectName: "trackCard"
                 x: (cell.width - width) / 2
                 width: area.cardWidth
                 height: area.cardHeight
+                engine: area.engine
                 track: cell.track
             }
         }
@@ -94,7 +101,19 @@ Item {
                     objectName: "playlistPanels"
                     width: parent.width
                     visible: area.engine.isPlaylist
-                    spacing: 18
+                    spacing: 12
+
+                    PlaylistScreensRow {
+                        objectName: "playlistScreensRow"
+                        width: parent.width
+                        engine: area.engine
+                    }
+                    PlaylistBar {
+                        objectName: "playlistBar"
+                        width: parent.width
+                        visible: area.hasTracks
+                        engine: area.engine
+                    }
                 }
 
                 EmptyVideosView {
@@ -114,10 +133,10 @@ Item {
 
                     Repeater {
                         model: area.listLayout ? area.engine.tracks : null
-                        delegate: TrackCardPlaceholder {
+                        delegate: PlaylistRow {
                             objectName: "playlistRow"
                             width: playlistList.width
-                            height: 44
+                            engine: area.engine
                         }
                     }
                     ToolbarButton {

@@ -26,8 +26,10 @@ Rectangle {
     readonly property string badgeText: CardLogic.badge(track.resolved, track.extraResolved.length, engine.screensLive)
     readonly property var contextEntries: CardLogic.contextMenu(isPlaylist, engine.simpleMode, engine.targets)
 
-    // Above the other cards while its drag image moves over them.
-    z: ghost.Drag.active ? 10 : 0
+    // Its drag image is moving: whatever holds the card raises it above the others meanwhile.
+    readonly property bool dragging: ghost.Drag.active
+
+    z: dragging ? 10 : 0
     implicitWidth: 300
     implicitHeight: content.implicitHeight + 24
     radius: 14
@@ -88,7 +90,9 @@ Rectangle {
             id: previewFrame
             objectName: "previewFrame"
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.max(120, width / aspect)
+            // The frame is 16:9 of the card's width, so that cards of one grid row line up; the
+            // picture keeps its output's shape inside it.
+            Layout.preferredHeight: Math.max(120, Math.round(width * 9 / 16))
 
             readonly property real aspect: CardLogic.previewAspect(card.track.resolved)
 

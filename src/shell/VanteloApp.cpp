@@ -4,6 +4,7 @@
 #include "AppVersion.h"
 #include "DarkTheme.h"
 #include "MenuModel.h"
+#include "OutputQml.h"
 #include "PlayerEngine.h"
 #include "QrImageProvider.h"
 #include "QuitSignals.h"
@@ -66,6 +67,8 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     MenuModel menus(delegate.engine(), menuActions(delegate));
     QObject::connect(&menus, &MenuModel::menuOpenChanged, &delegate.textEditing(), &TextEditing::setMenuOpen);
 
+    // The control window's live previews draw with the output windows' VideoView.
+    OutputQml::registerTypes();
     QQmlApplicationEngine qml;
     qml.addImageProvider(QString::fromLatin1(QrImageProvider::name), new QrImageProvider); // owned by the QML engine
     qml.setInitialProperties({{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&delegate.engine())},

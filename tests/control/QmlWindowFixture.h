@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EngineFixture.h"
+#include "OutputQml.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -23,6 +24,8 @@ inline QGuiApplication &guiApplication()
             qputenv("QT_QPA_PLATFORM", "offscreen");
         if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
             qputenv("QT_QUICK_BACKEND", "software");
+        // The cards' live previews draw with the output windows' VideoView.
+        OutputQml::registerTypes();
         static int argc = 1;
         static char name[] = "control-qml-test";
         static char *argv[] = {name, nullptr};
