@@ -142,8 +142,9 @@ Rectangle {
         ToolButton {
             objectName: "removeButton"
             visible: row.engine.isPlaylist
-            implicitWidth: 26
+            implicitWidth: 24
             implicitHeight: 22
+            padding: 2
             focusPolicy: Qt.NoFocus
             ToolTip.visible: hovered
             ToolTip.text: "Remove from playlist"

@@ -46,6 +46,10 @@ Item {
         cellHeight: area.cardHeight + 18
         model: area.gridLayout ? area.engine.tracks : null
         boundsBehavior: Flickable.StopAtBounds
+        // Nothing is "current" in the grid: following a current item scrolled the strip away
+        // when the first videos arrived.
+        highlightFollowsCurrentItem: false
+        currentIndex: -1
         flickableDirection: Flickable.VerticalFlick
         clip: true
         ScrollBar.vertical: ScrollBar {}

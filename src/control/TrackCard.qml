@@ -275,8 +275,9 @@ Rectangle {
                 objectName: "removeButton"
                 Layout.alignment: Qt.AlignTop
                 visible: !card.simpleShow
-                implicitWidth: 26
+                implicitWidth: 24
                 implicitHeight: 22
+                padding: 2
                 focusPolicy: Qt.NoFocus
                 ToolTip.visible: hovered
                 ToolTip.text: "Remove from session"

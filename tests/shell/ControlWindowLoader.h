@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MenuModel.h"
+#include "OutputQml.h"
 #include "PlayerEngine.h"
 
 #include <QQmlComponent>
@@ -32,7 +33,13 @@ inline MenuActions quietActions(std::function<void()> quit = [] {})
 // Null, with a test failure naming the QML error, when the window cannot be made.
 inline std::unique_ptr<QQuickWindow> load(QQmlEngine &qml, PlayerEngine &engine, MenuModel &menus)
 {
+    // As the program does: the cards' live previews draw with the output windows' VideoView.
+    OutputQml::registerTypes();
     QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/ControlWindow.qml")));
+    if (!component.isReady()) {
+        ADD_FAILURE() << component.errorString().toStdString();
+        return nullptr;
+    }
     std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
         {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&engine)},
          {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(&menus)}})));
