@@ -4,8 +4,8 @@
 // main thread's stalls seen by a 5 ms probe timer, and how far a card's picture is from the
 // output window's picture of the same track.
 //
-// To measure another view of the control window, add its setup to `prepare` (or pass a QML file
-// of your own with --qml; it gets the engine as the required property `engine`).
+// The whole control view is measured, so a view added to it is measured too; --qml measures a
+// QML window of your own instead (it gets the engine as the required property `engine`).
 #include "AppServices.h"
 #include "BenchSupport.h"
 #include "MemorySettingsStore.h"
@@ -46,7 +46,7 @@ import Vantelo.Control
 Window {
     id: root
     required property QtObject engine
-    width: 1600; height: 1000; visible: true
+    width: 1600; height: 1100; visible: true
     ControlView { anchors.fill: parent; engine: root.engine }
 }
 )";

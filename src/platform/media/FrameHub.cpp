@@ -195,6 +195,7 @@ void FrameHub::publish(const QVideoFrame &frame, qint64 arrivalClockNs, bool pre
 {
     m_frameCount.fetch_add(1);
     store(m_full, frame, nullptr, arrivalClockNs, preroll);
+    store(m_preview, frame, nullptr, -1, preroll);
 }
 
 void FrameHub::publishImage(const QImage &image)

@@ -5,7 +5,7 @@
 // Two sizes: the full frames the output windows show, and small preview frames for the control
 // window's cards, which a producer may publish besides (scaled where it decodes), so that a card
 // a few hundred pixels wide never uploads a full-size texture. A preview sink gets the full
-// frames for as long as no preview frame has been published.
+// samples for as long as no preview sample has been published, and every plain frame.
 #pragma once
 
 #include <QImage>
@@ -47,7 +47,9 @@ public:
     qint64 firstPlayedFrameTime() const { return m_firstPlayed.load(); }
     void resetFirstPlayedFrameTime() { m_firstPlayed.store(-1); }
 
-    // Any thread. Publishes a frame; `arrivalClockNs` is when it reached the producer's sink.
+    // Any thread. Publishes a frame for the sinks of both sizes (a still picture of a player
+    // without a live pipeline, a test's frame); `arrivalClockNs` is when it reached the
+    // producer's sink.
     void publish(const QVideoFrame &frame, qint64 arrivalClockNs = -1, bool preroll = false);
     // Any thread. Publishes a BGRA/BGRx sample; it is only converted when a sink wants it or
     // someone asks for the current frame.

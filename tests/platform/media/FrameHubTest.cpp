@@ -111,36 +111,49 @@ TEST_F(MediaFixture, SinksComeAndGoWithoutDisturbingTheOthers)
     EXPECT_FALSE(hub.currentFrame().isValid());
 }
 
+// A BGRx sample as an appsink hands it over, `width` by 2 pixels at `seconds`.
+GstMiniPtr<GstSample> sample(int width, int seconds)
+{
+    GstMiniPtr<GstCaps> caps(gst_caps_from_string(
+        QStringLiteral("video/x-raw,format=BGRx,width=%1,height=2,framerate=30/1").arg(width).toUtf8().constData()));
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, gsize(width) * 2 * 4, nullptr);
+    gst_buffer_memset(buffer, 0, 0x80, gsize(width) * 2 * 4);
+    GST_BUFFER_PTS(buffer) = GstClockTime(seconds) * GST_SECOND;
+    GstMiniPtr<GstSample> made(gst_sample_new(buffer, caps.get(), nullptr, nullptr));
+    gst_buffer_unref(buffer);
+    return made;
+}
+
 TEST_F(MediaFixture, PreviewSinksTakeFullFramesUntilAPreviewStreamExists)
 {
+    ASSERT_TRUE(MediaRuntime::ensureInitialized());
     FrameHub hub;
     QVideoSink full, preview;
     hub.addSink(&full);
     hub.addSink(&preview, FrameHub::Size::preview);
 
-    // A producer without a preview stream (a fake, a still picture): everyone sees its frames.
-    hub.publish(solidFrame(0xff112233, 1));
-    ASSERT_TRUE(waitFor([&] { return preview.videoFrame().startTime() == 1; }, 2000));
+    // A producer without a preview stream: everyone sees its frames.
+    hub.publishSample(sample(16, 1).get(), 1, false);
+    ASSERT_TRUE(waitFor([&] { return preview.videoFrame().width() == 16; }, 2000));
     EXPECT_EQ(full.videoFrame(), preview.videoFrame());
     EXPECT_FALSE(hub.hasPreviewStream());
 
     // Once preview frames come, preview sinks take only those and full sinks never do.
-    ASSERT_TRUE(MediaRuntime::ensureInitialized());
-    GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw,format=BGRx,width=4,height=2,framerate=30/1"));
-    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, 4 * 2 * 4, nullptr);
-    GST_BUFFER_PTS(buffer) = 2 * GST_SECOND;
-    GstMiniPtr<GstSample> small(gst_sample_new(buffer, caps.get(), nullptr, nullptr));
-    gst_buffer_unref(buffer);
-    hub.publishPreviewSample(small.get(), false);
-    ASSERT_TRUE(waitFor([&] { return preview.videoFrame().size() == QSize(4, 2); }, 2000));
+    hub.publishPreviewSample(sample(4, 2).get(), false);
+    ASSERT_TRUE(waitFor([&] { return preview.videoFrame().width() == 4; }, 2000));
     EXPECT_TRUE(hub.hasPreviewStream());
-    hub.publish(solidFrame(0xff445566, 3));
-    ASSERT_TRUE(waitFor([&] { return full.videoFrame().startTime() == 3; }, 2000));
-    EXPECT_EQ(preview.videoFrame().size(), QSize(4, 2)) << "no full frame reaches a preview sink any more";
-    EXPECT_EQ(hub.currentImage().size(), QSize(16, 8)) << "the current image stays the full frame";
+    hub.publishSample(sample(16, 3).get(), 3, false);
+    ASSERT_TRUE(waitFor([&] { return full.videoFrame().startTime() == 3000000; }, 2000));
+    EXPECT_EQ(preview.videoFrame().width(), 4) << "no full frame reaches a preview sink any more";
+    EXPECT_EQ(hub.currentImage().width(), 16) << "the current image stays the full frame";
 
     // A sink that comes later gets the newest frame of its size at once.
     QVideoSink latePreview;
     hub.addSink(&latePreview, FrameHub::Size::preview);
-    EXPECT_EQ(latePreview.videoFrame().size(), QSize(4, 2));
+    EXPECT_EQ(latePreview.videoFrame().width(), 4);
+
+    // A plain frame (a still picture of a player without a live pipeline) reaches both sizes.
+    hub.publish(solidFrame(0xff445566, 5));
+    ASSERT_TRUE(waitFor([&] { return preview.videoFrame().startTime() == 5 && full.videoFrame().startTime() == 5; },
+                        2000));
 }
