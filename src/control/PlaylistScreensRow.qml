@@ -56,14 +56,12 @@ Rectangle {
                 target: modelData
             }
         }
-        Button {
+        BarButton {
             objectName: "allMonitorsButton"
+            implicitHeight: 26
             visible: row.externalCount >= 2
             text: "All Monitors"
-            focusPolicy: Qt.NoFocus
-            ToolTip.visible: hovered
-            ToolTip.text: "Play on every connected monitor"
-            ToolTip.delay: 600
+            help: "Play on every connected monitor"
             onClicked: row.engine.setAllPlaylistScreens()
         }
         Item { Layout.fillWidth: true }

@@ -5,6 +5,7 @@
 #include "FileRevealer.h"
 #include "OutputsFixture.h"
 #include "OutputQml.h"
+#include "QmlWindowFixture.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -28,21 +29,6 @@ inline void PrintTo(const QString &text, std::ostream *out)
 }
 
 namespace {
-
-QGuiApplication &guiApplication()
-{
-    static QGuiApplication *app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-            qputenv("QT_QUICK_BACKEND", "software");
-        static int argc = 1;
-        static char name[] = "track-card-test";
-        static char *argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv); // kept for the whole test process
-    }();
-    return *app;
-}
 
 // The cards in a grid as the screens area lays them out, the playlist panels above them, and
 // the compact rows beside them.
@@ -115,18 +101,9 @@ protected:
         return outputs.track(name, wanted);
     }
 
-    // Through the visual tree: delegates made by a Repeater are not QObject children of it.
     static QQuickItem *findItem(QQuickItem *within, const QString &name)
     {
-        if (!within)
-            return nullptr;
-        for (QQuickItem *child : within->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
+        return qobject_cast<QQuickItem *>(findNamed(within, name));
     }
     QQuickItem *card(const QString &name) const
     {

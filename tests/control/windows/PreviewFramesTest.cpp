@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 #include "GstPlayerFactory.h"
 #include "OutputQml.h"
+#include "QmlWindowFixture.h"
 #include "QuickOutputDisplayFactory.h"
 #include "TestDisplay.h"
 
@@ -111,13 +112,7 @@ protected:
 
     static QQuickItem *findItem(QQuickItem *within, const QString &name)
     {
-        for (QQuickItem *child : within->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
+        return qobject_cast<QQuickItem *>(findNamed(within, name));
     }
 
     // Waits until both pictures show `colour`; says what each showed last.
