@@ -195,6 +195,11 @@ VideoTrack *PlayerEngine::makeTrack(const QUrl &url)
             if (m_observingEnds && from)
                 itemEnded(from);
         });
+        // The video plays on; the operator hears why the sound stopped.
+        connect(player, &MediaPlayer::audioOutputFailed, this, [this, name = track->fileName()] {
+            setMessage(QStringLiteral("Sound output failed for “") + name
+                       + QStringLiteral("” · the video plays on without sound"));
+        });
     }
     return track;
 }

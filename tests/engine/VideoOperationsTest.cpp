@@ -1,6 +1,8 @@
 // Adding, removing, ordering and assigning videos, and the monitors of a playlist.
 #include "SessionFixture.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -133,6 +135,30 @@ TEST_F(VideoOperationsTest, AMissingVideoFileStillBecomesATrack)
     ASSERT_EQ(f.engine().tracks().size(), 1);
     EXPECT_EQ(f.engine().tracks().at(0)->problemText(), QStringLiteral("File not found"));
     EXPECT_EQ(f.engine().message(), QStringLiteral("Added 1 video"));
+}
+
+TEST_F(VideoOperationsTest, ALostSoundOutputIsSaidOnceAndTheVideoPlaysOn)
+{
+    f.make(Monitors::withExternals(1));
+    const QList<VideoTrack *> added = f.add({QStringLiteral("a.mp4"), QStringLiteral("b.mp4")});
+    FakeMediaPlayer *player = EngineFixture::fake(added.at(1));
+    player->setReady(30);
+    processEvents();
+    player->play();
+    const int pauses = player->pauseCount;
+    QSignalSpy messages(&f.engine(), &PlayerEngine::messageChanged);
+
+    player->failAudio();
+
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(f.engine().message(),
+              QStringLiteral("Sound output failed for “b.mp4” · the video plays on without sound"));
+    EXPECT_EQ(player->status(), MediaPlayer::Status::ready);
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->pauseCount, pauses);
+    processEvents();
+    EXPECT_EQ(added.at(1)->problemText(), QString());
+    EXPECT_EQ(messages.count(), 1);
 }
 
 TEST_F(VideoOperationsTest, ThePanelAddsTheChosenVideosAndCancelDoesNothing)

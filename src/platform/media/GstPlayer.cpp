@@ -1,5 +1,6 @@
 #include "GstPlayer.h"
 
+#include "AudioOutputBin.h"
 #include "FrameHub.h"
 #include "GstPtr.h"
 #include "MediaInspector.h"
@@ -55,6 +56,7 @@ struct GstPlayer::Relay {
     GstPlayer *player = nullptr;
     FrameHub *hub = nullptr;
     GstElement *pipeline = nullptr;
+    std::shared_ptr<AudioOutputBin> audio;
     quint64 generation = 0;
 
     // GStreamer callbacks. Bus messages hop to the main thread; frames go to the hub, which
@@ -75,7 +77,9 @@ GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gp
     Relay *relay = from(data);
     const GstMessageType type = GST_MESSAGE_TYPE(message);
     const bool fromPipeline = GST_MESSAGE_SRC(message) == GST_OBJECT_CAST(relay->pipeline);
-    const bool wanted = type == GST_MESSAGE_ERROR
+    // A failure of the sound output costs the sound only; its bin keeps the error to itself.
+    const bool audioFailure = AudioOutputBin::isFailure(message);
+    const bool wanted = type == GST_MESSAGE_ERROR || audioFailure
         || (fromPipeline && (type == GST_MESSAGE_ASYNC_DONE || type == GST_MESSAGE_EOS))
         || type == GST_MESSAGE_DURATION_CHANGED;
     if (type == GST_MESSAGE_WARNING) {
@@ -88,9 +92,14 @@ GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gp
         QReadLocker guard(&relay->lock);
         if (GstPlayer *player = relay->player) {
             std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
-            QMetaObject::invokeMethod(player, [self = QPointer(player), held, generation = relay->generation] {
-                if (self)
-                    self->handleMessage(generation, held.get()); // main thread from here on
+            QMetaObject::invokeMethod(player, [self = QPointer(player), held, audioFailure,
+                                               generation = relay->generation] {
+                if (!self)
+                    return;
+                if (audioFailure) // main thread from here on
+                    self->handleAudioFailure(generation, held.get());
+                else
+                    self->handleMessage(generation, held.get());
             }, Qt::QueuedConnection);
         }
     }
@@ -205,9 +214,14 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     GstPtr<GstElement> previewScale = makeElement("videoscale");
     GstPtr<GstElement> previewConvert = makeElement("videoconvert");
     GstPtr<GstElement> previewSink = makeElement("appsink");
-    GstPtr<GstElement> audioSink = makeElement(options.audio == AudioOutput::device ? "autoaudiosink" : "fakesink");
+    GstPtr<GstElement> audioSink = options.makeAudioSink
+        ? options.makeAudioSink()
+        : makeElement(options.audio == AudioOutput::device ? "autoaudiosink" : "fakesink");
+    if (audioSink && !options.makeAudioSink && options.audio == AudioOutput::none)
+        g_object_set(audioSink.get(), "sync", TRUE, nullptr); // keeps the audio branch on the clock
+    std::shared_ptr<AudioOutputBin> audio = AudioOutputBin::make(std::move(audioSink));
     if (!playbin || !flip || !tee || !convert || !queue || !appsink || !previewQueue || !previewScale
-        || !previewConvert || !previewSink || !audioSink)
+        || !previewConvert || !previewSink || !audio)
         return false;
 
     // The rotation tag of the file turns the picture; frames and size come out as shown.
@@ -240,12 +254,9 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     GstPtr<GstPad> flipSink(gst_element_get_static_pad(flip.get(), "sink"));
     gst_element_add_pad(videoBin.get(), gst_ghost_pad_new("sink", flipSink.get()));
 
-    if (options.audio == AudioOutput::none)
-        g_object_set(audioSink.get(), "sync", TRUE, nullptr); // keeps the audio branch on the clock
-
     // No subtitles, no visualisation; our own bin converts the video.
     gst_util_set_object_arg(G_OBJECT(playbin.get()), "flags", "video+audio+soft-volume+native-video");
-    g_object_set(playbin.get(), "uri", uri.get(), "video-sink", videoBin.get(), "audio-sink", audioSink.get(),
+    g_object_set(playbin.get(), "uri", uri.get(), "video-sink", videoBin.get(), "audio-sink", audio->element(),
                  "volume", double(m_volume), "mute", gboolean(m_muted), nullptr);
 
     // One clock for every player, and the base time is ours: with no start time the pipeline
@@ -256,11 +267,13 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     m_pipeline = std::move(playbin);
     m_appsink = appsink.get(); // the pipeline keeps it alive
     m_runningTime = 0;
+    m_audioLost = false;
 
     m_relay = std::make_shared<Relay>();
     m_relay->player = this;
     m_relay->hub = m_hub.get();
     m_relay->pipeline = m_pipeline.get();
+    m_relay->audio = std::move(audio);
     m_relay->generation = ++m_pipelineGeneration;
 
     GstPtr<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
@@ -710,6 +723,18 @@ void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
     default:
         break;
     }
+}
+
+void GstPlayer::handleAudioFailure(quint64 generation, GstMessage *message)
+{
+    if (m_status == Status::failed || generation != m_pipelineGeneration || !m_pipeline || m_audioLost)
+        return;
+    m_audioLost = true;
+    qCWarning(lcMedia).noquote() << "sound output failed, playing on without sound:" << m_filePath << "-"
+                                 << AudioOutputBin::failureText(message);
+    // The failed sink is stopped off the main thread, in order with the pipeline's other steps.
+    m_strand->post([audio = m_relay->audio] { audio->replaceWithSilentSink(); });
+    emit audioOutputFailed();
 }
 
 void GstPlayer::handleAsyncDone()

@@ -17,10 +17,12 @@
 #include <QSize>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class AudioOutputBin;
 class FrameHub;
 
 class GstPlayer final : public MediaPlayer {
@@ -35,6 +37,8 @@ public:
         AudioOutput audio = AudioOutput::device;
         // Opens its pipeline at once; false: inspects the file and waits for setNeeded(true).
         bool needed = true;
+        // Tests only: makes the element that takes the place of the audio sink in each pipeline.
+        std::function<GstPtr<GstElement>()> makeAudioSink;
     };
     // The still picture of a player without a pipeline fits this box.
     static constexpr QSize stillBox{480, 270};
@@ -86,6 +90,7 @@ private:
     void seekRefused(quint64 generation);
     bool buildPipeline(const QString &filePath, const Options &options);
     void handleMessage(quint64 generation, GstMessage *message);
+    void handleAudioFailure(quint64 generation, GstMessage *message);
     void handleAsyncDone();
     void handleEndOfStream();
     void fail(const QString &reason);
@@ -107,6 +112,8 @@ private:
     GstElement *m_appsink = nullptr; // borrowed from the pipeline
     // Counts the pipelines built; what an earlier pipeline still reports is ignored.
     quint64 m_pipelineGeneration = 0;
+    // The audio branch of this pipeline failed: it plays on with a silent sink.
+    bool m_audioLost = false;
 
     bool m_needed = true;
     bool m_inspecting = false;

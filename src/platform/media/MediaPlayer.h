@@ -89,6 +89,10 @@ signals:
     // The stream reached its end while playing: the player has paused itself at the end.
     // Reported once per arrival at the end.
     void endOfStream();
+    // The sound output failed (an audio interface went away, the sound server restarted): the
+    // player goes on playing the picture without sound. Reported once per failure; a decoder
+    // built again later tries the sound device again.
+    void audioOutputFailed();
 };
 
 // Makes the players of the engine; the engine holds one factory for its lifetime.

@@ -44,6 +44,7 @@ public:
     void setCurrentTime(double seconds) { m_time = seconds; }
     void setClockNow(qint64 ns) { m_clockNow = ns; }
     void reachEnd();
+    void failAudio() { emit audioOutputFailed(); }
     // Completes every held seek and preroll, in order.
     void completeAll(bool finished = true);
 

@@ -15,6 +15,7 @@ public:
     {
         connect(m_inner.get(), &MediaPlayer::statusChanged, this, &MediaPlayer::statusChanged);
         connect(m_inner.get(), &MediaPlayer::endOfStream, this, &MediaPlayer::endOfStream);
+        connect(m_inner.get(), &MediaPlayer::audioOutputFailed, this, &MediaPlayer::audioOutputFailed);
     }
 
     Status status() const override { return m_inner->status(); }

@@ -438,3 +438,79 @@ TEST_F(MediaFixture, VolumeAndMuteAreKeptOnEveryPlayer)
         EXPECT_FLOAT_EQ(player->volume(), 1.0f);
     }
 }
+
+// ---- The sound output fails, the picture plays on ----------------------------------------------
+
+namespace {
+
+// A player whose sound sink fails after `buffers` buffers, as an unplugged audio interface does;
+// `made` counts the sinks its pipelines asked for.
+std::unique_ptr<GstPlayer> openWithFailingSound(const QString &name, int buffers, int *made)
+{
+    GstPlayer::Options options{GstPlayer::AudioOutput::none};
+    options.makeAudioSink = [buffers, made] {
+        ++*made;
+        const QByteArray description = "identity error-after=" + QByteArray::number(buffers) + " ! fakesink sync=true";
+        GError *error = nullptr;
+        GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
+        GErrorPtr owned(error);
+        return GstPtr<GstElement>(bin ? GST_ELEMENT(gst_object_ref_sink(bin)) : nullptr);
+    };
+    return std::make_unique<GstPlayer>(clip(name), options);
+}
+
+} // namespace
+
+class GstPlayerSoundFailureTest : public MediaFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GstPlayerSoundFailureTest, ThePicturePlaysOnToTheEndAndTheFailureIsReportedOnce)
+{
+    int made = 0;
+    auto player = openWithFailingSound(QStringLiteral("sd-640x480-3s.mp4"), GetParam(), &made);
+    QSignalSpy soundSpy(player.get(), &MediaPlayer::audioOutputFailed);
+    QSignalSpy endSpy(player.get(), &MediaPlayer::endOfStream);
+    ASSERT_TRUE(waitForStatus(*player));
+    ASSERT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return soundSpy.count() > 0; }, 10000));
+
+    // Frames keep coming and the position moves on after the failure.
+    FrameHub *hub = player->frameHub();
+    const quint64 frames = hub->frameCount();
+    const double position = player->currentTime();
+    EXPECT_TRUE(waitFor([&] { return hub->frameCount() >= frames + 10 && player->currentTime() > position + 0.2; },
+                        10000));
+    ASSERT_TRUE(waitFor([&] { return endSpy.count() > 0; }, 10000));
+    EXPECT_EQ(player->status(), Status::ready);
+    EXPECT_NEAR(player->currentTime(), player->duration(), frameSeconds);
+    QTest::qWait(200);
+    EXPECT_EQ(endSpy.count(), 1);
+    EXPECT_EQ(soundSpy.count(), 1);
+
+    // The silent sink holds up no seek and takes its part in the end of the stream.
+    ASSERT_TRUE(seekAndWait(*player, 2.5));
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return endSpy.count() == 2; }, 5000));
+    EXPECT_EQ(soundSpy.count(), 1);
+
+    // A pipeline built again tries the sound sink again.
+    player->setNeeded(false);
+    ASSERT_TRUE(waitFor([&] { return !player->hasPipeline(); }, 5000));
+    player->setNeeded(true);
+    int prerolls = 0;
+    bool prerolled = false;
+    player->preroll([&](bool finished) {
+        ++prerolls;
+        prerolled = finished;
+    });
+    ASSERT_TRUE(waitFor([&] { return prerolls > 0; }, 10000));
+    EXPECT_TRUE(prerolled);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(player->status(), Status::ready);
+}
+
+// The first buffer fails while the pipeline opens; later ones while it plays.
+INSTANTIATE_TEST_SUITE_P(Buffers, GstPlayerSoundFailureTest, ::testing::Values(1, 30),
+                         [](const ::testing::TestParamInfo<int> &param) {
+                             return param.param == 1 ? std::string("WhileOpening") : std::string("WhilePlaying");
+                         });
