@@ -112,6 +112,15 @@ public:
     }
 
     bool isReady() const { return m_home.isValid() && m_ready; }
+
+    // The built program on this profile and that display.
+    bool start(QProcess &program, const QString &display) const
+    {
+        program.setProcessEnvironment(environment(display));
+        program.setProgram(QStringLiteral(VANTELO_PROGRAM));
+        program.start();
+        return program.waitForStarted(10000);
+    }
     static QDateTime old() { return QDateTime::currentDateTime().addDays(-3).addSecs(-60); }
     bool sessionSaved() const { return QFileInfo(m_sessionFile).lastModified() > old().addDays(1); }
     bool sessionIntact() const
@@ -166,10 +175,7 @@ TEST_P(AppLaunchTest, WindowComesUpAndTheSignalSavesTheNamedSession)
     ASSERT_TRUE(profile.isReady());
 
     QProcess program;
-    program.setProcessEnvironment(profile.environment(display->name()));
-    program.setProgram(QStringLiteral(VANTELO_PROGRAM));
-    program.start();
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(profile.start(program, display->name()));
 
     // Qt's hidden helper windows carry the title too, at 1 by 1.
     const QString controlSize = QStringLiteral("1180x760");
@@ -201,10 +207,7 @@ TEST_F(AppLaunchTest, ATermSignalDuringStartUpTakesTheSavingQuitPath)
     ASSERT_TRUE(profile.isReady());
 
     QProcess program;
-    program.setProcessEnvironment(profile.environment(display->name()));
-    program.setProgram(QStringLiteral(VANTELO_PROGRAM));
-    program.start();
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(profile.start(program, display->name()));
     QElapsedTimer waiting;
     waiting.start();
     while (!catchesSignal(program.processId(), SIGTERM) && program.state() == QProcess::Running
