@@ -12,6 +12,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,7 +33,13 @@ inline QGuiApplication &guiApplication()
         static int argc = 1;
         static char name[] = "control-qml-test";
         static char *argv[] = {name, nullptr};
+#ifdef QT_WIDGETS_LIB
+        // With Qt Widgets linked, QTest's mouse and key helpers take the application for a
+        // QApplication, as the program's is.
+        return new QApplication(argc, argv); // kept for the whole test process
+#else
         return new QGuiApplication(argc, argv); // kept for the whole test process
+#endif
     }();
     return *app;
 }
