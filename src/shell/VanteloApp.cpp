@@ -28,7 +28,7 @@ namespace VanteloApp {
 
 namespace {
 
-const QUrl controlWindowUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/ControlWindow.qml"));
+const QUrl controlWindowUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/window/ControlWindow.qml"));
 
 MenuActions menuActions(AppDelegate &delegate)
 {

@@ -35,7 +35,7 @@ inline std::unique_ptr<QQuickWindow> load(QQmlEngine &qml, PlayerEngine &engine,
 {
     // As the program does: the cards' live previews draw with the output windows' VideoView.
     OutputQml::registerTypes();
-    QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/ControlWindow.qml")));
+    QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/window/ControlWindow.qml")));
     if (!component.isReady()) {
         ADD_FAILURE() << component.errorString().toStdString();
         return nullptr;

@@ -2,6 +2,7 @@
 // The entry keeps the state; the item only draws it and triggers it.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 MenuItem {
     id: item

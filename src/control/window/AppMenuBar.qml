@@ -2,6 +2,7 @@
 // shortcuts all live in the model.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 MenuBar {
     id: bar

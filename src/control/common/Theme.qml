@@ -1,6 +1,7 @@
 // Colours and text sizes of the control window (dark appearance).
 pragma Singleton
 import QtQuick
+import Vantelo.Control
 
 QtObject {
     readonly property color windowBackground: "#1e1e1e"

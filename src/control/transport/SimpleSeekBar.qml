@@ -2,6 +2,7 @@
 // knob; while playing they jump once, when the knob is let go.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 Item {
     id: seekBar

@@ -1,6 +1,7 @@
 // One menu of the menu model: its entries become items, separators and submenus in order.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 Menu {
     id: menu

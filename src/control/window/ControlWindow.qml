@@ -2,6 +2,7 @@
 // first and never smaller than 960 by 600.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 ApplicationWindow {
     id: window

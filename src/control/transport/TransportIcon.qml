@@ -1,6 +1,7 @@
 // A transport button: a symbol at 18 in a 38 by 38 area that is clickable as a whole.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 AbstractButton {
     id: button

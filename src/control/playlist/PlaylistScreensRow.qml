@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vantelo.Control
 
 Rectangle {
     id: row

@@ -2,6 +2,7 @@
 // prominent kind is filled with the tint, the plain kind shows the tint on a tinted field.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 AbstractButton {
     id: button

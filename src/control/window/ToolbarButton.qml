@@ -2,6 +2,7 @@
 // that is switched on; the button never takes the keyboard focus.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 ToolButton {
     id: button

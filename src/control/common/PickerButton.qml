@@ -2,6 +2,7 @@
 // the picker's menu, which its owner places.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 AbstractButton {
     id: button

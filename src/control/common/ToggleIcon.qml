@@ -2,6 +2,7 @@
 // in the secondary colour otherwise.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 AbstractButton {
     id: button

@@ -2,6 +2,7 @@
 // showing a value never rounds, clamps or rewrites it.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 Row {
     id: stepper

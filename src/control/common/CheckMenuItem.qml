@@ -2,6 +2,7 @@
 // to whatever the item reflects.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 MenuItem {
     id: item

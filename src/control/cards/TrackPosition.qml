@@ -1,6 +1,7 @@
 // Where a track stands in the engine's list now, found by object identity: -1 when it is not
 // listed. Follows every insertion, removal and move of the list.
 import QtQuick
+import Vantelo.Control
 
 QtObject {
     id: position

@@ -1,6 +1,7 @@
 // The borderless mute toggle of a card or a list row: a click flips the track's mute flag.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 ToolButton {
     id: button

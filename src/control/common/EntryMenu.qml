@@ -3,6 +3,7 @@
 // `chosen` with it; the items are rebuilt whenever the list changes.
 import QtQuick
 import QtQuick.Controls
+import Vantelo.Control
 
 Menu {
     id: menu

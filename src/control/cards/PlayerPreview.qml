@@ -4,6 +4,7 @@
 // through its opacity.
 import QtQuick
 import Vantelo.Output
+import Vantelo.Control
 
 Item {
     id: preview

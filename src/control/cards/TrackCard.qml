@@ -6,7 +6,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "DragText.js" as DragText
+import "../common/DragText.js" as DragText
 import Vantelo.Control
 
 Rectangle {

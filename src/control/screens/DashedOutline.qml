@@ -2,6 +2,7 @@
 // places where videos can be added.
 import QtQuick
 import QtQuick.Shapes
+import Vantelo.Control
 
 Shape {
     id: outline
