@@ -17,13 +17,14 @@
 #include "GstPlayerFactory.h"
 #include "MediaRuntime.h"
 #include "MidiSender.h"
+#include "OutputQml.h"
 #include "RecordingPlayer.h"
 #include "SystemClock.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -102,7 +103,10 @@ Window {
 int main(int argc, char **argv)
 {
     BenchSupport::useHeadlessQt();
-    QGuiApplication app(argc, argv);
+    // A QApplication, as the program's is: the control view's dialogs are widgets.
+    QApplication app(argc, argv);
+    // The cards' previews draw with the output windows' VideoView.
+    OutputQml::registerTypes();
 
     QCommandLineParser parser;
     parser.addHelpOption();
