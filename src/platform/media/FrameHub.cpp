@@ -1,6 +1,7 @@
 #include "FrameHub.h"
 
 #include "GstPtr.h"
+#include "MediaRuntime.h"
 
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -102,7 +103,12 @@ QImage toImage(QVideoFrame frame)
 
 } // namespace
 
-FrameHub::FrameHub(QObject *parent) : QObject(parent) {}
+FrameHub::FrameHub(QObject *parent) : QObject(parent)
+{
+    m_previewSettle.setSingleShot(true);
+    m_previewSettle.setInterval(int(previewPeriodNs / 1'000'000));
+    connect(&m_previewSettle, &QTimer::timeout, this, &FrameHub::settlePreview);
+}
 
 FrameHub::~FrameHub()
 {
@@ -241,7 +247,7 @@ void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool prer
     store(m_full, convertIfWanted(m_full, sample, m_fullSinks), sample, arrivalClockNs, preroll);
 }
 
-void FrameHub::publishPreviewSample(GstSample *sample, bool preroll)
+void FrameHub::publishPreviewSample(GstSample *sample, qint64 arrivalClockNs, bool preroll)
 {
     if (!m_previewStream.exchange(true)) {
         // From now on the preview sinks take these frames; they are counted again on the
@@ -251,7 +257,54 @@ void FrameHub::publishPreviewSample(GstSample *sample, bool preroll)
                 self->countSinks();
         }, Qt::QueuedConnection);
     }
-    store(m_preview, convertIfWanted(m_preview, sample, m_previewSinks), sample, -1, preroll);
+    const qint64 slot = arrivalClockNs >= 0 ? arrivalClockNs / previewPeriodNs : -1;
+    QMutexLocker lock(&m_mutex);
+    if (preroll || slot < 0 || slot != m_previewSlot) {
+        m_previewSlot = slot;
+        m_previewHeld = false;
+        lock.unlock();
+        store(m_preview, convertIfWanted(m_preview, sample, m_previewSinks), sample, -1, preroll);
+        return;
+    }
+    // Kept back, unconverted: a later slot's sample replaces it, or settlePreview() shows it.
+    if (m_preview.sample)
+        gst_sample_unref(m_preview.sample);
+    m_preview.sample = gst_sample_ref(sample);
+    m_preview.frame = QVideoFrame();
+    m_previewHeld = true;
+    m_previewHeldArrival = arrivalClockNs;
+    if (m_previewSettleQueued)
+        return;
+    m_previewSettleQueued = true;
+    lock.unlock();
+    QMetaObject::invokeMethod(this, [self = QPointer(this)] {
+        if (self)
+            self->m_previewSettle.start();
+    }, Qt::QueuedConnection);
+}
+
+void FrameHub::settlePreview()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_previewHeld) {
+        m_previewSettleQueued = false;
+        return;
+    }
+    // Still playing: a newer sample is due within a frame; look again a period later.
+    if (MediaRuntime::clockNow() - m_previewHeldArrival < previewPeriodNs) {
+        m_previewSettle.start();
+        return;
+    }
+    m_previewSettleQueued = false;
+    m_previewHeld = false;
+    const QVideoFrame frame = m_previewSinks.load() > 0 ? frameLocked(m_preview) : QVideoFrame();
+    m_preview.pending = Pending{};
+    lock.unlock();
+    if (!frame.isValid() || !m_previewStream.load())
+        return;
+    for (const Sink &known : std::as_const(m_sinks))
+        if (known.size == Size::preview && known.sink)
+            known.sink->setVideoFrame(frame);
 }
 
 void FrameHub::store(Stream &stream, const QVideoFrame &frame, GstSample *sample, qint64 arrivalClockNs, bool preroll)
@@ -308,4 +361,6 @@ void FrameHub::clear()
     QMutexLocker lock(&m_mutex);
     reset(m_full);
     reset(m_preview);
+    m_previewSlot = -1;
+    m_previewHeld = false;
 }

@@ -6,12 +6,19 @@
 // window's cards, which a producer may publish besides (scaled where it decodes), so that a card
 // a few hundred pixels wide never uploads a full-size texture. A preview sink gets the full
 // samples for as long as no preview sample has been published, and every plain frame.
+//
+// Preview samples reach their sinks at most once per slot of the shared clock (previewPeriodNs):
+// the cards need not match the video's rate, and since the slots are the same for every hub,
+// the players of a show all refresh their cards in the same moment, so the control window draws
+// once for all of them. The newest held-back sample is shown once its stream goes quiet (a
+// pause), so a paused card shows the frame the output shows.
 #pragma once
 
 #include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QTimer>
 #include <QPointer>
 #include <QVideoFrame>
 
@@ -25,6 +32,8 @@ class FrameHub : public QObject {
 
 public:
     enum class Size { full, preview };
+    // One preview frame per slot of this length at most (10 per second).
+    static constexpr qint64 previewPeriodNs = 100'000'000;
 
     explicit FrameHub(QObject *parent = nullptr);
     ~FrameHub() override;
@@ -54,8 +63,9 @@ public:
     // Any thread. Publishes a BGRA/BGRx sample; it is only converted when a sink wants it or
     // someone asks for the current frame.
     void publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll);
-    // Any thread. Publishes a small BGRA/BGRx sample for the preview sinks.
-    void publishPreviewSample(GstSample *sample, bool preroll);
+    // Any thread. Publishes a small BGRA/BGRx sample for the preview sinks; `arrivalClockNs`
+    // (when it reached the producer's sink) picks its slot. A prerolled sample is always shown.
+    void publishPreviewSample(GstSample *sample, qint64 arrivalClockNs, bool preroll);
     // Any thread. Whether a producer publishes preview frames (from its first one on).
     bool hasPreviewStream() const { return m_previewStream.load(); }
 
@@ -95,6 +105,8 @@ private:
     // Any thread: converts a sample of `stream` when one of `wanting` sinks is there.
     QVideoFrame convertIfWanted(const Stream &stream, GstSample *sample, const std::atomic<int> &wanting) const;
     void deliver();
+    // Main thread: shows a held-back preview sample once no newer one came for a period.
+    void settlePreview();
     // Main thread: the sinks of each size counted again after a change of the list.
     void countSinks();
     static QVideoFrame frameLocked(const Stream &stream);
@@ -105,8 +117,14 @@ private:
     Stream m_full;
     Stream m_preview;
     bool m_deliveryQueued = false;
+    // The slot of the last preview sample shown; a sample kept back since, and when it came.
+    qint64 m_previewSlot = -1;
+    bool m_previewHeld = false;
+    qint64 m_previewHeldArrival = -1;
+    bool m_previewSettleQueued = false;
 
     QList<Sink> m_sinks; // main thread only
+    QTimer m_previewSettle; // main thread only
     // Sinks that take full frames (preview sinks too while there is no preview stream), and
     // sinks that take preview frames.
     std::atomic<int> m_fullSinks{0};

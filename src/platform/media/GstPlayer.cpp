@@ -122,9 +122,10 @@ void GstPlayer::Relay::publishPreview(GstSample *sample, bool preroll)
     if (!sample)
         return;
     GstMiniPtr<GstSample> owned(sample);
+    const qint64 arrival = MediaRuntime::clockNow();
     QReadLocker guard(&lock);
     if (hub)
-        hub->publishPreviewSample(sample, preroll);
+        hub->publishPreviewSample(sample, arrival, preroll);
 }
 
 GstFlowReturn GstPlayer::Relay::onPreviewPreroll(GstAppSink *sink, gpointer data)

@@ -4,6 +4,7 @@
 #include "MediaRuntime.h"
 #include "MediaTestSupport.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
 #include <QVideoFrameFormat>
@@ -139,7 +140,7 @@ TEST_F(MediaFixture, PreviewSinksTakeFullFramesUntilAPreviewStreamExists)
     EXPECT_FALSE(hub.hasPreviewStream());
 
     // Once preview frames come, preview sinks take only those and full sinks never do.
-    hub.publishPreviewSample(sample(4, 2).get(), false);
+    hub.publishPreviewSample(sample(4, 2).get(), MediaRuntime::clockNow(), false);
     ASSERT_TRUE(waitFor([&] { return preview.videoFrame().width() == 4; }, 2000));
     EXPECT_TRUE(hub.hasPreviewStream());
     hub.publishSample(sample(16, 3).get(), 3, false);
@@ -156,4 +157,39 @@ TEST_F(MediaFixture, PreviewSinksTakeFullFramesUntilAPreviewStreamExists)
     hub.publish(solidFrame(0xff445566, 5));
     ASSERT_TRUE(waitFor([&] { return preview.videoFrame().startTime() == 5 && full.videoFrame().startTime() == 5; },
                         2000));
+}
+
+TEST_F(MediaFixture, PreviewFramesComeOncePerSlotAndTheLastOneWhenTheStreamStops)
+{
+    ASSERT_TRUE(MediaRuntime::ensureInitialized());
+    FrameHub hub;
+    QVideoSink preview;
+    hub.addSink(&preview, FrameHub::Size::preview);
+    QList<int> shown; // the widths the card was given, in order
+    QObject::connect(&preview, &QVideoSink::videoFrameChanged, [&](const QVideoFrame &frame) {
+        if (frame.isValid())
+            shown.append(frame.width());
+    });
+    // Arrival times in slots that are over, so the last sample counts as settled.
+    const qint64 period = FrameHub::previewPeriodNs;
+    const qint64 slot = (MediaRuntime::clockNow() / period - 20) * period;
+    const qint64 ms = 1'000'000;
+
+    // Three frames in one slot: the first is shown, the next two wait; the newest of them is
+    // shown once no frame follows (a pause), the middle one never.
+    hub.publishPreviewSample(sample(4, 0).get(), slot + 1 * ms, false);
+    ASSERT_TRUE(waitFor([&] { return shown == QList<int>{4}; }, 2000));
+    hub.publishPreviewSample(sample(5, 0).get(), slot + 34 * ms, false);
+    QCoreApplication::processEvents(); // where a delivery of it would run
+    EXPECT_EQ(shown, QList<int>{4}) << "a second frame in one slot reached the card at once";
+    hub.publishPreviewSample(sample(6, 0).get(), slot + 67 * ms, false);
+    ASSERT_TRUE(waitFor([&] { return shown.size() == 2; }, 5000)) << "the held-back frame never came";
+    EXPECT_EQ(shown, (QList<int>{4, 6}));
+
+    // The next slot's first frame at once; a prerolled frame (after a seek) even in the same slot.
+    hub.publishPreviewSample(sample(7, 0).get(), slot + period + 1 * ms, false);
+    ASSERT_TRUE(waitFor([&] { return shown.size() == 3; }, 2000));
+    hub.publishPreviewSample(sample(8, 0).get(), slot + period + 2 * ms, true);
+    ASSERT_TRUE(waitFor([&] { return shown.size() == 4; }, 2000));
+    EXPECT_EQ(shown, (QList<int>{4, 6, 7, 8}));
 }
