@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,16 @@ public:
         friend bool operator==(const Info &, const Info &) = default;
     };
 
+    // What the updater takes from the update server at most; tests make them small. A stall is
+    // a time without a single byte arriving.
+    struct Limits {
+        qint64 manifestBytes = 1024 * 1024;
+        qsizetype notesCharacters = 4000; // shown in the offer
+        std::chrono::milliseconds manifestStall{15000};
+        std::chrono::milliseconds downloadStall{30000};
+        qint64 unpackedBytes = 2LL * 1024 * 1024 * 1024; // and never more than the free space
+    };
+
     struct Context {
         Dialogs *dialogs = nullptr;
         SettingsStore *settings = nullptr;
@@ -43,6 +54,7 @@ public:
         UpdateSignature signature;  // the key that releases are signed with
         std::function<void()> quit; // the normal quit path, which saves the open session
         std::function<void(const QUrl &)> openUrl;
+        Limits limits;
     };
 
     // The key this build was made with (CMake option VANTELO_UPDATE_PUBLIC_KEY); empty without.

@@ -37,7 +37,9 @@ void UpdateChecker::install(const QString &zip, const QString &signature)
     const QString folder = QDir(m_context.places.temp).filePath(
         QStringLiteral("HalvoraUpdate-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-        || !SecureUnzip::extract(bytes, folder)) {
+        || !SecureUnzip::extract(bytes, folder, m_context.limits.unpackedBytes)) {
+        // A refused unpack may have filled the disk up to its limit: give that room back.
+        QDir(folder).removeRecursively();
         showUpdateFailed(damaged);
         return;
     }

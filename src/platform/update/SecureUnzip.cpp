@@ -1,12 +1,21 @@
 #include "SecureUnzip.h"
 
+#include "FileDescriptor.h"
+
 #include <QFile>
 #include <QStringList>
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace SecureUnzip {
 
@@ -59,10 +68,22 @@ bool linkStaysInside(const QString &name, const QString &target)
     return true;
 }
 
+QString systemError(const char *what)
+{
+    return QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
 } // namespace
 
-bool extract(const QByteArray &bytes, const QString &folder, QString *error)
+bool extract(const QByteArray &bytes, const QString &folder, qint64 maxBytes, QString *error)
 {
+    const FileDescriptor folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct statvfs space = {};
+    if (!folderFd.valid() || ::fstatvfs(folderFd.get(), &space) != 0)
+        return fail(error, systemError("cannot use the folder"));
+    const qint64 room = std::min(maxBytes, qint64(space.f_bavail) * qint64(space.f_frsize));
+    qint64 written = 0;
+
     std::unique_ptr<archive, ReadFree> reader(archive_read_new());
     std::unique_ptr<archive, WriteFree> writer(archive_write_disk_new());
     if (!reader || !writer)
@@ -109,16 +130,25 @@ bool extract(const QByteArray &bytes, const QString &folder, QString *error)
         la_int64_t offset = 0;
         int read = ARCHIVE_OK;
         while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-            if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN)
+            if (size == 0)
+                continue;
+            if (qint64(size) > room - written)
+                return fail(error, QStringLiteral("the contents need more than %1 bytes").arg(room));
+            written += qint64(size);
+            // The disk writer reports a failed or short write(2) as a mere warning.
+            if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
                 return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
         }
         if (read != ARCHIVE_EOF)
             return fail(error, QString::fromUtf8(archive_error_string(reader.get())));
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
+        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
             return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
     }
-    if (archive_write_close(writer.get()) < ARCHIVE_WARN)
+    if (archive_write_close(writer.get()) != ARCHIVE_OK)
         return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
+    // The writer closes its files unchecked; a write-back error surfaces here.
+    if (::syncfs(folderFd.get()) != 0)
+        return fail(error, systemError("cannot write the files to the disk"));
     return true;
 }
 

@@ -14,6 +14,10 @@ namespace SecureUnzip {
 // absolute name or a ".." step, a symbolic link whose target is absolute or leads out of the
 // folder, hard links, devices and pipes, and an entry that would replace one already written.
 // A refusal can leave the entries before it inside the folder, never anything outside.
-bool extract(const QByteArray &bytes, const QString &folder, QString *error = nullptr);
+// Every write counts: one that fails or falls short (a full disk, a file size limit) refuses
+// the archive, and so do contents beyond `maxBytes` in all or beyond the free space of the
+// folder's file system when unpacking starts (a zip bomb). What was written is flushed to
+// the disk before the unpack counts as done.
+bool extract(const QByteArray &bytes, const QString &folder, qint64 maxBytes, QString *error = nullptr);
 
 } // namespace SecureUnzip

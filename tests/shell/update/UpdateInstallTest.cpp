@@ -8,9 +8,20 @@
 #include "UpdateFixture.h"
 
 #include <QDirIterator>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,7 +126,7 @@ protected:
         MemorySettingsStore settings;
         int quits = 0;
         UpdateChecker checker({&dialogs, &settings, m_home.places(target()), m_program.pid(), UpdateSignature(key),
-                               [&quits] { ++quits; }, [](const QUrl &) {}});
+                               [&quits] { ++quits; }, [](const QUrl &) {}, m_limits});
         checker.install(archive(), signature);
         ASSERT_EQ(dialogs.alerts.size(), 1);
         EXPECT_EQ(dialogs.alerts[0].message.toStdString(), "Update failed");
@@ -146,10 +157,123 @@ protected:
         return stray;
     }
 
+    // A signed archive of a bundle that would install, plus whatever `extra` adds.
+    void makeArchive(const std::function<void(ZipWriter &)> &extra)
+    {
+        ZipWriter zip(archive());
+        zip.file(QStringLiteral("Vantelo.AppDir/AppRun"), readFile(sourcePath(QStringLiteral("resources/appdir/AppRun"))),
+                 0755);
+        zip.file(QStringLiteral("Vantelo.AppDir/usr/bin/vantelo"), standInProgram(QStringLiteral("0.22.0")), 0755);
+        extra(zip);
+    }
+    QStringList unpackFolders(const QString &temp = {}) const
+    {
+        return QDir(temp.isEmpty() ? m_home.path(QStringLiteral("tmp")) : temp)
+            .entryList({QStringLiteral("HalvoraUpdate-*")}, QDir::Dirs);
+    }
+
     Home m_home;
     RunningProgram m_program;
     ReleaseKey m_key;
+    UpdateChecker::Limits m_limits;
 };
+
+TEST_F(InstallRefusal, AZipBombStopsAtTheUnpackLimitAndLeavesNothing)
+{
+    m_limits.unpackedBytes = 1024 * 1024;
+    makeArchive([](ZipWriter &zip) { zip.file(QStringLiteral("Vantelo.AppDir/usr/share/zeros"), QByteArray(16 * 1024 * 1024, 0)); });
+    ASSERT_LT(QFileInfo(archive()).size(), 256 * 1024) << "zeros compress to little";
+    expectRefused(damaged);
+    EXPECT_EQ(unpackFolders(), QStringList()) << "the room taken is given back";
+}
+
+// A full disk, for real, in a child process: the writes of the unpack fail, and that must refuse
+// the update like any damaged archive. Run as a child so that the file size limit or the mount
+// stays there; the child says what went wrong on its standard error.
+class InstallOnAFullDisk : public InstallRefusal, public ::testing::WithParamInterface<const char *> {
+protected:
+    // In the child: true when install() with `temp` as the temporary folder refused with
+    // "damaged", started nothing and left no unpack folder.
+    bool refusedAsDamaged(const QString &signature, const QString &temp)
+    {
+        ScriptedDialogs dialogs;
+        MemorySettingsStore settings;
+        int quits = 0;
+        AppPlaces places = m_home.places(target());
+        places.temp = temp;
+        UpdateChecker checker({&dialogs, &settings, places, m_program.pid(),
+                               UpdateSignature(m_key.publicKey()), [&quits] { ++quits; }, [](const QUrl &) {}, m_limits});
+        checker.install(archive(), signature);
+        m_program.quit(); // it shares the child's standard error, which the parent reads to its end
+        const QString said = dialogs.alerts.isEmpty() ? QStringLiteral("no alert") : dialogs.alerts[0].informativeText;
+        std::cerr << "alerts " << dialogs.alerts.size() << ": " << said.toStdString() << "; quits " << quits
+                  << "; unpack folders left " << unpackFolders(temp).size() << "\n";
+        return dialogs.alerts.size() == 1 && said == damaged && quits == 0 && unpackFolders(temp).isEmpty()
+            && !QFileInfo::exists(m_home.home() + QStringLiteral("/.local/state"));
+    }
+
+    bool refusedUnderAFileSizeLimit()
+    {
+        const QString signature = m_key.sign(archive());
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0 && refusedAsDamaged(signature, m_home.path(QStringLiteral("tmp")));
+    }
+
+    bool refusedOnASmallFileSystem(const QString &folder)
+    {
+        const QString signature = m_key.sign(archive());
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0) {
+            std::cerr << "cannot mount a tmpfs: " << std::strerror(errno) << "\n";
+            return false;
+        }
+        return refusedAsDamaged(signature, folder);
+    }
+
+    static QByteArray randomBytes(qsizetype size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+        return bytes;
+    }
+};
+
+// The file size limit makes every write past it fail with EFBIG, and it needs no privileges.
+// Growing the file to its size fails there too, so this case holds even where a failed
+// write goes unseen; the small file system below is the one that shows that.
+TEST_F(InstallOnAFullDisk, AFileSizeLimit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    makeArchive([](ZipWriter &zip) { zip.file(QStringLiteral("Vantelo.AppDir/usr/lib/big"), randomBytes(1024 * 1024)); });
+    EXPECT_EXIT(std::exit(refusedUnderAFileSizeLimit() ? 0 : 1),
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A small tmpfs as the temporary folder, mounted in the child's own mount namespace: an archive
+// bigger than its free space, and one of small files whose pages fill it while their bytes
+// would still fit. On a full disk a failed write leaves a hole that growing the file to its
+// size fills with zeros, so only checking every write sees it.
+TEST_P(InstallOnAFullDisk, ASmallFileSystem)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root; the file size limit test covers the writes";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (QByteArray(GetParam()) == "larger") {
+        makeArchive([](ZipWriter &zip) { zip.file(QStringLiteral("Vantelo.AppDir/usr/lib/big"), randomBytes(1024 * 1024)); });
+    } else {
+        makeArchive([](ZipWriter &zip) {
+            for (int i = 0; i < 200; ++i)
+                zip.file(QStringLiteral("Vantelo.AppDir/usr/share/small/%1").arg(i), randomBytes(64));
+        });
+    }
+    const QString small = m_home.path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    EXPECT_EXIT(std::exit(refusedOnASmallFileSystem(small) ? 0 : 1),
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InstallOnAFullDisk, ::testing::Values("larger", "smallFiles"));
 
 TEST_F(InstallRefusal, SignaturesThatDoNotHold)
 {
