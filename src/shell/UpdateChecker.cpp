@@ -5,16 +5,20 @@
 #include "JsonParser.h"
 #include "SettingsRead.h"
 #include "SettingsStore.h"
+#include "UpdateTransfer.h"
 #include "VersionCompare.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUuid>
+
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +27,18 @@ const QString feedURLKey = QStringLiteral("updateFeedURL");
 // The update server is ours to name; a placeholder under the reserved example domain, like the
 // brand links, until the real one is chosen.
 const QString defaultFeedURL = QStringLiteral("https://updates.vantelo.example.org/update.json");
-constexpr int requestTimeoutMs = 15000;
+const QString notAllowedAddress = QStringLiteral("Its address is neither HTTPS nor on this computer.");
+
+// The notes as the offer shows them: a few thousand characters at most, never half a character.
+QString shownNotes(const QString &notes, qsizetype maxCharacters)
+{
+    if (notes.size() <= maxCharacters)
+        return notes;
+    qsizetype end = maxCharacters - 1;
+    if (end > 0 && notes.at(end - 1).isHighSurrogate())
+        --end;
+    return notes.left(end) + QStringLiteral("…");
+}
 
 // A text field: absent gives an empty optional, any other kind fails the whole manifest.
 bool readText(const JsonValue &object, QLatin1StringView key, std::optional<QString> &into)
@@ -90,13 +105,21 @@ void UpdateChecker::check(bool userInitiated)
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(requestTimeoutMs);
-    QNetworkReply *reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] {
-        reply->deleteLater();
+    auto manifest = std::make_shared<QByteArray>();
+    const qint64 maxBytes = m_context.limits.manifestBytes;
+    auto *transfer = new UpdateTransfer(m_network, request, m_context.limits.manifestStall,
+                                        [manifest, maxBytes](const QByteArray &chunk) {
+                                            if (chunk.size() > maxBytes - manifest->size())
+                                                return false;
+                                            manifest->append(chunk);
+                                            return true;
+                                        },
+                                        this);
+    connect(transfer, &UpdateTransfer::done, this, [this, transfer, manifest, userInitiated] {
+        transfer->deleteLater();
         std::optional<Info> info;
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-            info = decode(reply->readAll());
+        if (transfer->outcome() == UpdateTransfer::Outcome::finished && transfer->status() == 200)
+            info = decode(*manifest);
         answer(userInitiated, info);
     });
 }
@@ -130,51 +153,82 @@ void UpdateChecker::offer(const Info &info)
     Dialogs::Alert alert;
     alert.message = QStringLiteral("Vantelo ") + info.version + QStringLiteral(" is available");
     alert.informativeText = QStringLiteral("You have ") + AppVersion::string() + QStringLiteral(".\n\n")
-        + info.notes.value_or(QString())
+        + shownNotes(info.notes.value_or(QString()), m_context.limits.notesCharacters)
         + QStringLiteral("\n\nThe app will quit, update and reopen. Your open session is saved first.");
     alert.buttons = {QStringLiteral("Install and Relaunch"), QStringLiteral("Later")};
     if (m_context.dialogs->runAlert(alert) != 0)
         return;
     const QUrl url(info.url, QUrl::StrictMode);
-    if (!isAllowed(url))
+    if (!url.isValid())
         return;
+    if (!isAllowed(url)) {
+        showUpdateFailed(QStringLiteral("Couldn’t download the update. ") + notAllowedAddress);
+        return;
+    }
     download(url, info.signature.value_or(QString()));
 }
 
 void UpdateChecker::download(const QUrl &url, const QString &signature)
 {
-    QNetworkReply *reply = m_network.get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, signature] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // Without any HTTP answer the network's own reason is worth telling; an HTTP error
-        // status speaks for itself.
-        const QString networkError = reply->error() != QNetworkReply::NoError && status == 0 ? reply->errorString()
-                                                                                             : QString();
+    // The archive goes to its file as it arrives; a write that fails stops the download, and the
+    // file then counts as not downloaded, like one that could not be moved into place.
+    auto file = std::make_shared<QFile>(QDir(m_context.places.temp).filePath(
+        QStringLiteral("Halvora-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".zip")));
+    const bool opened = file->open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    const std::chrono::milliseconds stallLimit = m_context.limits.downloadStall;
+    auto *transfer = new UpdateTransfer(m_network, QNetworkRequest(url), stallLimit,
+                                        [file, opened](const QByteArray &chunk) {
+                                            return opened && file->write(chunk) == chunk.size();
+                                        },
+                                        this);
+    connect(transfer, &UpdateTransfer::done, this, [this, transfer, file, opened, stallLimit, signature] {
+        transfer->deleteLater();
+        QString reason;
+        switch (transfer->outcome()) {
+        case UpdateTransfer::Outcome::redirectRefused:
+            reason = notAllowedAddress;
+            break;
+        case UpdateTransfer::Outcome::stalled:
+            reason = QStringLiteral("The update server sent nothing for %1 seconds.")
+                         .arg(QString::number(double(stallLimit.count()) / 1000.0));
+            break;
+        case UpdateTransfer::Outcome::networkError:
+            // Without any HTTP answer the network's own reason is worth telling; an HTTP error
+            // status speaks for itself.
+            if (transfer->status() == 0)
+                reason = transfer->errorString();
+            break;
+        default:
+            break;
+        }
         QString zip;
-        if (reply->error() == QNetworkReply::NoError) {
-            QFile file(QDir(m_context.places.temp).filePath(
-                QStringLiteral("Halvora-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".zip")));
-            const QByteArray bytes = reply->readAll();
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() && file.flush())
-                zip = file.fileName();
+        if (opened) {
+            const bool complete = transfer->outcome() == UpdateTransfer::Outcome::finished
+                && transfer->status() == 200;
+            if (complete && file->flush() && ::fsync(file->handle()) == 0) {
+                file->close();
+                if (file->error() == QFileDevice::NoError)
+                    zip = file->fileName();
+            }
+            if (zip.isEmpty()) {
+                file->close();
+                file->remove();
+            }
         }
         // The progress alert may still be open; the rest runs once its modal loop has ended.
         m_context.dialogs->closeAlert();
-        QTimer::singleShot(0, this, [this, zip, status, networkError, signature] {
-            finishDownload(zip, status, networkError, signature);
-        });
+        QTimer::singleShot(0, this, [this, zip, reason, signature] { finishDownload(zip, reason, signature); });
     });
     m_context.dialogs->runAlert({QStringLiteral("Downloading update…"), QStringLiteral("This takes a few seconds."),
                                  {QStringLiteral("Hide")}});
 }
 
-void UpdateChecker::finishDownload(const QString &zip, int status, const QString &networkError, const QString &signature)
+void UpdateChecker::finishDownload(const QString &zip, const QString &reason, const QString &signature)
 {
-    if (!zip.isEmpty() && status == 200)
+    if (!zip.isEmpty())
         install(zip, signature);
     else
-        showUpdateFailed(QStringLiteral("Couldn’t download the update. ") + networkError);
+        showUpdateFailed(QStringLiteral("Couldn’t download the update. ") + reason);
     emit downloadHandled();
 }
 

@@ -90,7 +90,8 @@ signals:
 
 private:
     void answer(bool userInitiated, const std::optional<Info> &info);
-    void finishDownload(const QString &zip, int status, const QString &networkError, const QString &signature);
+    // `reason` follows "Couldn’t download the update. " when the download failed.
+    void finishDownload(const QString &zip, const QString &reason, const QString &signature);
     void showUpdateFailed(const QString &informativeText);
     // The new bundle at the top of the unpacked archive; empty when there is none.
     static QString findBundle(const QString &folder);

@@ -1,5 +1,6 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for the update tests: fixed answers by path, one request
-// per connection, every request path recorded.
+// per connection, every request path recorded. As a proxy (QNetworkProxy::setApplicationProxy) it
+// also sees requests meant for other hosts: those are recorded and answered by their whole address.
 #pragma once
 
 #include <QHash>
@@ -13,6 +14,8 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body;
+        QByteArray location;      // sent as the Location header when set
+        qsizetype sendAtMost = -1; // that many bytes of the answer, then nothing more, ever
     };
 
     TestHttpServer()
@@ -41,12 +44,23 @@ private:
         if (!request.contains("\r\n\r\n"))
             return;
         const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
-        const QString path = QString::fromLatin1(words.value(1));
+        QString path = QString::fromLatin1(words.value(1));
+        const QUrl absolute(path);
+        if (absolute.host() == QStringLiteral("127.0.0.1") && absolute.port() == m_server.serverPort())
+            path = absolute.path(); // a proxied request for this server itself
         m_pending.remove(socket);
         m_requests.append(path);
         const Answer answer = m_answers.value(path, Answer{404, "not found"});
-        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\nContent-Length: "
-                      + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body);
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\nContent-Length: "
+            + QByteArray::number(answer.body.size()) + "\r\n";
+        if (!answer.location.isEmpty())
+            head += "Location: " + answer.location + "\r\n";
+        const QByteArray whole = head + "Connection: close\r\n\r\n" + answer.body;
+        if (answer.sendAtMost >= 0) {
+            socket->write(whole.left(answer.sendAtMost));
+            return;
+        }
+        socket->write(whole);
         socket->disconnectFromHost();
     }
 

@@ -1,5 +1,6 @@
 // The update check and download against a server on 127.0.0.1: the manifest rules, the alerts
-// with their exact texts, and when "lastUpdateCheck" is written.
+// with their exact texts, when "lastUpdateCheck" is written, and what the updater refuses to
+// take from a server: too much, nothing for too long, or a redirect elsewhere.
 #include "MemorySettingsStore.h"
 #include "ScriptedDialogs.h"
 #include "SettingsRead.h"
@@ -8,6 +9,7 @@
 #include "UpdateFixture.h"
 
 #include <QDateTime>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -33,7 +35,8 @@ struct CheckCase {
 
 void PrintTo(const CheckCase &check, std::ostream *out) { *out << check.name; }
 
-class UpdateCheck : public ::testing::TestWithParam<CheckCase> {
+// A checker on a server of its own, made on first use with the limits the test has set.
+class UpdateServerTest : public ::testing::Test {
 protected:
     UpdateChecker &checker()
     {
@@ -41,7 +44,7 @@ protected:
             m_settings.setValue(QStringLiteral("updateFeedURL"), m_server.url(QStringLiteral("/update.json")).toString());
             m_checker = std::make_unique<UpdateChecker>(UpdateChecker::Context{
                 &m_dialogs, &m_settings, m_home.places({}), 0, UpdateSignature({}), [this] { ++m_quits; },
-                [](const QUrl &) {}});
+                [](const QUrl &) {}, m_limits});
         }
         return *m_checker;
     }
@@ -57,9 +60,20 @@ protected:
     TestHttpServer m_server;
     MemorySettingsStore m_settings;
     ScriptedDialogs m_dialogs;
+    UpdateChecker::Limits m_limits;
     std::unique_ptr<UpdateChecker> m_checker;
     int m_quits = 0;
 };
+
+class UpdateCheck : public UpdateServerTest, public ::testing::WithParamInterface<CheckCase> {};
+
+QByteArray manifest(const QString &version, const QUrl &url, const QByteArray &notes = {})
+{
+    QByteArray json = "{\"version\": \"" + version.toUtf8() + "\", \"url\": \"" + url.toEncoded() + "\"";
+    if (!notes.isNull())
+        json += ", \"notes\": \"" + notes + "\"";
+    return json + "}";
+}
 
 TEST_P(UpdateCheck, AnswersTheManifest)
 {
@@ -159,16 +173,166 @@ TEST_F(UpdateCheck, DownloadAnsweredWithAnErrorStatusFailsWithTheBareText)
     EXPECT_EQ(m_quits, 0);
 }
 
-TEST_F(UpdateCheck, LaterAndADownloadAddressThatIsNotAllowedDownloadNothing)
+TEST_F(UpdateCheck, ADownloadAddressThatIsNotAllowedIsNeverRequestedAndSaysSo)
 {
+    m_dialogs.alertAnswers = {1, 0, 0}; // "Later"; "Install and Relaunch" twice
     m_server.answer(QStringLiteral("/update.json"),
                     {200, R"({"version": "0.22.0", "url": "http://updates.example.org/Vantelo.zip"})"});
-    m_dialogs.alertAnswers = {1, 0};
     ASSERT_TRUE(checkAndWait(true));
     ASSERT_TRUE(checkAndWait(true));
-    QTest::qWait(100);
-    EXPECT_EQ(m_server.requests().size(), 2) << "only the manifest, twice";
-    EXPECT_EQ(m_dialogs.alerts.size(), 2) << "two offers and no download";
+    m_server.answer(QStringLiteral("/update.json"), {200, R"({"version": "0.22.0", "url": "http://[not an address"})"});
+    ASSERT_TRUE(checkAndWait(true));
+
+    EXPECT_EQ(m_server.requests().size(), 3) << "only the manifest, three times";
+    ASSERT_EQ(m_dialogs.alerts.size(), 4) << "three offers and one failure";
+    EXPECT_EQ(m_dialogs.alerts[2].message, QStringLiteral("Update failed"));
+    EXPECT_EQ(m_dialogs.alerts[2].informativeText.toStdString(),
+              "Couldn’t download the update. Its address is neither HTTPS nor on this computer.");
+    EXPECT_EQ(m_dialogs.alerts[3].message, QStringLiteral("Vantelo 0.22.0 is available"))
+        << "an address that does not parse is dropped without a word";
 }
+
+TEST_F(UpdateCheck, AManifestBeyondItsLimitIsNotTaken)
+{
+    m_limits.manifestBytes = 64 * 1024;
+    const QUrl archive(QStringLiteral("https://x.example/a.zip"));
+    const QByteArray fits = manifest(QStringLiteral("0.22.0"), archive, QByteArray(60 * 1024, 'n'));
+    const QByteArray tooBig = manifest(QStringLiteral("0.22.0"), archive, QByteArray(4 * 1024 * 1024, 'n'));
+    m_dialogs.alertAnswers = {1};
+
+    m_server.answer(QStringLiteral("/update.json"), {200, fits});
+    ASSERT_TRUE(checkAndWait(true));
+    ASSERT_EQ(m_dialogs.alerts.size(), 1);
+    EXPECT_EQ(m_dialogs.alerts[0].message, QStringLiteral("Vantelo 0.22.0 is available"));
+    m_settings.remove(lastUpdateCheck);
+
+    m_server.answer(QStringLiteral("/update.json"), {200, tooBig});
+    ASSERT_TRUE(checkAndWait(true));
+    ASSERT_EQ(m_dialogs.alerts.size(), 2);
+    EXPECT_EQ(m_dialogs.alerts[1].message, cantCheck);
+    EXPECT_FALSE(m_settings.contains(lastUpdateCheck));
+}
+
+TEST_F(UpdateCheck, TheOfferShowsAtMostFourThousandCharactersOfNotes)
+{
+    struct NotesCase {
+        QByteArray notes;
+        QString shown;
+    };
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QList<NotesCase> cases = {
+        {QByteArray(4000, 'a'), QString(4000, QLatin1Char('a'))},
+        {QByteArray(100000, 'a'), QString(3999, QLatin1Char('a')) + QStringLiteral("…")},
+        // A cut inside a surrogate pair would leave half a character.
+        {QByteArray(3998, 'a') + emoji.repeated(10).toUtf8(), QString(3998, QLatin1Char('a')) + QStringLiteral("…")},
+    };
+    for (const NotesCase &notes : cases) {
+        m_dialogs.alerts.clear();
+        m_dialogs.alertAnswers = {1};
+        m_server.answer(QStringLiteral("/update.json"),
+                        {200, manifest(QStringLiteral("0.22.0"), QUrl(QStringLiteral("https://x.example/a.zip")), notes.notes)});
+        ASSERT_TRUE(checkAndWait(true));
+        ASSERT_EQ(m_dialogs.alerts.size(), 1);
+        EXPECT_EQ(m_dialogs.alerts[0].informativeText, QStringLiteral("You have 0.21.2.\n\n") + notes.shown
+                                                           + QStringLiteral("\n\n") + closing)
+            << notes.notes.size() << " bytes of notes";
+    }
+}
+
+// A feed or a download whose server goes quiet: the manifest gives up after its stall limit,
+// the download after its own, both before or after a first byte.
+TEST_F(UpdateCheck, AServerThatStopsSendingIsGivenUpOn)
+{
+    m_limits.manifestStall = std::chrono::milliseconds(300);
+    m_limits.downloadStall = std::chrono::milliseconds(500);
+    const QByteArray body = "{\"version\": \"0.22.0\", \"url\": \"https://x.example/a.zip\"}";
+    for (const qsizetype sent : {qsizetype(0), qsizetype(60)}) {
+        m_dialogs.alerts.clear();
+        m_server.answer(QStringLiteral("/update.json"), {200, body, {}, sent});
+        ASSERT_TRUE(checkAndWait(true)) << "the check answered after " << sent << " bytes";
+        ASSERT_EQ(m_dialogs.alerts.size(), 1);
+        EXPECT_EQ(m_dialogs.alerts[0].message, cantCheck);
+    }
+
+    for (const qsizetype sent : {qsizetype(0), qsizetype(200)}) {
+        m_dialogs.alerts.clear();
+        m_dialogs.alertAnswers = {0, 0}; // "Install and Relaunch"; "Hide"
+        m_server.answer(QStringLiteral("/update.json"), {200, manifest(QStringLiteral("0.22.0"), m_server.url(QStringLiteral("/quiet.zip")))});
+        m_server.answer(QStringLiteral("/quiet.zip"), {200, QByteArray(100000, 'z'), {}, sent});
+        QSignalSpy handled(&checker(), &UpdateChecker::downloadHandled);
+        checker().check(true);
+        ASSERT_TRUE(handled.wait(20000)) << "the download ended after " << sent << " bytes";
+        ASSERT_EQ(m_dialogs.alerts.size(), 3);
+        EXPECT_EQ(m_dialogs.alerts[2].message, QStringLiteral("Update failed"));
+        EXPECT_EQ(m_dialogs.alerts[2].informativeText.toStdString(),
+                  "Couldn’t download the update. The update server sent nothing for 0.5 seconds.");
+    }
+    EXPECT_TRUE(QDir(m_home.path(QStringLiteral("tmp"))).isEmpty()) << "no part of an archive is kept";
+    EXPECT_EQ(m_quits, 0);
+}
+
+// Requests for any host other than this computer reach the test server as a proxy, so a redirect
+// that is followed shows in its record.
+class ProxyThroughServer {
+public:
+    explicit ProxyThroughServer(const TestHttpServer &server)
+    {
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(server.url({}).port())));
+    }
+    ~ProxyThroughServer() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
+};
+
+struct RedirectCase {
+    const char *name;
+    const char *feedLocation;     // where /update.json sends the updater; empty: it answers
+    const char *downloadLocation; // where /Vantelo.zip sends it
+    QStringList requests;
+    QString lastAlert;            // informative text of the last alert
+};
+
+void PrintTo(const RedirectCase &redirect, std::ostream *out) { *out << redirect.name; }
+
+class UpdateRedirect : public UpdateServerTest, public ::testing::WithParamInterface<RedirectCase> {};
+
+TEST_P(UpdateRedirect, FollowsOnlyToAllowedAddresses)
+{
+    const RedirectCase &redirect = GetParam();
+    ProxyThroughServer proxy(m_server);
+    const QByteArray offered = manifest(QStringLiteral("0.22.0"), m_server.url(QStringLiteral("/Vantelo.zip")));
+    m_server.answer(QStringLiteral("/update.json"), {302, {}, redirect.feedLocation});
+    m_server.answer(QStringLiteral("/moved.json"), {200, offered});
+    m_server.answer(QStringLiteral("http://192.0.2.2/update.json"), {200, offered});
+    m_server.answer(QStringLiteral("/Vantelo.zip"), {302, {}, redirect.downloadLocation});
+    m_server.answer(QStringLiteral("http://192.0.2.2/Vantelo.zip"), {200, "PK"});
+    m_dialogs.alertAnswers = {0, 0}; // "Install and Relaunch"; "Hide"
+    QSignalSpy handled(&checker(), &UpdateChecker::downloadHandled);
+
+    ASSERT_TRUE(checkAndWait(true));
+    if (redirect.requests.size() > 2) {
+        ASSERT_TRUE(handled.count() > 0 || handled.wait(20000));
+    }
+
+    EXPECT_EQ(m_server.requests(), redirect.requests);
+    ASSERT_FALSE(m_dialogs.alerts.isEmpty());
+    EXPECT_EQ(m_dialogs.alerts.last().informativeText.toStdString(), redirect.lastAlert.toStdString());
+    EXPECT_EQ(m_quits, 0);
+}
+
+const QString refusedDownload =
+    QStringLiteral("Couldn’t download the update. Its address is neither HTTPS nor on this computer.");
+
+INSTANTIATE_TEST_SUITE_P(Table, UpdateRedirect, ::testing::Values(
+    RedirectCase{"FeedToPlainHttpElsewhere", "http://192.0.2.2/update.json", "",
+                 {QStringLiteral("/update.json")}, unreachable},
+    RedirectCase{"FeedToAnotherScheme", "ftp://127.0.0.1/update.json", "",
+                 {QStringLiteral("/update.json")}, unreachable},
+    RedirectCase{"DownloadToPlainHttpElsewhere", "/moved.json", "http://192.0.2.2/Vantelo.zip",
+                 {QStringLiteral("/update.json"), QStringLiteral("/moved.json"), QStringLiteral("/Vantelo.zip")},
+                 refusedDownload},
+    RedirectCase{"WithinThisComputerIsFollowed", "/moved.json", "/moved.zip",
+                 {QStringLiteral("/update.json"), QStringLiteral("/moved.json"), QStringLiteral("/Vantelo.zip"),
+                  QStringLiteral("/moved.zip")},
+                 QStringLiteral("Couldn’t download the update. ")}));
 
 } // namespace

@@ -1,0 +1,54 @@
+// One GET of the updater, held to its rules: every redirect must lead to an address that
+// UpdateChecker::isAllowed accepts, a transfer that receives nothing for the stall limit gives
+// up, and the body goes chunk by chunk to a sink that may refuse more (a size cap, a failed
+// write). The transfer deletes nothing; its owner deletes it after done().
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkReply;
+
+class UpdateTransfer : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        running,
+        finished,        // the whole body arrived with a successful status
+        networkError,    // no answer, an error status or a broken body; see status() and errorString()
+        redirectRefused, // the server sent it to an address that is not allowed
+        stalled,         // nothing arrived for the stall limit
+        sinkRefused,     // the sink took no more
+    };
+    // Takes every chunk of the body in order; false stops the transfer.
+    using Sink = std::function<bool(const QByteArray &chunk)>;
+
+    UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest request, std::chrono::milliseconds stallLimit,
+                   Sink sink, QObject *parent = nullptr);
+
+    Outcome outcome() const { return m_outcome; }
+    int status() const { return m_status; }
+    QString errorString() const { return m_errorString; }
+
+signals:
+    // Once, when the transfer has ended in any way.
+    void done();
+
+private:
+    void take();
+    void stop(Outcome outcome);
+    void finish();
+
+    QNetworkReply *m_reply = nullptr;
+    Sink m_sink;
+    QTimer m_stall;
+    Outcome m_outcome = Outcome::running;
+    int m_status = 0;
+    QString m_errorString;
+};
