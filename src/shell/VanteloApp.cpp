@@ -21,12 +21,16 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
 
 namespace VanteloApp {
 
 namespace {
+
+// The longest launching waits for the control window's first frame.
+constexpr int firstFrameWaitMs = 3000;
 
 const QUrl controlWindowUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/window/ControlWindow.qml"));
 
@@ -89,7 +93,15 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
         QuitWatchdog::arm(std::chrono::seconds(1));
     });
 
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    // The window is drawn first, then the engine starts and opens the session's media behind it:
+    // launching waits for the first frame on the screen (swapped on the render thread, so the
+    // call comes queued), or for a moment at most where the window is never drawn.
+    auto firstFrame = std::make_shared<QMetaObject::Connection>();
+    *firstFrame = QObject::connect(window, &QQuickWindow::frameSwapped, &delegate, [&delegate, firstFrame] {
+        QObject::disconnect(*firstFrame);
+        delegate.applicationDidFinishLaunching();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(firstFrameWaitMs, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return QApplication::exec();
 }
 
