@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 class TestHttpServer : public QObject {
@@ -16,6 +17,7 @@ public:
         QByteArray body;
         QByteArray location;      // sent as the Location header when set
         qsizetype sendAtMost = -1; // that many bytes of the answer, then nothing more, ever
+        int pieceGapMs = 0;        // the body in ten pieces this far apart
     };
 
     TestHttpServer()
@@ -58,6 +60,18 @@ private:
         const QByteArray whole = head + "Connection: close\r\n\r\n" + answer.body;
         if (answer.sendAtMost >= 0) {
             socket->write(whole.left(answer.sendAtMost));
+            return;
+        }
+        if (answer.pieceGapMs > 0) {
+            socket->write(head + "Connection: close\r\n\r\n");
+            const qsizetype piece = (answer.body.size() + 9) / 10;
+            for (int i = 0; i < 10; ++i) {
+                QTimer::singleShot(answer.pieceGapMs * (i + 1), socket, [socket, i, piece, body = answer.body] {
+                    socket->write(body.mid(i * piece, piece));
+                    if (i == 9)
+                        socket->disconnectFromHost();
+                });
+            }
             return;
         }
         socket->write(whole);

@@ -271,6 +271,23 @@ TEST_F(UpdateCheck, AServerThatStopsSendingIsGivenUpOn)
     EXPECT_EQ(m_quits, 0);
 }
 
+// A slow download that never pauses for long runs to its end, however long that takes: it is
+// then installed, and refused here only because this checker has no release key.
+TEST_F(UpdateCheck, ASlowDownloadThatKeepsSendingIsNotGivenUpOn)
+{
+    m_limits.downloadStall = std::chrono::milliseconds(2000);
+    m_dialogs.alertAnswers = {0, 0}; // "Install and Relaunch"; "Hide"
+    m_server.answer(QStringLiteral("/slow.zip"), {200, QByteArray(10000, 'z'), {}, -1, 300});
+    m_server.answer(QStringLiteral("/update.json"),
+                    {200, manifest(QStringLiteral("0.22.0"), m_server.url(QStringLiteral("/slow.zip")))});
+    QSignalSpy handled(&checker(), &UpdateChecker::downloadHandled);
+    checker().check(true);
+    ASSERT_TRUE(handled.wait(20000)) << "the slow download ended";
+    ASSERT_EQ(m_dialogs.alerts.size(), 3);
+    EXPECT_EQ(m_dialogs.alerts[2].informativeText.toStdString(),
+              "The downloaded app is not signed by the same developer, so it was not installed.");
+}
+
 // Requests for any host other than this computer reach the test server as a proxy, so a redirect
 // that is followed shows in its record.
 class ProxyThroughServer {
