@@ -45,6 +45,17 @@ bool isPackedBgr(const SampleView &view)
     return view.mapped && (format == GST_VIDEO_FORMAT_BGRA || format == GST_VIDEO_FORMAT_BGRx);
 }
 
+// The sample's time in the stream, in microseconds like QVideoFrame's times; -1 when unknown.
+qint64 streamTimeUs(GstSample *sample)
+{
+    const GstBuffer *buffer = gst_sample_get_buffer(sample);
+    const GstSegment *segment = gst_sample_get_segment(sample);
+    if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer))
+        return -1;
+    const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    return GST_CLOCK_TIME_IS_VALID(streamTime) ? qint64(streamTime / 1000) : -1;
+}
+
 QVideoFrame toVideoFrame(GstSample *sample)
 {
     SampleView view(sample);
@@ -61,15 +72,12 @@ QVideoFrame toVideoFrame(GstSample *sample)
         std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), view.data() + y * view.stride(), rowBytes);
     frame.unmap();
 
-    const GstBuffer *buffer = gst_sample_get_buffer(sample);
-    const GstSegment *segment = gst_sample_get_segment(sample);
-    if (segment && GST_BUFFER_PTS_IS_VALID(buffer)) {
-        const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-        if (GST_CLOCK_TIME_IS_VALID(streamTime)) {
-            frame.setStartTime(qint64(streamTime / 1000));
-            if (GST_BUFFER_DURATION_IS_VALID(buffer))
-                frame.setEndTime(qint64((streamTime + GST_BUFFER_DURATION(buffer)) / 1000));
-        }
+    const qint64 startUs = streamTimeUs(sample);
+    if (startUs >= 0) {
+        frame.setStartTime(startUs);
+        const GstBuffer *buffer = gst_sample_get_buffer(sample);
+        if (GST_BUFFER_DURATION_IS_VALID(buffer))
+            frame.setEndTime(startUs + qint64(GST_BUFFER_DURATION(buffer) / 1000));
     }
     return frame;
 }
@@ -122,6 +130,8 @@ void FrameHub::reset(Stream &stream)
         gst_sample_unref(stream.sample);
     stream.sample = nullptr;
     stream.frame = QVideoFrame();
+    stream.timeUs = -1;
+    stream.preroll = false;
     stream.pending = Pending{};
 }
 
@@ -135,7 +145,7 @@ void FrameHub::addSink(QVideoSink *sink, Size size)
     QVideoFrame frame;
     if (size == Size::preview && m_previewStream.load()) {
         QMutexLocker lock(&m_mutex);
-        frame = frameLocked(m_preview);
+        frame = previewFrameLocked(true);
     } else {
         frame = currentFrame();
     }
@@ -174,6 +184,22 @@ QVideoFrame FrameHub::frameLocked(const Stream &stream)
     if (!stream.frame.isValid() && stream.sample)
         stream.frame = toVideoFrame(stream.sample);
     return stream.frame;
+}
+
+QVideoFrame FrameHub::previewFrameLocked(bool newPreview) const
+{
+    if (!m_full.preroll)
+        return newPreview ? frameLocked(m_preview) : QVideoFrame();
+    // Paused, the output windows show the prerolled full frame. The preview branch prerolls on
+    // its own and may stop on another frame (its sink pauses a moment apart from the main one,
+    // or its thread ran late on a busy machine); then the cards take the output's frame, or
+    // keep the small one of that moment that they already have.
+    if (m_preview.timeUs != m_full.timeUs) {
+        if (m_full.timeUs >= 0 && m_previewShown.isValid() && m_previewShown.startTime() == m_full.timeUs)
+            return m_previewShown;
+        return frameLocked(m_full);
+    }
+    return frameLocked(m_preview);
 }
 
 QVideoFrame FrameHub::currentFrame() const
@@ -271,6 +297,8 @@ void FrameHub::publishPreviewSample(GstSample *sample, qint64 arrivalClockNs, bo
         gst_sample_unref(m_preview.sample);
     m_preview.sample = gst_sample_ref(sample);
     m_preview.frame = QVideoFrame();
+    m_preview.timeUs = streamTimeUs(sample);
+    m_preview.preroll = false;
     m_previewHeld = true;
     m_previewHeldArrival = arrivalClockNs;
     if (m_previewSettleQueued)
@@ -297,11 +325,12 @@ void FrameHub::settlePreview()
     }
     m_previewSettleQueued = false;
     m_previewHeld = false;
-    const QVideoFrame frame = m_previewSinks.load() > 0 ? frameLocked(m_preview) : QVideoFrame();
+    const QVideoFrame frame = m_previewSinks.load() > 0 ? previewFrameLocked(true) : QVideoFrame();
     m_preview.pending = Pending{};
     lock.unlock();
-    if (!frame.isValid() || !m_previewStream.load())
+    if (!frame.isValid() || frame == m_previewShown || !m_previewStream.load())
         return;
+    m_previewShown = frame;
     for (const Sink &known : std::as_const(m_sinks))
         if (known.size == Size::preview && known.sink)
             known.sink->setVideoFrame(frame);
@@ -318,6 +347,8 @@ void FrameHub::store(Stream &stream, const QVideoFrame &frame, GstSample *sample
         gst_sample_unref(stream.sample);
     stream.sample = sample ? gst_sample_ref(sample) : nullptr;
     stream.frame = frame;
+    stream.timeUs = sample ? streamTimeUs(sample) : frame.startTime();
+    stream.preroll = preroll;
     stream.pending = Pending{frame, arrivalClockNs, preroll, true};
     if (m_deliveryQueued)
         return;
@@ -342,15 +373,23 @@ void FrameHub::deliver()
     // some sink takes is converted.
     if (full.valid && !full.frame.isValid() && m_fullSinks.load() > 0)
         full.frame = frameLocked(m_full);
-    if (preview.valid && !preview.frame.isValid() && m_previewSinks.load() > 0)
-        preview.frame = frameLocked(m_preview);
+    // A new frame of either size may change what the preview sinks show; they get it only
+    // when it did.
+    QVideoFrame previewFrame;
+    if (previewStream && (full.valid || preview.valid) && m_previewSinks.load() > 0)
+        previewFrame = previewFrameLocked(preview.valid);
     lock.unlock();
+    const bool previewChanged = previewFrame.isValid() && previewFrame != m_previewShown;
+    if (previewChanged)
+        m_previewShown = previewFrame;
 
     for (const Sink &known : std::as_const(m_sinks)) {
-        const bool takesPreview = known.size == Size::preview && previewStream;
-        const Pending &pending = takesPreview ? preview : full;
-        if (pending.valid && pending.frame.isValid())
-            known.sink->setVideoFrame(pending.frame);
+        if (known.size == Size::preview && previewStream) {
+            if (previewChanged)
+                known.sink->setVideoFrame(previewFrame);
+        } else if (full.valid && full.frame.isValid()) {
+            known.sink->setVideoFrame(full.frame);
+        }
     }
     if (full.valid)
         emit frameArrived(full.arrivalClockNs, full.preroll);
@@ -363,4 +402,5 @@ void FrameHub::clear()
     reset(m_preview);
     m_previewSlot = -1;
     m_previewHeld = false;
+    m_previewShown = QVideoFrame();
 }

@@ -11,7 +11,8 @@
 // the cards need not match the video's rate, and since the slots are the same for every hub,
 // the players of a show all refresh their cards in the same moment, so the control window draws
 // once for all of them. The newest held-back sample is shown once its stream goes quiet (a
-// pause), so a paused card shows the frame the output shows.
+// pause). Paused, a card shows the moment the output windows show: when the preview frames
+// stopped on another one (the preview branch prerolls on its own), it gets the full frame.
 #pragma once
 
 #include <QImage>
@@ -93,6 +94,8 @@ private:
     struct Stream {
         GstSample *sample = nullptr;
         mutable QVideoFrame frame;
+        qint64 timeUs = -1;   // the newest frame's stream time, -1 when unknown
+        bool preroll = false; // the newest frame is one shown while paused
         Pending pending;
     };
     struct Sink {
@@ -110,6 +113,9 @@ private:
     // Main thread: the sinks of each size counted again after a change of the list.
     void countSinks();
     static QVideoFrame frameLocked(const Stream &stream);
+    // Main thread, m_mutex held: what the preview sinks show while a preview stream exists;
+    // invalid when they keep what they have. `newPreview`: a preview sample is to be shown.
+    QVideoFrame previewFrameLocked(bool newPreview) const;
     static void reset(Stream &stream);
 
     mutable QMutex m_mutex;
@@ -123,8 +129,9 @@ private:
     qint64 m_previewHeldArrival = -1;
     bool m_previewSettleQueued = false;
 
-    QList<Sink> m_sinks; // main thread only
-    QTimer m_previewSettle; // main thread only
+    QList<Sink> m_sinks;        // main thread only
+    QTimer m_previewSettle;     // main thread only
+    QVideoFrame m_previewShown; // main thread only: the frame the preview sinks got last
     // Sinks that take full frames (preview sinks too while there is no preview stream), and
     // sinks that take preview frames.
     std::atomic<int> m_fullSinks{0};

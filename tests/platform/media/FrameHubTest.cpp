@@ -193,3 +193,58 @@ TEST_F(MediaFixture, PreviewFramesComeOncePerSlotAndTheLastOneWhenTheStreamStops
     ASSERT_TRUE(waitFor([&] { return shown.size() == 4; }, 2000));
     EXPECT_EQ(shown, (QList<int>{4, 6, 7, 8}));
 }
+
+// Paused, the cards show the output windows' moment, whichever branch prerolls first and even
+// when the preview branch stopped on an earlier frame; while playing each size keeps its own.
+TEST_F(MediaFixture, PausedPreviewSinksShowTheMomentOfTheFullFrame)
+{
+    ASSERT_TRUE(MediaRuntime::ensureInitialized());
+    FrameHub hub;
+    QVideoSink full, preview;
+    hub.addSink(&full);
+    hub.addSink(&preview, FrameHub::Size::preview);
+    const auto shows = [&preview](int width, int seconds) {
+        return waitFor([&] {
+            return preview.videoFrame().width() == width && preview.videoFrame().startTime() == seconds * 1000000LL;
+        }, 2000);
+    };
+    const auto describe = [&preview] {
+        return "the preview sink shows " + std::to_string(preview.videoFrame().width()) + " pixels wide at "
+            + std::to_string(preview.videoFrame().startTime()) + " us";
+    };
+
+    hub.publishPreviewSample(sample(4, 1).get(), -1, false);
+    hub.publishSample(sample(16, 1).get(), 1, false);
+    ASSERT_TRUE(shows(4, 1)) << describe();
+
+    // The pause: the preview branch prerolls on the frame before the main branch's.
+    hub.publishPreviewSample(sample(4, 2).get(), -1, true);
+    hub.publishSample(sample(16, 3).get(), 3, true);
+    ASSERT_TRUE(shows(16, 3)) << "paused on the output's frame of 3 s; " << describe();
+    // Arriving in the other order changes nothing.
+    hub.publishSample(sample(16, 4).get(), 4, true);
+    ASSERT_TRUE(waitFor([&] { return full.videoFrame().startTime() == 4000000; }, 2000));
+    hub.publishPreviewSample(sample(4, 3).get(), -1, true);
+    QTest::qWait(50);
+    EXPECT_TRUE(shows(16, 4)) << describe();
+
+    // A paused seek: the small frame of the output's moment, whichever comes first.
+    hub.publishSample(sample(16, 5).get(), 5, true);
+    hub.publishPreviewSample(sample(4, 5).get(), -1, true);
+    EXPECT_TRUE(shows(4, 5)) << describe();
+    hub.publishPreviewSample(sample(4, 6).get(), -1, true);
+    hub.publishSample(sample(16, 6).get(), 6, true);
+    EXPECT_TRUE(shows(4, 6)) << describe();
+    // A late stale preview frame does not replace the small frame of the output's moment.
+    hub.publishPreviewSample(sample(4, 2).get(), -1, true);
+    QTest::qWait(50);
+    EXPECT_TRUE(shows(4, 6)) << describe();
+
+    // Playing again, the preview frames run on their own.
+    hub.publishSample(sample(16, 8).get(), 8, false);
+    hub.publishPreviewSample(sample(4, 7).get(), -1, false);
+    EXPECT_TRUE(shows(4, 7)) << describe();
+    QVideoSink late;
+    hub.addSink(&late, FrameHub::Size::preview);
+    EXPECT_EQ(late.videoFrame().width(), 4);
+}

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace MediaTest;
@@ -85,7 +86,9 @@ TEST_F(MediaFixture, PreviewSinksGetSmallFramesOfTheSameMoment)
     ASSERT_TRUE(waitFor([&] {
         return sought && preview.videoFrame().size() == QSize(640, 360)
             && std::abs(preview.videoFrame().startTime() - full.videoFrame().startTime()) < 1000;
-    }, 10000)) << preview.videoFrame().size().width() << "x" << preview.videoFrame().size().height();
+    }, 10000)) << "waited 10 s for a 640x360 preview of the output's frame after the seek: "
+               << preview.videoFrame().size().width() << "x" << preview.videoFrame().size().height() << " at "
+               << preview.videoFrame().startTime() << " us, output at " << full.videoFrame().startTime() << " us";
     EXPECT_TRUE(wide->frameHub()->hasPreviewStream());
     EXPECT_EQ(full.videoFrame().size(), QSize(1920, 1080)) << "the output windows keep full frames";
     EXPECT_NEAR(preview.videoFrame().startTime() / 1e6, 1.0, frameSeconds);
@@ -95,12 +98,20 @@ TEST_F(MediaFixture, PreviewSinksGetSmallFramesOfTheSameMoment)
     EXPECT_LE(turned.height(), 640);
     EXPECT_GT(turned.height(), turned.width());
 
-    // While playing, the preview follows the full frames.
+    // Played on, then paused: the card shows the output's frame, also when the preview branch
+    // prerolled on another one (its sink pauses a moment apart, or its thread runs late).
+    QSignalSpy arrived(wide->frameHub(), &FrameHub::frameArrived);
     wide->play();
-    QTest::qWait(400);
+    ASSERT_TRUE(waitFor([&] { return full.videoFrame().startTime() / 1e6 > 1.0 + frameSeconds; }, 10000))
+        << "waited 10 s for a played frame past 1 s";
     wide->pause();
-    ASSERT_TRUE(waitFor([&] {
+    const auto pausedFrameArrived = [&arrived] {
+        return std::any_of(arrived.cbegin(), arrived.cend(),
+                           [](const QList<QVariant> &args) { return args.at(1).toBool(); });
+    };
+    ASSERT_TRUE(waitFor(pausedFrameArrived, 10000)) << "waited 10 s for the frame shown while paused";
+    EXPECT_TRUE(waitFor([&] {
         return std::abs(preview.videoFrame().startTime() - full.videoFrame().startTime()) < 1000;
-    }, 3000));
-    EXPECT_GT(full.videoFrame().startTime() / 1e6, 1.0 + frameSeconds);
+    }, 10000)) << "waited 10 s for the paused preview to show the output's moment: preview at "
+               << preview.videoFrame().startTime() << " us, output at " << full.videoFrame().startTime() << " us";
 }
