@@ -20,7 +20,9 @@ namespace {
 using namespace std::chrono_literals;
 using Messages = std::vector<JackMidiCapture::Message>;
 
-constexpr auto arrival = 3000ms; // generous: a JACK period is 21 ms, CI machines are busy
+// Generous: a JACK period is 21 ms, but the dummy server runs without real-time priority and
+// CI machines are busy (load 15 to 30), where a period may come seconds late.
+constexpr auto arrival = 10000ms;
 constexpr auto quiet = 400ms;    // long enough for a wrong message or a stray Note Off
 
 std::vector<std::string> hex(const Messages &messages)
@@ -148,8 +150,16 @@ TEST_F(MIDIOutThroughJack, ListsDestinationsByThePortsOwnNames)
     ASSERT_TRUE(capture->addInput("lights"));
     JackMidiCapture other("midi-capture-2");
     ASSERT_TRUE(other.addInput("lights"));
-    const QStringList names = out->destinationNames();
-    EXPECT_EQ(names.count(QStringLiteral("lights")), 2);
+    // Other clients see a new port once the server has taken it into its graph, a period later.
+    QStringList names;
+    const bool listed = MidiTestSupport::runEventLoopUntil(
+        [&] {
+            names = out->destinationNames();
+            return names.count(QStringLiteral("lights")) == 2;
+        },
+        arrival);
+    EXPECT_TRUE(listed) << "waited " << arrival.count() << " ms for two destinations \"lights\"; listed: "
+                        << names.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(names.contains(QStringLiteral("source")));
     for (const QString &name : names)
         EXPECT_FALSE(name.contains(QLatin1Char(':'))) << name.toStdString();
