@@ -26,6 +26,10 @@
 
 namespace {
 
+// Bounds on a busy machine: the window and the launch steps coming up, and quitting.
+constexpr int launchLimitMs = 60000;
+constexpr int quitLimitMs = 60000;
+
 QCoreApplication &application()
 {
     static int argc = 1;
@@ -122,6 +126,13 @@ public:
         return program.waitForStarted(10000);
     }
     static QDateTime old() { return QDateTime::currentDateTime().addDays(-3).addSecs(-60); }
+    // The engine's start writes the settings it mirrors (the light offset among them) before it
+    // reopens the last session, in the launch steps that run once the event loop does.
+    bool launchStepsRan() const
+    {
+        QFile settings(m_home.filePath(QStringLiteral("config/Vantelo/Vantelo.json")));
+        return settings.open(QIODevice::ReadOnly) && settings.readAll().contains("\"lightOffsetMs\"");
+    }
     bool sessionSaved() const { return QFileInfo(m_sessionFile).lastModified() > old().addDays(1); }
     bool sessionIntact() const
     {
@@ -181,16 +192,20 @@ TEST_P(AppLaunchTest, WindowComesUpAndTheSignalSavesTheNamedSession)
     const QString controlSize = QStringLiteral("1180x760");
     QElapsedTimer waiting;
     waiting.start();
-    while (!display->windowSizes(QStringLiteral("Vantelo")).contains(controlSize) && waiting.elapsed() < 30000
+    while (!display->windowSizes(QStringLiteral("Vantelo")).contains(controlSize) && waiting.elapsed() < launchLimitMs
            && program.state() == QProcess::Running)
         QThread::msleep(100);
     ASSERT_TRUE(display->windowSizes(QStringLiteral("Vantelo")).contains(controlSize))
-        << "no window \"Vantelo\" of 1180x760: " << display->windowSizes(QStringLiteral("Vantelo")).join(QLatin1Char(' ')).toStdString()
-        << "\n" << program.readAllStandardError().toStdString();
-    QThread::msleep(1500); // the launch steps run once the event loop does
+        << "waited " << launchLimitMs / 1000 << " s for a window \"Vantelo\" of 1180x760: "
+        << display->windowSizes(QStringLiteral("Vantelo")).join(QLatin1Char(' ')).toStdString() << "\n"
+        << program.readAllStandardError().toStdString();
+    while (!profile.launchStepsRan() && waiting.elapsed() < launchLimitMs && program.state() == QProcess::Running)
+        QThread::msleep(50);
+    ASSERT_TRUE(profile.launchStepsRan()) << "waited " << launchLimitMs / 1000 << " s for the launch steps";
 
     ASSERT_EQ(::kill(pid_t(program.processId()), GetParam().number), 0);
-    ASSERT_TRUE(program.waitForFinished(30000)) << GetParam().name << " did not end the program";
+    ASSERT_TRUE(program.waitForFinished(quitLimitMs)) << GetParam().name << " did not end the program within "
+                                                      << quitLimitMs / 1000 << " s";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     const QString errors = QString::fromUtf8(program.readAllStandardError());
@@ -211,12 +226,14 @@ TEST_F(AppLaunchTest, ATermSignalDuringStartUpTakesTheSavingQuitPath)
     QElapsedTimer waiting;
     waiting.start();
     while (!catchesSignal(program.processId(), SIGTERM) && program.state() == QProcess::Running
-           && waiting.elapsed() < 20000)
+           && waiting.elapsed() < launchLimitMs)
         QThread::usleep(200);
-    ASSERT_TRUE(catchesSignal(program.processId(), SIGTERM)) << "the program never caught SIGTERM";
+    ASSERT_TRUE(catchesSignal(program.processId(), SIGTERM))
+        << "waited " << launchLimitMs / 1000 << " s for the program to catch SIGTERM";
 
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(30000)) << "SIGTERM did not end the program";
+    ASSERT_TRUE(program.waitForFinished(quitLimitMs)) << "SIGTERM did not end the program within "
+                                                      << quitLimitMs / 1000 << " s";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "killed by the signal's default action";
     EXPECT_EQ(program.exitCode(), 0);
     // Saved when the launch steps had reopened it, untouched when the signal came first.
