@@ -2,6 +2,8 @@
 // itself (-displayfd), stopped when the object goes.
 #pragma once
 
+#include "ProgramScheduling.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -21,6 +23,8 @@ public:
             arguments << QStringLiteral("-screen") << QString::number(i) << screenSizes.at(i);
         m_process.setProgram(QStringLiteral("Xvfb"));
         m_process.setArguments(arguments);
+        // The programs under test draw through it: it is as much a part of their timing.
+        ProgramScheduling::raise(m_process);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return;

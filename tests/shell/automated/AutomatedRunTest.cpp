@@ -3,6 +3,7 @@
 // home, settings and session folder), the synchronisation report read from the file it writes.
 #include "JsonSettingsStore.h"
 #include "SessionStore.h"
+#include "../ProgramScheduling.h"
 #include "../XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ namespace {
 
 // A run writes its report 10 s after launching and quits; this bounds a hang, not the speed.
 constexpr int runLimitMs = 90000;
+// Bounds on a program that runs until it is told to quit: coming up, and ending after a signal.
+constexpr int launchLimitMs = 60000;
+constexpr int quitLimitMs = 60000;
 
 const QString demoDir = QStringLiteral(VANTELO_DEMO_DIR);
 const QString clipsDir = QStringLiteral(VANTELO_CLIPS_DIR);
@@ -96,6 +100,7 @@ public:
         m_process.setArguments(arguments);
         m_process.setWorkingDirectory(workingFolder.isEmpty() ? profile.path(QString()) : workingFolder);
         m_process.setStandardOutputFile(QProcess::nullDevice());
+        ProgramScheduling::raise(m_process);
         m_clock.start();
         m_process.start();
         m_process.waitForStarted(10000);
@@ -109,6 +114,7 @@ public:
         }
     }
 
+    // Waits until `limitMs` after the launch.
     Outcome wait(int limitMs = runLimitMs)
     {
         Outcome outcome;
@@ -124,6 +130,7 @@ public:
     }
 
     qint64 pid() const { return m_process.processId(); }
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
 
 private:
@@ -348,18 +355,22 @@ TEST_F(AutomatedRunTest, SigtermSavesTheNamedSession)
     }
 
     Launch launch(profile, {});
-    // The control window is up once its X window exists; the launch steps run right after.
+    // The launch steps have reopened the session once the engine's start wrote the settings
+    // it mirrors (the light offset among them); the control window is up before them.
     QElapsedTimer waiting;
     waiting.start();
-    while (!windowTree(xvfb->display()).contains(QStringLiteral("\"Vantelo\"")) && waiting.elapsed() < 30000
-           && launch.running())
+    const auto launched = [&] {
+        return windowTree(xvfb->display()).contains(QStringLiteral("\"Vantelo\""))
+            && readText(profile.settingsFile()).contains(QStringLiteral("\"lightOffsetMs\""));
+    };
+    while (!launched() && waiting.elapsed() < launchLimitMs && launch.running())
         QThread::msleep(100);
-    ASSERT_TRUE(launch.running()) << "the program ended before its window appeared: " << describe(launch.wait());
-    QThread::msleep(2000);
+    ASSERT_TRUE(launch.running()) << "the program ended before its launch steps ran: " << describe(launch.wait());
+    ASSERT_TRUE(launched()) << "waited " << launchLimitMs / 1000 << " s for the window \"Vantelo\" and the launch steps";
     ASSERT_EQ(::kill(pid_t(launch.pid()), SIGTERM), 0);
 
-    const Outcome run = launch.wait(30000);
-    ASSERT_TRUE(run.finished) << "SIGTERM did not end the program";
+    const Outcome run = launch.wait(int(launch.elapsedMs()) + quitLimitMs);
+    ASSERT_TRUE(run.finished) << "SIGTERM did not end the program within " << quitLimitMs / 1000 << " s";
     EXPECT_FALSE(run.crashed) << describe(run);
     EXPECT_EQ(run.exitCode, 0) << describe(run);
     const QFileInfo saved(sessionFile);
