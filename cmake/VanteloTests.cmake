@@ -15,8 +15,12 @@ function(vantelo_add_gtests)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
         target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
         set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+        # Tests are named by their suite, test and case name only: by default the printed
+        # parameter is appended too, which for a struct is its bytes (addresses included), and
+        # CTest pads every line of its output to the longest name.
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
+            NO_PRETTY_VALUES
             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
             PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
     endforeach()
