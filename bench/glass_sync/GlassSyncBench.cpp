@@ -4,8 +4,10 @@
 // screen again and again, decodes each window's frame number from its pixels and reports the
 // spread between the windows in frames, first with the machine as it is, then with a competing
 // CPU load (one spinning thread per core). Every screenshot counts, unreadable ones included.
+// A second run does the same with the control window at 1600 × 1100 showing eight cards, six
+// of them live (the program opens six preview windows at most), so the window's cost shows.
 //
-//   build/bench/bin/glass_sync [--shots 40] [--interval-ms 137] [--clips DIR]
+//   build/bench/bin/glass_sync [--shots 40] [--interval-ms 137] [--clips DIR] [--program FILE]
 #include "BenchSupport.h"
 
 #include <QCommandLineParser>
@@ -16,6 +18,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -51,6 +54,8 @@ constexpr unsigned char grey = 100;
 constexpr int previewWidth = 384;
 constexpr int previewHeight = 216;
 constexpr int windowCount = 4;
+// The most preview windows the program opens.
+constexpr int maxWindowCount = 6;
 
 std::vector<bool> codeOf(int frame)
 {
@@ -261,7 +266,7 @@ void report(const QString &title, const std::vector<Shot> &shots)
     print(QStringLiteral("%1: %2 screenshots, %3 unreadable; spread %4; 0 frames in %5 %")
               .arg(title).arg(shots.size()).arg(unreadable).arg(histogram.join(QStringLiteral(", ")))
               .arg(readable > 0 ? 100.0 * zero / double(shots.size()) : 0.0, 0, 'f', 1));
-    print(QStringLiteral("  frames per shot (windows 1/2/3/4): %1").arg(rows.join(QLatin1Char(' '))));
+    print(QStringLiteral("  frames per shot (one number per window): %1").arg(rows.join(QLatin1Char(' '))));
     const bool met = unreadable == 0 && zero * 10 >= int(shots.size()) * 9 && worst <= 1;
     print(QStringLiteral("  goal (0 frames in ≥ 90 %, never more than 1): %1, load average %2")
               .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"), loadAverage()));
@@ -282,69 +287,35 @@ struct Child {
     }
 };
 
-} // namespace
-
-int main(int argc, char **argv)
+// Windows come and go while a program starts and ends: one gone between listing it and reading
+// it is no failure of the benchmark.
+int ignoreXError(Display *, XErrorEvent *)
 {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addOption({QStringLiteral("shots"), QStringLiteral("Screenshots per pass (at least 20)."), QStringLiteral("n"), QStringLiteral("40")});
-    parser.addOption({QStringLiteral("interval-ms"), QStringLiteral("Mean time between screenshots."), QStringLiteral("ms"), QStringLiteral("137")});
-    parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"), QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
-    parser.process(app);
-    const int shotCount = std::max(20, parser.value(QStringLiteral("shots")).toInt());
-    const int intervalMs = std::max(20, parser.value(QStringLiteral("interval-ms")).toInt());
+    return 0;
+}
 
-    // The clip, once, and four copies of it (four videos of a session are four files).
-    const QDir clips(parser.value(QStringLiteral("clips")));
-    clips.mkpath(QStringLiteral("."));
-    const QString clip = clips.filePath(QStringLiteral("glass-counter-640x360-30fps.mp4"));
-    if (!QFileInfo::exists(clip)) {
-        print(QStringLiteral("making %1 ...").arg(clip));
-        if (!makeCounterClip(clip)) {
-            QFile::remove(clip);
-            print(QStringLiteral("FAIL: could not make the counter clip"));
-            return 1;
-        }
-    }
+// One run of the program on the display: `setup.videos` copies of the clip, the first
+// `setup.windows` of them in preview windows, playing; an idle and a loaded pass of screenshots.
+struct Setup {
+    int windows = windowCount;
+    int videos = windowCount;
+    QSize controlSize; // empty: as the program opens it
+};
+
+bool measure(const Setup &setup, const QString &program, const QString &clip, const QString &displayName,
+             Display *display, int shotCount, int intervalMs)
+{
     QTemporaryDir profile;
     QStringList videos;
-    for (int i = 1; i <= windowCount; ++i) {
+    for (int i = 1; i <= setup.videos; ++i) {
         const QString copy = QDir(profile.path()).filePath(QStringLiteral("counter-%1.mp4").arg(i));
         QFile::copy(clip, copy);
         videos << copy;
     }
 
-    // A virtual display of our own, on a number nobody uses.
-    Child xvfb;
-    QString displayName;
-    for (int number = 90 + int(QCoreApplication::applicationPid() % 400); number < 600; ++number) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            continue;
-        displayName = QStringLiteral(":%1").arg(number);
-        break;
-    }
-    xvfb.process.setProgram(QStringLiteral("Xvfb"));
-    xvfb.process.setArguments({displayName, QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                               QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24")});
-    xvfb.process.setStandardOutputFile(QProcess::nullDevice());
-    xvfb.process.setStandardErrorFile(QProcess::nullDevice());
-    xvfb.process.start();
-    Display *display = nullptr;
-    for (int attempt = 0; attempt < 100 && !display; ++attempt) {
-        QThread::msleep(100);
-        display = XOpenDisplay(displayName.toLatin1().constData());
-    }
-    if (!display) {
-        print(QStringLiteral("FAIL: Xvfb did not start on %1").arg(displayName));
-        return 1;
-    }
-    const std::unique_ptr<Display, int (*)(Display *)> displayOwner(display, XCloseDisplay);
-
-    // The program on a fresh profile: four preview windows, the four copies fitted, playing; the
+    // The program on a fresh profile: the preview windows, the copies fitted, playing; the
     // windows show once the screens go live.
-    Child program;
+    Child child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), displayName);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -355,14 +326,14 @@ int main(int argc, char **argv)
         QDir().mkpath(folder);
         environment.insert(QString::fromLatin1(name), folder);
     }
-    program.process.setProcessEnvironment(environment);
-    program.process.setProgram(QStringLiteral(VANTELO_PROGRAM));
-    QStringList arguments{QStringLiteral("--preview"), QString::number(windowCount), QStringLiteral("--videos")};
+    child.process.setProcessEnvironment(environment);
+    child.process.setProgram(program);
+    QStringList arguments{QStringLiteral("--preview"), QString::number(setup.windows), QStringLiteral("--videos")};
     arguments << videos << QStringLiteral("--scaling") << QStringLiteral("fit") << QStringLiteral("--play");
-    program.process.setArguments(arguments);
-    program.process.setStandardOutputFile(QDir(profile.path()).filePath(QStringLiteral("program.log")));
-    program.process.setStandardErrorFile(QDir(profile.path()).filePath(QStringLiteral("program.log")), QIODevice::Append);
-    program.process.start();
+    child.process.setArguments(arguments);
+    child.process.setStandardOutputFile(QDir(profile.path()).filePath(QStringLiteral("program.log")));
+    child.process.setStandardErrorFile(QDir(profile.path()).filePath(QStringLiteral("program.log")), QIODevice::Append);
+    child.process.start();
 
     const Screen *screen = DefaultScreenOfDisplay(display);
     const auto shoot = [&](const std::vector<PreviewWindow> &windows) {
@@ -376,16 +347,16 @@ int main(int argc, char **argv)
         return shot;
     };
 
-    // Playing: four windows whose frame numbers read and move on.
+    // Playing: windows whose frame numbers read and move on.
     std::vector<PreviewWindow> windows;
     std::optional<int> firstFrame;
     bool playing = false;
     for (int attempt = 0; attempt < 300 && !playing; ++attempt) {
         QThread::msleep(100);
-        if (program.process.state() == QProcess::NotRunning)
+        if (child.process.state() == QProcess::NotRunning)
             break;
         windows = previewWindows(display);
-        if (int(windows.size()) != windowCount) {
+        if (int(windows.size()) != setup.windows) {
             if (windows.empty() && attempt % 10 == 9)
                 goLive(display, displayName);
             continue;
@@ -405,11 +376,23 @@ int main(int argc, char **argv)
         print(QStringLiteral("FAIL: %1 preview windows found, not playing; the program's log is %2")
                   .arg(windows.size()).arg(QDir(profile.path()).filePath(QStringLiteral("program.log"))));
         profile.setAutoRemove(false);
-        return 1;
+        return false;
     }
-    print(QStringLiteral("glass_sync: %1 preview windows of %2 (%3 fps) on Xvfb %4, %5 cores, load average %6")
-              .arg(windowCount).arg(QFileInfo(clip).fileName()).arg(clipFps).arg(displayName)
-              .arg(QThread::idealThreadCount()).arg(loadAverage()));
+    QString control = QStringLiteral("the control window as it opens");
+    if (!setup.controlSize.isEmpty()) {
+        if (const ::Window window = controlWindow(display)) {
+            XMoveResizeWindow(display, window, 0, 0, unsigned(setup.controlSize.width()),
+                              unsigned(setup.controlSize.height()));
+            for (const PreviewWindow &preview : windows)
+                XRaiseWindow(display, preview.id);
+            XSync(display, False);
+            QThread::msleep(1500); // laid out and drawn at its new size
+        }
+        control = QStringLiteral("the control window at %1 × %2").arg(setup.controlSize.width()).arg(setup.controlSize.height());
+    }
+    print(QStringLiteral("glass_sync: %1 preview windows of %2 (%3 fps), %4 videos, %5, on Xvfb %6, %7 cores, load average %8")
+              .arg(setup.windows).arg(QFileInfo(clip).fileName()).arg(clipFps).arg(setup.videos).arg(control)
+              .arg(displayName).arg(QThread::idealThreadCount()).arg(loadAverage()));
 
     QRandomGenerator random(20261216);
     const auto pass = [&] {
@@ -436,5 +419,71 @@ int main(int argc, char **argv)
     spinning = false;
     for (std::thread &thread : load)
         thread.join();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("shots"), QStringLiteral("Screenshots per pass (at least 20)."), QStringLiteral("n"), QStringLiteral("40")});
+    parser.addOption({QStringLiteral("interval-ms"), QStringLiteral("Mean time between screenshots."), QStringLiteral("ms"), QStringLiteral("137")});
+    parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"), QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
+    parser.addOption({QStringLiteral("program"), QStringLiteral("The program to measure."), QStringLiteral("file"),
+                      QStringLiteral(VANTELO_PROGRAM)});
+    parser.process(app);
+    const QString program = parser.value(QStringLiteral("program"));
+    const int shotCount = std::max(20, parser.value(QStringLiteral("shots")).toInt());
+    const int intervalMs = std::max(20, parser.value(QStringLiteral("interval-ms")).toInt());
+
+    // The clip, once; each run plays copies of it (the videos of a session are separate files).
+    const QDir clips(parser.value(QStringLiteral("clips")));
+    clips.mkpath(QStringLiteral("."));
+    const QString clip = clips.filePath(QStringLiteral("glass-counter-640x360-30fps.mp4"));
+    if (!QFileInfo::exists(clip)) {
+        print(QStringLiteral("making %1 ...").arg(clip));
+        if (!makeCounterClip(clip)) {
+            QFile::remove(clip);
+            print(QStringLiteral("FAIL: could not make the counter clip"));
+            return 1;
+        }
+    }
+    // A virtual display of our own, on a number nobody uses.
+    Child xvfb;
+    QString displayName;
+    for (int number = 90 + int(QCoreApplication::applicationPid() % 400); number < 600; ++number) {
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            continue;
+        displayName = QStringLiteral(":%1").arg(number);
+        break;
+    }
+    xvfb.process.setProgram(QStringLiteral("Xvfb"));
+    xvfb.process.setArguments({displayName, QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                               QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1200x24")});
+    xvfb.process.setStandardOutputFile(QProcess::nullDevice());
+    xvfb.process.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.process.start();
+    Display *display = nullptr;
+    for (int attempt = 0; attempt < 100 && !display; ++attempt) {
+        QThread::msleep(100);
+        display = XOpenDisplay(displayName.toLatin1().constData());
+    }
+    if (!display) {
+        print(QStringLiteral("FAIL: Xvfb did not start on %1").arg(displayName));
+        return 1;
+    }
+    const std::unique_ptr<Display, int (*)(Display *)> displayOwner(display, XCloseDisplay);
+    XSetErrorHandler(ignoreXError);
+
+    // As the program opens: four preview windows and the control window with their four cards.
+    if (!measure({windowCount, windowCount, QSize()}, program, clip, displayName, display, shotCount, intervalMs))
+        return 1;
+    // The whole control window in front of the operator, 1600 × 1100, with eight cards: as many
+    // preview windows as the program opens (six), so six cards move, the other two show stills.
+    if (!measure({maxWindowCount, 8, QSize(1600, 1100)}, program, clip, displayName, display, shotCount, intervalMs))
+        return 1;
     return 0;
 }
