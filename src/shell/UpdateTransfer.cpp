@@ -10,7 +10,6 @@ UpdateTransfer::UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest r
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     m_reply = network.get(request);
-    m_reply->setParent(this);
 
     m_stall.setSingleShot(true);
     m_stall.setInterval(stallLimit);
@@ -36,6 +35,15 @@ UpdateTransfer::UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest r
     });
     connect(m_reply, &QNetworkReply::finished, this, &UpdateTransfer::finish);
     m_stall.start();
+}
+
+UpdateTransfer::~UpdateTransfer()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
 }
 
 void UpdateTransfer::take()
@@ -72,7 +80,6 @@ void UpdateTransfer::finish()
             }
         }
     }
-    // The reply may still be inside its own signal; it goes with this object or later.
     m_reply->disconnect(this);
     emit done();
 }

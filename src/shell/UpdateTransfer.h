@@ -1,12 +1,14 @@
 // One GET of the updater, held to its rules: every redirect must lead to an address that
 // UpdateChecker::isAllowed accepts, a transfer that receives nothing for the stall limit gives
 // up, and the body goes chunk by chunk to a sink that may refuse more (a size cap, a failed
-// write). The transfer deletes nothing; its owner deletes it after done().
+// write). Its owner deletes it after done(); the reply stays the network manager's, so that
+// a manager that goes first takes its replies with it.
 #pragma once
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -31,6 +33,7 @@ public:
 
     UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest request, std::chrono::milliseconds stallLimit,
                    Sink sink, QObject *parent = nullptr);
+    ~UpdateTransfer() override;
 
     Outcome outcome() const { return m_outcome; }
     int status() const { return m_status; }
@@ -45,7 +48,7 @@ private:
     void stop(Outcome outcome);
     void finish();
 
-    QNetworkReply *m_reply = nullptr;
+    QPointer<QNetworkReply> m_reply;
     Sink m_sink;
     QTimer m_stall;
     Outcome m_outcome = Outcome::running;
