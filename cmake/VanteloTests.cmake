@@ -18,8 +18,11 @@ function(vantelo_add_gtests)
         # Tests are named by their suite, test and case name only: by default the printed
         # parameter is appended too, which for a struct is its bytes (addresses included), and
         # CTest pads every line of its output to the longest name.
+        # Listing a test program's tests loads Qt and GStreamer: on a busy machine that takes
+        # longer than the default 5 s, after which CTest runs no test at all.
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 120
             NO_PRETTY_VALUES
             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
             PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
