@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "ProgramScheduling.h"
 #include "XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,8 @@ public:
     {
         program.setProcessEnvironment(environment(display));
         program.setProgram(QStringLiteral(VANTELO_PROGRAM));
+        // Started as from a desktop: not one more process among the test runner's busy ones.
+        ProgramScheduling::raise(program);
         program.start();
         return program.waitForStarted(10000);
     }
