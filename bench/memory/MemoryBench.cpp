@@ -6,21 +6,32 @@
 // time until every other video has been inspected, and the resident size then and at its peak.
 // The replacement run opens an 8-video session over another, again and again, while a 1 ms
 // timer notes the longest gap of the main thread and how long the thread ran in it.
+// The window samples put the whole control window (real QML, drawn offscreen) on the engine and
+// open a session of one shown video plus C light cues and M videos whose files are missing:
+// the time from loadSession() until every video is known and a frame shows the session, the
+// resident size that the session added, and the window's items then.
 #include "BenchSupport.h"
 #include "EngineFixture.h"
 #include "FrameHub.h"
 #include "GstPlayer.h"
 #include "GstPlayerFactory.h"
 #include "MediaRuntime.h"
+#include "OutputQml.h"
+#include "SessionLimits.h"
 #include "SessionStore.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QUuid>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QThread>
 #include <QTimer>
 
@@ -29,9 +40,22 @@
 
 #include <time.h>
 
+Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
+
 namespace {
 
 using namespace BenchSupport;
+
+constexpr char controlQml[] = R"(
+import QtQuick
+import Vantelo.Control
+Window {
+    id: root
+    required property QtObject engine
+    width: 1600; height: 1100; visible: true
+    ControlView { anchors.fill: parent; engine: root.engine }
+}
+)";
 
 // Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
 qint64 statusKb(const char *field)
@@ -208,12 +232,83 @@ int runReplace(const QString &file, int runs)
     return 0;
 }
 
+int itemCount(QQuickItem *item)
+{
+    int count = 1;
+    for (QQuickItem *child : item->childItems())
+        count += itemCount(child);
+    return count;
+}
+
+// One shown video of `file` (while the session has room for it), `missing` videos whose files
+// do not exist and `cues` light cues.
+Session windowSessionOf(const QString &file, int cues, int missing)
+{
+    const int shown = missing < SessionLimits::maxAssignments ? 1 : 0;
+    Session session = sessionOf(QStringLiteral("Window"), file, shown, shown);
+    for (int i = 0; i < missing; ++i) {
+        Assignment assignment;
+        assignment.videoPath = QStringLiteral("/nonexistent/missing-%1.mp4").arg(i, 5, 10, QLatin1Char('0'));
+        session.assignments.append(assignment);
+    }
+    QList<LightCue> list;
+    for (int i = 0; i < cues; ++i)
+        list.append(LightCue{QUuid::createUuid(), 0.5 + 55.0 * i / std::max(1, cues), 1 + i % 16});
+    session.cues = list;
+    return session;
+}
+
+// One window sample, in this process: the control window on the engine, then the session.
+int runWindowSample(const QString &file, int cues, int missing)
+{
+    OutputQml::registerTypes();
+    Engine e(1);
+    e.engine().store().save(windowSessionOf(file, cues, missing));
+    QQmlEngine qml;
+    QQmlComponent component(&qml);
+    component.setData(controlQml, QUrl::fromLocalFile(QStringLiteral("/memory/Window.qml")));
+    std::unique_ptr<QObject> root(component.createWithInitialProperties(
+        {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&e.engine())}}));
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    if (!window) {
+        print(QStringLiteral("FAIL: the control window did not load: %1").arg(component.errorString()));
+        return 1;
+    }
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+    if (!runUntil([&] { return frames > 0; }, 60000)) {
+        print(QStringLiteral("FAIL: the empty window drew no frame"));
+        return 1;
+    }
+    runFor(500);
+    const int itemsBefore = itemCount(window->contentItem());
+    const qint64 before = statusKb("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    e.engine().loadSession(QStringLiteral("Window"));
+    if (e.engine().tracks().size() != std::min(qsizetype(missing) + 1, SessionLimits::maxAssignments)) {
+        print(QStringLiteral("FAIL: the session did not open: %1").arg(e.engine().message()));
+        return 1;
+    }
+    const double callMs = double(clock.nsecsElapsed()) / 1e6;
+    const bool known = runUntil([&] { return e.allKnown(); }, 300000);
+    frames = 0;
+    const bool drawn = runUntil([&] { return frames > 0; }, 60000);
+    const double openMs = double(clock.nsecsElapsed()) / 1e6;
+    runFor(1000);
+    print(QStringLiteral("window cues=%1 missing=%2 ready=%3 load_call_ms=%4 open_ms=%5 rss_before_kb=%6 rss_kb=%7 peak_kb=%8 items=%9")
+              .arg(cues).arg(missing).arg(known && drawn ? 1 : 0).arg(callMs, 0, 'f', 0).arg(openMs, 0, 'f', 0)
+              .arg(before).arg(statusKb("VmRSS")).arg(statusKb("VmHWM"))
+              .arg(QStringLiteral("%1 (empty session %2)").arg(itemCount(window->contentItem())).arg(itemsBefore)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     useHeadlessQt();
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"),
@@ -222,7 +317,12 @@ int main(int argc, char **argv)
                       QStringLiteral("1:1,4:1,16:1,100:1,100:4")});
     parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of each sample."), QStringLiteral("n"), QStringLiteral("3")});
     parser.addOption({QStringLiteral("replace-runs"), QStringLiteral("Session replacements."), QStringLiteral("n"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("window-samples"),
+                      QStringLiteral("Control window samples, cues:missing pairs (light cues, missing videos)."),
+                      QStringLiteral("list"), QStringLiteral("0:0,1000:0,5000:0,0:1000,0:5000")});
     parser.addOption({QStringLiteral("sample"), QStringLiteral("Internal: one sample, videos:shown."), QStringLiteral("pair")});
+    parser.addOption({QStringLiteral("window-sample"), QStringLiteral("Internal: one window sample, cues:missing."),
+                      QStringLiteral("pair")});
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Internal: the replacement run.")});
     parser.process(app);
     const QString file = benchClip(parser.value(QStringLiteral("clips")), QStringLiteral(VANTELO_MAKE_CLIPS));
@@ -233,6 +333,10 @@ int main(int argc, char **argv)
         const QStringList pair = parser.value(QStringLiteral("sample")).split(QLatin1Char(':'));
         return runSample(file, pair.value(0).toInt(), pair.value(1).toInt());
     }
+    if (parser.isSet(QStringLiteral("window-sample"))) {
+        const QStringList pair = parser.value(QStringLiteral("window-sample")).split(QLatin1Char(':'));
+        return runWindowSample(file, pair.value(0).toInt(), pair.value(1).toInt());
+    }
     if (parser.isSet(QStringLiteral("replace")))
         return runReplace(file, std::max(1, parser.value(QStringLiteral("replace-runs")).toInt()));
 
@@ -240,18 +344,23 @@ int main(int argc, char **argv)
                          "%2 cores, load average %3 (a shared machine: other work shows in every figure)")
               .arg(QFileInfo(file).fileName()).arg(QThread::idealThreadCount()).arg(loadAverage()));
     const int repeat = std::max(1, parser.value(QStringLiteral("repeat")).toInt());
-    for (const QString &pair : parser.value(QStringLiteral("samples")).split(QLatin1Char(','))) {
-        for (int run = 0; run < repeat; ++run) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--clips"), parser.value(QStringLiteral("clips")), QStringLiteral("--sample"), pair});
-            child.waitForFinished(-1);
-            const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-            print(QStringLiteral("  %1 (load %2)").arg(out.isEmpty() ? QStringLiteral("FAIL: %1 gave nothing").arg(pair) : out.section(QLatin1Char('\n'), -1))
-                      .arg(loadAverage()));
+    const auto runSamples = [&](const QString &list, const QString &flag) {
+        for (const QString &pair : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            for (int run = 0; run < repeat; ++run) {
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                child.start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--clips"), parser.value(QStringLiteral("clips")), flag, pair});
+                child.waitForFinished(-1);
+                const QString out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+                print(QStringLiteral("  %1 (load %2)")
+                          .arg(out.isEmpty() ? QStringLiteral("FAIL: %1 gave nothing").arg(pair) : out.section(QLatin1Char('\n'), -1))
+                          .arg(loadAverage()));
+            }
         }
-    }
+    };
+    runSamples(parser.value(QStringLiteral("samples")), QStringLiteral("--sample"));
+    runSamples(parser.value(QStringLiteral("window-samples")), QStringLiteral("--window-sample"));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),

@@ -173,14 +173,19 @@ TEST_F(LightCuesPanelTest, CueRowsEditTheirCueAndClearAllCanBeUndone)
     EXPECT_FALSE(item(QStringLiteral("cuesHint"))->isVisible());
 
     const auto rowButton = [&](int row, const char *name) -> QQuickItem * {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of an older list
+        // The list makes its rows in its next layout pass, and new rows stand at the top until
+        // then.
         QList<QQuickItem *> rows;
-        for (QQuickItem *candidate : all(QStringLiteral("cueRow"))) {
-            if (candidate->isVisible())
-                rows.append(candidate);
-        }
-        // New rows stand at the top until the next layout pass places them.
-        if (!QTest::qWaitFor([&] { return rows.size() < 2 || rows.at(0)->y() != rows.at(1)->y(); }, 2000))
+        const auto laidOut = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows of an older list
+            rows.clear();
+            for (QQuickItem *candidate : all(QStringLiteral("cueRow"))) {
+                if (candidate->isVisible())
+                    rows.append(candidate);
+            }
+            return rows.size() == engine->cues().size() && (rows.size() < 2 || rows.at(0)->y() != rows.at(1)->y());
+        };
+        if (!QTest::qWaitFor(laidOut, 2000))
             ADD_FAILURE() << "the rows were not laid out";
         std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         return rows.value(row) ? rows.value(row)->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;

@@ -1,6 +1,7 @@
 // The screens area on an engine of fakes: what shows in which mode, the monitor strip's rule and
 // chips, the cards that live as long as their video, and a real drop of file links.
 #include "ControlViewFixture.h"
+#include "TimeFormat.h"
 
 #include <QDir>
 #include <QMimeData>
@@ -126,6 +127,75 @@ TEST_F(ScreensAreaTest, CardsLiveAsLongAsTheirVideo)
     engine->removeTrack(first);
     QTest::qWait(50);
     EXPECT_TRUE(before.at(QStringLiteral("two.mp4")) == cards().at(QStringLiteral("two.mp4")));
+}
+
+TEST_F(ScreensAreaTest, ALongCueListMakesOnlyTheRowsInViewAndTheyEditTheirOwnCue)
+{
+    engine->setSimpleMode(false);
+    engine->setDuration(600);
+    QList<LightCue> cues;
+    for (int i = 0; i < 2000; ++i)
+        cues.append({QUuid::createUuid(), 0.25 * i, 1 + i % 16});
+    engine->setCues(cues);
+    EXPECT_EQ(text("cuesTitle"), QStringLiteral("Cues (2000)"));
+    auto *grid = qobject_cast<QQuickItem *>(find("screensGrid"));
+    QQuickItem *rowsItem = item("cueRows");
+    ASSERT_TRUE(grid && rowsItem);
+
+    // The rows made, each checked against the cue that stands at its place in the list.
+    const auto madeRows = [&] {
+        QQuickTest::qWaitForPolish(window.get());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QQuickItem *> rows;
+        for (QQuickItem *row : items("cueRow")) {
+            if (!row->isVisible())
+                continue;
+            rows.append(row);
+            const int place = qRound(row->mapToItem(rowsItem, QPointF()).y() / 36);
+            EXPECT_EQ(row->property("cue").toMap().value(QStringLiteral("id")).toString(),
+                      engine->cues().value(place).id.toString(QUuid::WithoutBraces).toUpper())
+                << "the row at place " << place;
+        }
+        return rows;
+    };
+    // The row under the middle of the area, or null.
+    const auto rowInMiddle = [&]() -> QQuickItem * {
+        const QPointF middle = grid->mapToScene(QPointF(grid->width() / 2, grid->height() / 2));
+        for (QQuickItem *row : madeRows()) {
+            const QPointF local = row->mapFromScene(middle);
+            if (local.y() >= 0 && local.y() < row->height())
+                return row;
+        }
+        return nullptr;
+    };
+
+    EXPECT_LT(madeRows().size(), 40) << "rows only where the area shows the list";
+    // Down into the middle of the list, then to its end, as the scroll bar and wheel move it.
+    for (const double share : {0.5, 1.0}) {
+        const double top = grid->property("originY").toDouble() - grid->property("topMargin").toDouble();
+        const double bottom = top + grid->property("contentHeight").toDouble() + grid->property("topMargin").toDouble()
+                            + grid->property("bottomMargin").toDouble() - grid->height();
+        grid->setProperty("contentY", top + share * (bottom - top));
+        const QList<QQuickItem *> rows = madeRows();
+        EXPECT_GT(rows.size(), 5) << "rows in view at " << share;
+        EXPECT_LT(rows.size(), 40) << "only rows in view at " << share;
+    }
+    // A row in the middle of the list edits its own cue.
+    grid->setProperty("contentY", grid->property("contentY").toDouble() - 20 * 36);
+    QQuickItem *row = rowInMiddle();
+    ASSERT_NE(row, nullptr) << "a row in the middle of the area";
+    const QString id = row->property("cue").toMap().value(QStringLiteral("id")).toString();
+    const int place = qRound(row->mapToItem(rowsItem, QPointF()).y() / 36);
+    ASSERT_GT(place, 1500);
+    click(row->findChild<QQuickItem *>(QStringLiteral("cueLaterButton")));
+    EXPECT_NEAR(engine->cues().at(place).time, 0.25 * place + 0.1, 1e-9);
+    EXPECT_EQ(engine->cues().at(place).id.toString(QUuid::WithoutBraces).toUpper(), id);
+    QTest::qWait(0);
+    QQuickItem *again = rowInMiddle();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->findChild<QQuickItem *>(QStringLiteral("cueTime"))->property("text").toString(),
+              TimeFormat::precise(0.25 * place + 0.1))
+        << "the rebuilt row shows the nudged time";
 }
 
 TEST_F(ScreensAreaTest, AddCardIsTheDemosWhileTheDemoIsOpen)

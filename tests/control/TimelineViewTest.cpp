@@ -5,6 +5,7 @@
 #include "QmlWindowFixture.h"
 #include "ScriptedFrameSource.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <functional>
 #include <QtQml/qqmlextensionplugin.h>
@@ -216,6 +217,56 @@ TEST_F(TimelineViewTest, ZoomedInTheBandFollowsThePlayheadAndNothingIsAsWideAsTh
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 0);
     engine->setCurrentTime(190.5);
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 0) << "zoom 1 never scrolls";
+}
+
+TEST_F(TimelineViewTest, MarkersAreMadeOnlyForTheCuesInTheWindow)
+{
+    // 1,000 cues 0.2 s apart; zoomed 10 times, the 800 pt band shows 20 s of the 200 s show.
+    QList<LightCue> cues;
+    for (int i = 0; i < 1000; ++i)
+        cues.append({QUuid::createUuid(), 0.1 + 0.2 * i, 1 + i % 16});
+    engine->setCues(cues);
+    engine->setTimelineZoom(10);
+    QTest::qWait(50); // the re-centring after the zoom, at the playhead at 0
+
+    // The times of the cues that have a marker, checked against the band from..to seconds.
+    const auto expectMarkersFor = [&](double from, double to, const char *where) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QSet<QString> made;
+        for (QQuickItem *marker : all(QStringLiteral("cueMarker"))) {
+            const QVariantMap cue = marker->property("cue").toMap();
+            made.insert(cue.value(QStringLiteral("id")).toString());
+            EXPECT_GE(cue.value(QStringLiteral("time")).toDouble(), from - 6) << where << ": a marker far left of the band";
+            EXPECT_LE(cue.value(QStringLiteral("time")).toDouble(), to + 6) << where << ": a marker far right of the band";
+        }
+        for (const LightCue &cue : engine->cues()) {
+            if (cue.time >= from && cue.time <= to) {
+                EXPECT_TRUE(made.contains(cue.id.toString(QUuid::WithoutBraces).toUpper()))
+                    << where << ": no marker for the cue at " << cue.time << " s";
+            }
+        }
+    };
+    expectMarkersFor(0, 20, "at the start");
+    EXPECT_LT(markers().size(), 110) << "chips reach a little beyond the band";
+
+    timeline->setProperty("scrollX", 4000); // 100 s to 120 s
+    expectMarkersFor(100, 120, "scrolled");
+
+    // A change of a cue in the band shows on its marker.
+    const LightCue moved = engine->cues().at(550); // 110.1 s
+    engine->nudgeCue(moved.id, 0.05);
+    QTest::qWait(0);
+    bool found = false;
+    for (QQuickItem *marker : markers()) {
+        const QVariantMap cue = marker->property("cue").toMap();
+        if (cue.value(QStringLiteral("id")).toString() == moved.id.toString(QUuid::WithoutBraces).toUpper()) {
+            found = true;
+            EXPECT_NEAR(cue.value(QStringLiteral("time")).toDouble(), 110.15, 1e-9);
+            EXPECT_NEAR(marker->x() + marker->width() / 2, 110.15 * 40 - 4000, 1.0);
+        }
+    }
+    EXPECT_TRUE(found) << "the nudged cue's marker";
+    expectMarkersFor(100, 120, "after the change");
 }
 
 TEST_F(TimelineViewTest, EveryArrivingThumbnailShowsAtOnceOverItsVideosShare)

@@ -11,6 +11,12 @@ Item {
 
     required property QtObject engine
     property bool showNames: false
+    // The scrolling view the panel stands in, if any: only the cue rows it shows are made.
+    property Flickable viewport: null
+
+    // Every cue row has the same height, so the list knows its height without making its rows.
+    readonly property real cueRowHeight: 30
+    readonly property real cuePitch: cueRowHeight + 6
 
     readonly property real offsetLowest: -2000
     readonly property real offsetHighest: 2000
@@ -273,7 +279,7 @@ Item {
                 Layout.fillWidth: true
                 Text {
                     objectName: "cuesTitle"
-                    text: "Cues (" + panel.engine.cues.length + ")"
+                    text: "Cues (" + cueModel.total + ")"
                     font.pixelSize: Theme.bodySize
                     font.weight: Font.DemiBold
                     color: Theme.text
@@ -281,7 +287,7 @@ Item {
                 Item { Layout.fillWidth: true }
                 BarButton {
                     objectName: "clearAllCuesButton"
-                    visible: panel.engine.cues.length > 0
+                    visible: cueModel.total > 0
                     text: "Clear All"
                     tint: Theme.red
                     implicitHeight: 22
@@ -291,22 +297,67 @@ Item {
             Text {
                 objectName: "cuesHint"
                 Layout.fillWidth: true
-                visible: panel.engine.cues.length === 0
+                visible: cueModel.total === 0
                 wrapMode: Text.WordWrap
                 text: "Turn on Rec, press Play and tap 1\u20139 at the right moments. Cues fire automatically on every next run."
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText
             }
-            Repeater {
-                model: panel.engine.cues
-                delegate: CueRow {
-                    required property var modelData
-                    Layout.fillWidth: true
+            // The rows take their full height in the panel, but only those the viewport shows
+            // are made, each at its place in the list.
+            Item {
+                id: cueRows
+                objectName: "cueRows"
+                Layout.fillWidth: true
+                visible: cueModel.total > 0
+                implicitHeight: cueModel.total > 0 ? cueModel.total * panel.cuePitch - 6 : 0
+
+                // The visible part, in this item's coordinates: all of it without a viewport.
+                property real bandTop: 0
+                property real bandBottom: height
+
+                function placeBand() {
+                    const view = panel.viewport
+                    if (!view || !view.contentItem) {
+                        bandTop = 0
+                        bandBottom = height
+                        return
+                    }
+                    const top = view.contentItem.mapToItem(cueRows, 0, view.contentY).y
+                    bandTop = Math.max(0, Math.min(height, top))
+                    bandBottom = Math.max(bandTop, Math.min(height, top + view.height))
+                }
+
+                onHeightChanged: placeBand()
+                onYChanged: Qt.callLater(placeBand)
+                Component.onCompleted: placeBand()
+                Connections {
+                    target: panel.viewport
+                    function onContentYChanged() { cueRows.placeBand() }
+                    function onHeightChanged() { cueRows.placeBand() }
+                    function onContentHeightChanged() { Qt.callLater(cueRows.placeBand) }
+                    function onOriginYChanged() { Qt.callLater(cueRows.placeBand) }
+                }
+
+                CueListModel {
+                    id: cueModel
                     engine: panel.engine
-                    cue: modelData
-                    onChooseButton: (cue, anchor) => {
-                        cueButtonMenu.cue = cue
-                        cueButtonMenu.popup(anchor, 0, anchor.height)
+                    firstPlace: Math.floor(cueRows.bandTop / panel.cuePitch)
+                    placeLimit: cueRows.bandBottom > cueRows.bandTop
+                                ? Math.floor(cueRows.bandBottom / panel.cuePitch) - firstPlace + 1 : 0
+                }
+                Repeater {
+                    model: cueModel
+                    delegate: CueRow {
+                        required property int index
+                        y: (cueModel.offset + index) * panel.cuePitch
+                        width: cueRows.width
+                        height: panel.cueRowHeight
+                        engine: panel.engine
+                        onChooseButton: (cue, anchor) => {
+                            cueButtonMenu.cue = cue
+                            cueButtonMenu.popup(anchor, 0, anchor.height)
+                        }
                     }
                 }
             }

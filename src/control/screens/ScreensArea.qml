@@ -193,6 +193,7 @@ Item {
                     sourceComponent: LightCuesPanel {
                         objectName: "lightsPanel"
                         engine: area.engine
+                        viewport: grid
                     }
                 }
             }

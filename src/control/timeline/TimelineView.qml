@@ -3,8 +3,8 @@
 // at the release; a marker drags its cue and opens its menu.
 //
 // The zoomed content is up to 30 times the band's width, so nothing here is that wide: the
-// ruler, the thumbnails and the lane draw only the window that `scrollX` shows, and markers
-// outside it are hidden.
+// ruler, the thumbnails and the lane draw only the window that `scrollX` shows, and markers are
+// made only for the cues in it.
 import QtQuick
 import QtQuick.Controls
 import Vantelo.Control
@@ -18,6 +18,8 @@ Item {
     readonly property real rulerH: 18
     readonly property real stripH: 54
     readonly property real laneH: 30
+    // How far from its time a marker's chip can reach, in points.
+    readonly property real markerReach: 200
 
     // Transient view state: the time under the pointer while a scrub runs (undefined
     // otherwise), the cue whose marker is dragged ("" when none) and its live time, and the
@@ -132,11 +134,15 @@ Item {
         }
     }
 
+    // Markers only for the cues in the window, with room for the widest chip either side.
     Repeater {
-        model: view.engine.cues
+        model: CueListModel {
+            engine: view.engine
+            windowed: view.duration > 0 && view.contentWidth > 0
+            fromTime: (view.scrollX - view.markerReach) / view.contentWidth * view.duration
+            toTime: (view.scrollX + view.width + view.markerReach) / view.contentWidth * view.duration
+        }
         delegate: CueMarker {
-            required property var modelData
-            cue: modelData
             timeline: view
         }
     }

@@ -117,13 +117,19 @@ Rectangle {
                     width: Math.min(Math.max(filmstripPicker.width, widestEntry + leftPadding + rightPadding), 460)
 
                     property real widestEntry: 0
+                    // The entries exist only while the menu is open: a session can hold thousands
+                    // of videos, and an entry per video would be made again at every change.
+                    property bool filled: false
                     onAboutToShow: {
+                        filled = true
                         let widest = 0
                         for (let i = 0; i < count; ++i)
                             widest = Math.max(widest, itemAt(i).implicitWidth)
                         widestEntry = widest
                     }
+                    onClosed: filled = false
                     Instantiator {
+                        active: filmstripMenu.filled
                         model: bar.engine.tracks
                         delegate: CheckMenuItem {
                             required property QtObject track
