@@ -82,7 +82,8 @@ Decision decide(const KeyPress &press, const KeyContext &context)
     if (press.command || press.control)
         return {};
     if (context.textFocused) {
-        if (press.key == Key::escape)
+        // In a sheet Escape is the sheet's Cancel, field or not: one press closes it.
+        if (press.key == Key::escape && !context.sheetOpen)
             return {Action::endEditing, 0};
         return {};
     }

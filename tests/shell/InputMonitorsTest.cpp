@@ -169,7 +169,7 @@ TEST_F(InputMonitorsTest, ClickOutsideTheFieldEndsEditingAndClickInsideKeepsIt)
     EXPECT_FALSE(field->hasActiveFocus());
 }
 
-TEST_F(InputMonitorsTest, SheetKeepsTheKeysAndItsFieldEndsEditingBeforeTheSheetCloses)
+TEST_F(InputMonitorsTest, SheetKeepsTheKeysAndOneEscapeInItsFieldClosesIt)
 {
     auto *sheet = window->findChild<QObject *>(QStringLiteral("sheet"));
     ASSERT_NE(sheet, nullptr);
@@ -181,11 +181,10 @@ TEST_F(InputMonitorsTest, SheetKeepsTheKeysAndItsFieldEndsEditingBeforeTheSheetC
     auto *field = item("sheetField");
     ASSERT_NE(field, nullptr);
     field->forceActiveFocus();
+    ASSERT_TRUE(field->hasActiveFocus());
     key(Qt::Key_Escape);
-    EXPECT_FALSE(field->hasActiveFocus());
-    EXPECT_TRUE(sheet->property("visible").toBool()) << "the first Escape only ends the editing";
-    key(Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 2000))
+        << "one Escape closes the sheet while its field is being edited";
 
     window->setProperty("sheetOpen", true);
     key(Qt::Key_Space);

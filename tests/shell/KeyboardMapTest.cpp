@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyboardDecisionTest, ::testing::Values(
     DecisionCase{"EscapeInFieldEndsEditing", plain(Key::escape), editing(false), act(Action::endEditing)},
     DecisionCase{"EscapeInFieldOfLiveShowEndsEditing", plain(Key::escape),
                  KeyContext{false, true, false, false, true, true}, act(Action::endEditing)},
+    DecisionCase{"EscapeInFieldOfSheetReachesTheSheet", plain(Key::escape),
+                 KeyContext{false, true, true, false, false, false}, pass()},
     // An open sheet or menu keeps the keys.
     DecisionCase{"SpaceInSheetPassesOn", plain(Key::space), inSheet(), pass()},
     DecisionCase{"EscapeInSheetPassesOn", plain(Key::escape), inSheet(), pass()},
