@@ -317,6 +317,8 @@ public:
     Q_INVOKABLE void undoCues();
     Q_INVOKABLE void redoCues();
     Q_INVOKABLE void applyLightPreset(PlayerEngine::LightPreset preset);
+    // Asks through the alert service first; only "Apply Preset" applies it.
+    Q_INVOKABLE void confirmLightPreset(PlayerEngine::LightPreset preset);
     // The presets menu's titles.
     static QString lightPresetTitle(LightPreset preset);
     Q_INVOKABLE QString presetTitle(PlayerEngine::LightPreset preset) const { return lightPresetTitle(preset); }

@@ -3,6 +3,7 @@
 #include "PlayerEngine.h"
 
 #include "Clock.h"
+#include "Dialogs.h"
 #include "LightButtons.h"
 #include "MediaPlayer.h"
 #include "MidiPort.h"
@@ -248,6 +249,17 @@ void PlayerEngine::applyLightPreset(LightPreset preset)
     setLightButtons(table.names);
     setLightNotes(table.notes);
     setMessage(QStringLiteral("Light preset applied — now Learn the buttons in your lighting app"));
+}
+
+void PlayerEngine::confirmLightPreset(LightPreset preset)
+{
+    Dialogs::Alert alert;
+    alert.message = QStringLiteral("Replace button names and MIDI notes?");
+    alert.informativeText = QStringLiteral(
+        "All 16 light buttons get new names and notes. Cues on the timeline stay on the same button numbers.");
+    alert.buttons = {QStringLiteral("Apply Preset"), QStringLiteral("Cancel")};
+    if (m_services.dialogs->runAlert(alert) == 0)
+        applyLightPreset(preset);
 }
 
 QString PlayerEngine::lightPresetTitle(LightPreset preset)

@@ -2,6 +2,11 @@
 // shortcut in its tooltip, and the toolbar, the transport bar and the sheets act on the engine.
 #include "ControlViewFixture.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
+
+#include <functional>
+
 namespace {
 
 using ControlViewTest = ControlViewFixture;
@@ -235,6 +240,57 @@ TEST_F(ControlViewTest, DeleteConfirmationDeletesThePresentedNameOrNothing)
     EXPECT_TRUE(view->property("deleteName").toString().isEmpty());
 }
 
+TEST_F(ControlViewTest, ScrollBarsShowWheneverTheContentIsTallerThanItsArea)
+{
+    for (const char *name : {"a.mp4", "b.mp4", "c.mp4"})
+        fixture.addTrack(QString::fromLatin1(name));
+    for (int i = 0; i < 30; ++i)
+        engine->saveSession(QStringLiteral("Show %1").arg(i));
+    QQuickTest::qWaitForPolish(window.get());
+    const auto showsBar = [&](const char *name) {
+        QQuickItem *bar = item(name);
+        auto *handle = bar->property("contentItem").value<QQuickItem *>();
+        return bar->isVisible() && handle && handle->isVisible() && handle->opacity() > 0.2 && handle->height() > 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsBar("screensScrollBar"); }, 3000))
+        << "three cards and the Lights panel are taller than the area at 1180 by 760";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsBar("sessionsScrollBar"); }, 3000)) << "thirty shows";
+
+    // Nothing below the fold: no bar.
+    engine->setSimpleMode(true);
+    engine->removeTrack(engine->tracks().at(2));
+    engine->removeTrack(engine->tracks().at(1));
+    for (int i = 0; i < 30; ++i)
+        engine->deleteSession(QStringLiteral("Show %1").arg(i));
+    resizeWindow(QSize(1920, 1080));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !showsBar("screensScrollBar") && !showsBar("sessionsScrollBar"); }, 3000));
+}
+
+TEST_F(ControlViewTest, EveryButtonHasAnAccessibleName)
+{
+    engine->setPreviewMode(true);
+    fixture.addTrack(QStringLiteral("a.mp4"));
+    engine->saveSession(QStringLiteral("Gala"));
+    QQuickTest::qWaitForPolish(window.get());
+    QList<QQuickItem *> buttons;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *under) {
+        if (under->inherits("QQuickAbstractButton") && under->isVisible())
+            buttons << under;
+        for (QQuickItem *child : under->childItems())
+            collect(child);
+    };
+    collect(window->contentItem());
+    ASSERT_GT(buttons.size(), 30);
+    // What a screen reader reads: the accessible name, else the button's text.
+    for (QQuickItem *button : buttons) {
+        QQmlExpression name(qmlContext(button) ? qmlContext(button) : qmlEngine.rootContext(), button,
+                            QStringLiteral("Accessible.name || text || ''"));
+        EXPECT_FALSE(name.evaluate().toString().isEmpty())
+            << button->metaObject()->className() << " \"" << button->objectName().toStdString() << "\" in "
+            << (button->parentItem() ? button->parentItem()->metaObject()->className() : "nothing");
+    }
+}
+
 } // namespace
 
 namespace {
@@ -278,17 +334,38 @@ TEST_F(TransportLayoutTest, TransportGroupNeverMovesWhenALabelChanges)
     }
 }
 
-TEST_F(TransportLayoutTest, StatusLineIsWholeFromTheSmallestWindowOn)
+TEST_F(TransportLayoutTest, StatusLineIsOneLineAndTheControlsOneRowFromTheSmallestWindowOn)
 {
     const QString demo = QStringLiteral(
         "Demo show — press Go Live, then Play. 3 videos in sync, light cues on the timeline (Advanced).");
-    engine->setMessage(demo);
-    for (const QSize size : {QSize(1180, 760), QSize(960, 600), QSize(1700, 800)}) {
+    const QString longer = demo + QLatin1Char(' ') + demo + QLatin1Char(' ') + demo;
+    QQuickItem *status = item("statusText");
+    for (const QSize size : {QSize(960, 700), QSize(1180, 760), QSize(1920, 1080)}) {
         resizeWindow(size);
-        EXPECT_FALSE(statusCut()) << size.width();
+        for (const bool live : {false, true}) {
+            engine->setScreensLive(live);
+            engine->setBlackout(live);
+            engine->setMessage(demo);
+            EXPECT_FALSE(statusCut()) << "the demo's sentence is whole at " << size.width();
+            engine->setMessage(longer);
+            EXPECT_TRUE(statusCut()) << size.width();
+            EXPECT_EQ(status->property("lineCount").toInt(), 1) << size.width();
+            EXPECT_EQ(status->property("elide").toInt(), int(Qt::ElideRight));
+
+            // The transport and the outputs on one row, clear of each other and of the status.
+            QQuickItem *centre = item("centreGroup");
+            const QRectF centreAt = centre->mapRectToScene(centre->boundingRect());
+            for (const char *name : {"liveButton", "blackoutButton", "fadeButton", "loopButton"}) {
+                QQuickItem *control = item(name);
+                const QRectF at = control->mapRectToScene(control->boundingRect());
+                EXPECT_NEAR(at.center().y(), centreAt.center().y(), 1) << name << " beside the transport at " << size.width();
+                EXPECT_FALSE(at.intersects(centreAt)) << name << " at " << size.width();
+                EXPECT_LE(at.right(), window->width()) << name << " at " << size.width();
+            }
+            const QRectF statusAt = status->mapRectToScene(QRectF(0, 0, status->property("contentWidth").toReal(), status->height()));
+            EXPECT_FALSE(statusAt.intersects(centreAt)) << size.width();
+        }
     }
-    engine->setMessage(demo + QLatin1Char(' ') + demo + QLatin1Char(' ') + demo);
-    EXPECT_TRUE(statusCut()) << "what does not fit still ends in an ellipsis";
 }
 
 TEST_F(TransportLayoutTest, AddCueMenuFitsTheWindow)
@@ -321,12 +398,36 @@ TEST_F(TransportLayoutTest, ThumbnailPickerEndsLongTitlesInAnEllipsis)
     QQuickItem *picker = item("filmstripPicker");
     QQuickTest::qWaitForPolish(window.get());
     EXPECT_NEAR(picker->width(), 230, 0.5);
-    bool truncated = false;
+    EXPECT_TRUE(picker->property("truncated").toBool());
+
+    // Wherever the cut falls, no dot, blank or separator stands before the ellipsis.
+    engine->setPreviewCount(2);
+    ASSERT_GE(engine->targets().size(), 2);
+    VideoTrack *smpte = fixture.addTrack(QStringLiteral("smpte.mp4"));
+    engine->assign(smpte, engine->targets().at(1));
+    fixture.showOnScreen(smpte);
+    engine->setFilmstripTrackID(smpte->id());
+    QQuickItem *label = nullptr;
     for (QQuickItem *child : picker->findChildren<QQuickItem *>()) {
-        if (child->inherits("QQuickText") && child->isVisible())
-            truncated = truncated || child->property("truncated").toBool();
+        if (child->inherits("QQuickText") && child->property("fullText").isValid())
+            label = child;
     }
-    EXPECT_TRUE(truncated);
+    ASSERT_NE(label, nullptr);
+    const QString whole = label->property("fullText").toString();
+    EXPECT_TRUE(whole.endsWith(QStringLiteral(" \u00b7 smpte.mp4"))) << whole.toStdString();
+    int cut = 0;
+    for (int width = 20; width < 200; ++width) {
+        label->setWidth(width);
+        const QString shown = label->property("text").toString();
+        if (shown == whole)
+            continue;
+        ++cut;
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        const QChar before = shown.size() > 1 ? shown.at(shown.size() - 2) : QChar(u'x');
+        EXPECT_FALSE(before == u'.' || before.isSpace() || before == QChar(0x00b7))
+            << "\"" << shown.toStdString() << "\" at " << width;
+    }
+    EXPECT_GT(cut, 10);
 }
 
 } // namespace

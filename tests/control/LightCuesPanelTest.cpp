@@ -104,26 +104,27 @@ TEST_F(LightCuesPanelTest, TheNamesEditorWritesNamesAndNotes)
     EXPECT_FALSE(item(QStringLiteral("namesEditor"))->isVisible());
 }
 
-TEST_F(LightCuesPanelTest, APresetAsksFirstAndAppliesOnlyAfterConfirmation)
+TEST_F(LightCuesPanelTest, APresetAsksThroughTheAlertServiceAndAppliesOnlyOnApply)
 {
     click(item(QStringLiteral("editButtonsButton")));
-    QObject *alert = find(QStringLiteral("presetAlert"));
     const QStringList names = engine->lightButtons();
 
+    fixture.dialogs.alertAnswers = {1}; // Cancel (Esc answers the last button too)
     click(item(QStringLiteral("presetsButton")));
     click(waitForMenuItem(QStringLiteral("LightKey \u2014 16 triggers (Note On + Off)")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 3000));
-    EXPECT_EQ(alert->property("title").toString(), QStringLiteral("Replace button names and MIDI notes?"));
-    EXPECT_EQ(engine->lightButtons(), names) << "nothing changes while the question stands";
-    click(item(QStringLiteral("cancelPresetButton")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !alert->property("visible").toBool(); }, 3000));
+    ASSERT_EQ(fixture.dialogs.alerts.size(), 1);
+    EXPECT_EQ(fixture.dialogs.alerts[0].message, QStringLiteral("Replace button names and MIDI notes?"));
+    EXPECT_EQ(fixture.dialogs.alerts[0].buttons, (QStringList{QStringLiteral("Apply Preset"), QStringLiteral("Cancel")}))
+        << "Return answers the first button";
     EXPECT_EQ(engine->lightButtons(), names);
     EXPECT_FALSE(engine->midiSendNoteOff());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("presetsMenu"))->property("visible").toBool(); }, 3000))
+        << "the menu closed before the question";
 
+    fixture.dialogs.alertAnswers = {0}; // Apply Preset
     click(item(QStringLiteral("presetsButton")));
     click(waitForMenuItem(QStringLiteral("ShowXpress \u2014 8 lights, ON + OFF pairs")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alert->property("opened").toBool(); }, 3000));
-    click(item(QStringLiteral("applyPresetButton")));
+    ASSERT_EQ(fixture.dialogs.alerts.size(), 2);
     EXPECT_EQ(engine->lightButtons().at(0), QStringLiteral("Light 1 ON"));
     EXPECT_EQ(engine->lightButtons().at(1), QStringLiteral("Light 1 OFF"));
     EXPECT_EQ(engine->lightNotes().at(1), 60);

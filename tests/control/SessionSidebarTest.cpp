@@ -112,15 +112,22 @@ TEST_F(SessionSidebarTest, ContextMenuOpensAgainAndAsksToDelete)
     click(waitForMenuItem(QStringLiteral("Open")));
     EXPECT_EQ(engine->tracks().size(), 1) << "Open reads the open session again from its file";
 
+    // The row the menu is for is marked while the menu stands, and only that row.
+    saveShow(QStringLiteral("Matinee"));
     click(row(QStringLiteral("Gala")), Qt::RightButton);
-    click(waitForMenuItem(QStringLiteral("Delete Session…")));
+    QQuickItem *deleteItem = waitForMenuItem(QStringLiteral("Delete Session…"));
+    EXPECT_TRUE(row(QStringLiteral("Gala"))->property("menuTarget").toBool());
+    EXPECT_FALSE(row(QStringLiteral("Matinee"))->property("menuTarget").toBool());
+    click(deleteItem);
     EXPECT_EQ(find("controlView")->property("deleteName").toString(), QStringLiteral("Gala"));
     EXPECT_TRUE(engine->sessionNames().contains(QStringLiteral("Gala"))) << "only asked, not deleted";
     QObject *confirmation = find("deleteConfirmation");
     ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation->property("opened").toBool(); }, 3000));
     click("deleteSessionButton");
     EXPECT_FALSE(engine->sessionNames().contains(QStringLiteral("Gala")));
-    EXPECT_TRUE(shown("noSessionsOverlay"));
+    EXPECT_FALSE(row(QStringLiteral("Matinee"))->property("menuTarget").toBool());
+    engine->deleteSession(QStringLiteral("Matinee"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("noSessionsOverlay"); }, 3000));
 }
 
 struct GateCase {

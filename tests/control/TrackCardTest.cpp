@@ -8,15 +8,18 @@
 #include "QmlWindowFixture.h"
 
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -146,6 +149,49 @@ protected:
         return texts;
     }
 
+    // The item of this open menu with this text.
+    QQuickItem *menuItem(QObject *menu, const QString &label) const
+    {
+        const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *under) -> QQuickItem * {
+            if (under->inherits("QQuickMenuItem") && under->isVisible() && under->property("text").toString() == label)
+                return under;
+            for (QQuickItem *child : under->childItems()) {
+                if (QQuickItem *found = search(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        // The list places the items of a menu just opened when it is polished.
+        auto *content = menu->property("contentItem").value<QQuickItem *>();
+        QQuickItem *found = nullptr;
+        const auto placed = [&] {
+            found = content ? search(content) : nullptr;
+            return found && found->parentItem() != content;
+        };
+        if (!content || !QTest::qWaitFor(placed, 5000))
+            ADD_FAILURE() << "no menu item " << label.toStdString();
+        return found;
+    }
+    // The text of the tooltip that shows now; empty while none does.
+    QString shownToolTip() const
+    {
+        const std::function<QString(QQuickItem *)> search = [&](QQuickItem *under) -> QString {
+            if (under->parent() && under->parent()->inherits("QQuickToolTip") && under->isVisible()
+                && under->parent()->property("opened").toBool())
+                return under->parent()->property("text").toString();
+            for (QQuickItem *child : under->childItems()) {
+                if (const QString found = search(child); !found.isEmpty())
+                    return found;
+            }
+            return {};
+        };
+        return search(window->contentItem());
+    }
+    void hover(QQuickItem *target)
+    {
+        QTest::mouseMove(window.get(), target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
     struct GuiFirst {
         GuiFirst() { guiApplication(); }
     } gui;
@@ -174,6 +220,10 @@ TEST_F(TrackCardTest, AdvancedShowCardSaysWhereTheVideoIsAndOffersItsMenus)
                            QStringLiteral("Show on Screen 3"), QStringLiteral("Show on This Computer"),
                            QStringLiteral("---"), QStringLiteral("Show in File Manager"),
                            QStringLiteral("Remove from Session")}));
+    const QVariantList context = a->property("contextEntries").toList();
+    for (int i = 0; i < context.size(); ++i)
+        EXPECT_EQ(context.at(i).toMap().value(QStringLiteral("destructive")).toBool(), i == 6)
+            << "only \"Remove from Session\" is drawn as destructive, entry " << i;
 
     // A saved monitor that is not connected: the picker holds it as its "waiting" entry.
     QQuickItem *b = card(QStringLiteral("b.mp4"));
@@ -239,6 +289,117 @@ TEST_F(TrackCardTest, MuteKeepsTheVolumeAndDisablesTheSlider)
     EXPECT_FALSE(t->muted());
     EXPECT_TRUE(slider->isEnabled());
     EXPECT_FLOAT_EQ(t->volume(), 0.4f);
+}
+
+// A choice that changes the card rebuilds the menu's list under it; the menu still closes, and
+// stays closed, after every choice.
+TEST_F(TrackCardTest, EveryChoiceClosesItsMenu)
+{
+    VideoTrack *t = track(QStringLiteral("a.mp4"), Screens::key(Screens::dell(), 0));
+    engine->layoutOutputs();
+    show();
+    QQuickItem *a = card(QStringLiteral("a.mp4"));
+    const QString dell = QStringLiteral("Screen 2 \u2014 DELL U2720Q \u00b7 1920\u00d71080");
+    const QString eizo = QStringLiteral("Screen 3 \u2014 EIZO EV2785 \u00b7 1920\u00d71200");
+
+    struct Choice {
+        const char *control;
+        const char *menu;
+        QString entry;
+        std::function<bool()> done;
+    };
+    const Choice choices[] = {
+        {"monitorPicker", "monitorMenu", QStringLiteral("Don\u2019t Show"), [&] { return !t->resolved(); }},
+        {"monitorPicker", "monitorMenu", dell, [&] { return OutputsFixture::resolvedTitle(t) == QStringLiteral("Screen 2"); }},
+        {"extraMonitorButton", "extraMonitorMenu", QStringLiteral("Show on All Monitors"),
+         [&] { return t->extraResolved().size() == 1; }},
+        {"extraMonitorButton", "extraMonitorMenu", eizo, [&] { return t->extraResolved().isEmpty(); }},
+        {"scalingPicker", "scalingMenu", QStringLiteral("Fill"), [&] { return t->scaling() == ScalingMode::fill; }},
+        {"", "contextMenu", QStringLiteral("Don\u2019t Show"), [&] { return !t->resolved(); }},
+    };
+    for (const Choice &choice : choices) {
+        SCOPED_TRACE(std::string(choice.menu) + " \u25b8 " + choice.entry.toStdString());
+        if (*choice.control)
+            click(part(a, choice.control));
+        else
+            QTest::mouseClick(window.get(), Qt::RightButton, Qt::NoModifier,
+                              part(a, "nameRow")->mapToScene(QPointF(4, 4)).toPoint());
+        QObject *menu = findNamed(a, QString::fromLatin1(choice.menu));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000)) << "the menu opens";
+        QQuickItem *entry = menuItem(menu, choice.entry);
+        ASSERT_NE(entry, nullptr);
+        click(entry);
+        EXPECT_TRUE(choice.done()) << "the choice acts";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000)) << "the menu closes";
+        QTest::qWait(50); // a menu left open is moved to the control's new place after the next polish
+        EXPECT_FALSE(menu->property("visible").toBool()) << "and stays closed";
+    }
+}
+
+// Menus are as wide as their longest entry; a picker shows its whole title where the card has
+// room and the monitor's name alone where it has not, with the whole title in its tooltip.
+TEST_F(TrackCardTest, MenusFitTheirLongestEntryAndPickersTheirTitle)
+{
+    QGuiApplication::styleHints()->setUseHoverEffects(true); // the offscreen platform's own hint is off
+    track(QStringLiteral("a.mp4"), Screens::key(Screens::dell(), 0));
+    track(QStringLiteral("b.mp4"), Screens::thisComputer());
+    engine->layoutOutputs();
+    show();
+    click(part(card(QStringLiteral("b.mp4")), "monitorPicker"));
+    QObject *menu = findNamed(card(QStringLiteral("b.mp4")), QStringLiteral("monitorMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+    QQuickItem *longest = menuItem(menu, QStringLiteral("This Computer \u2014 Full screen on this computer \u00b7 Esc to return"));
+    ASSERT_NE(longest, nullptr);
+    EXPECT_FALSE(longest->property("truncated").toBool()) << "menu width " << menu->property("width").toDouble();
+    EXPECT_GE(longest->width() + 0.5, longest->implicitWidth());
+    EXPECT_LE(menu->property("width").toDouble(), window->width());
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000));
+
+    // The card of the grid (310 wide) has no room for the whole title: the monitor's name alone,
+    // the whole title in the tooltip.
+    QQuickItem *a = card(QStringLiteral("a.mp4"));
+    QQuickItem *picker = part(a, "monitorPicker");
+    const QString whole = QStringLiteral("Screen 2 \u2014 DELL U2720Q \u00b7 1920\u00d71080");
+    QQuickTest::qWaitForPolish(window.get());
+    EXPECT_EQ(text(part(picker, "pickerText")), QStringLiteral("Screen 2"));
+    EXPECT_TRUE(picker->property("truncated").toBool());
+    hover(picker);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownToolTip().startsWith(whole); }, 5000))
+        << "tooltip: " << shownToolTip().toStdString();
+
+    // A card twice as wide shows it whole.
+    a->setWidth(640);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(part(picker, "pickerText")) == whole; }, 5000))
+        << text(part(picker, "pickerText")).toStdString() << " in " << picker->width();
+    EXPECT_FALSE(picker->property("truncated").toBool());
+}
+
+// A tooltip shows the state after the click that changed it, whether it was up already or
+// still waiting for its delay.
+TEST_F(TrackCardTest, TooltipsFollowTheStateAtOnce)
+{
+    QGuiApplication::styleHints()->setUseHoverEffects(true); // the offscreen platform's own hint is off
+    VideoTrack *t = track(QStringLiteral("a.mp4"));
+    show();
+    QQuickItem *mute = part(card(QStringLiteral("a.mp4")), "muteButton");
+    hover(mute);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownToolTip() == QStringLiteral("Mute"); }, 5000)) << shownToolTip().toStdString();
+    click(mute);
+    ASSERT_TRUE(t->muted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownToolTip() == QStringLiteral("Unmute"); }, 5000))
+        << "the tooltip up reads " << shownToolTip().toStdString();
+
+    // Clicked before the delay is over.
+    QTest::mouseMove(window.get(), QPoint(1290, 890));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownToolTip().isEmpty(); }, 5000));
+    hover(mute);
+    click(mute);
+    ASSERT_FALSE(t->muted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownToolTip().isEmpty(); }, 5000));
+    EXPECT_EQ(shownToolTip(), QStringLiteral("Mute"));
 }
 
 TEST_F(TrackCardTest, RemovalIsImmediateInTheAdvancedShowAndAsksInAPlaylist)

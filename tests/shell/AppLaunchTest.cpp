@@ -1,5 +1,5 @@
 // The built program started as an operator starts it, on a virtual X display with a profile of
-// its own: its window "Vantelo" comes up at 1180 by 760 without a QML warning, and SIGINT,
+// its own: its window "Matinee — Vantelo" comes up at 1180 by 760 without a QML warning, and SIGINT,
 // SIGHUP and an early SIGTERM end it through the quit step that saves the open named session.
 #include "JsonSettingsStore.h"
 #include "Session.h"
@@ -47,8 +47,9 @@ public:
 
     const QString &name() const { return m_server.display(); } // empty when Xvfb did not come up
 
-    // The sizes of the windows of that title, as the window tree lists them ("1180x760").
-    QStringList windowSizes(const QString &title) const
+    // The sizes of the windows whose title starts with `first` and ends with `last`, as the
+    // window tree lists them ("1180x760"); what stands between is left to the tree's encoding.
+    QStringList windowSizes(const QString &first, const QString &last) const
     {
         QProcess info;
         info.start(QStringLiteral("xwininfo"), {QStringLiteral("-display"), name(), QStringLiteral("-root"),
@@ -58,7 +59,7 @@ public:
         QStringList sizes;
         const QRegularExpression size(QStringLiteral("\\s(\\d+x\\d+)[+-]"));
         for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            if (line.contains(QLatin1Char('"') + title + QLatin1Char('"')))
+            if (line.contains(QLatin1Char('"') + first) && line.contains(last + QLatin1Char('"')))
                 sizes << size.match(line).captured(1);
         }
         return sizes;
@@ -191,16 +192,17 @@ TEST_P(AppLaunchTest, WindowComesUpAndTheSignalSavesTheNamedSession)
     QProcess program;
     ASSERT_TRUE(profile.start(program, display->name()));
 
-    // Qt's hidden helper windows carry the title too, at 1 by 1.
+    // Qt's hidden helper windows carry the title too, at 1 by 1. The control window's title
+    // starts with the open session's name.
     const QString controlSize = QStringLiteral("1180x760");
+    const auto controlWindows = [&] { return display->windowSizes(QStringLiteral("Matinee "), QStringLiteral(" Vantelo")); };
     QElapsedTimer waiting;
     waiting.start();
-    while (!display->windowSizes(QStringLiteral("Vantelo")).contains(controlSize) && waiting.elapsed() < launchLimitMs
-           && program.state() == QProcess::Running)
+    while (!controlWindows().contains(controlSize) && waiting.elapsed() < launchLimitMs && program.state() == QProcess::Running)
         QThread::msleep(100);
-    ASSERT_TRUE(display->windowSizes(QStringLiteral("Vantelo")).contains(controlSize))
-        << "waited " << launchLimitMs / 1000 << " s for a window \"Vantelo\" of 1180x760: "
-        << display->windowSizes(QStringLiteral("Vantelo")).join(QLatin1Char(' ')).toStdString() << "\n"
+    ASSERT_TRUE(controlWindows().contains(controlSize))
+        << "waited " << launchLimitMs / 1000 << " s for a window \"Matinee \u2014 Vantelo\" of 1180x760: "
+        << controlWindows().join(QLatin1Char(' ')).toStdString() << "\n"
         << program.readAllStandardError().toStdString();
     while (!profile.launchStepsRan() && waiting.elapsed() < launchLimitMs && program.state() == QProcess::Running)
         QThread::msleep(50);

@@ -15,7 +15,11 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <QtQuickTest/quicktest.h>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <memory>
 
@@ -67,7 +71,9 @@ protected:
 
 TEST_F(ControlWindowTest, WindowHasItsSizesAndTheMenusInOrder)
 {
-    EXPECT_EQ(window->title(), QStringLiteral("Vantelo"));
+    EXPECT_EQ(window->title(), QStringLiteral("New Session \u2014 Vantelo"));
+    engine->saveSession(QStringLiteral("Gala"));
+    EXPECT_EQ(window->title(), QStringLiteral("Gala \u2014 Vantelo")) << "the title follows the open session";
     EXPECT_EQ(window->size(), QSize(1180, 760));
     EXPECT_EQ(window->minimumSize(), QSize(960, 600));
     QQmlExpression menuTitles(qmlContext(window.get()), window.get(),
@@ -106,6 +112,36 @@ TEST_F(ControlWindowTest, ClosingTheWindowAsksTheApplicationToQuit)
 } // namespace
 
 namespace {
+
+// A muted card's volume slider refuses drags and looks it: its fill loses the accent colour.
+TEST_F(ControlWindowTest, AMutedCardsVolumeSliderIsDimmed)
+{
+    VideoTrack *track = fixture.addTrack(QStringLiteral("a.mp4"));
+    track->setVolume(1.0f);
+    QQuickItem *slider = nullptr;
+    const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *under) -> QQuickItem * {
+        if (under->objectName() == QLatin1String("volumeSlider") && under->isVisible())
+            return under;
+        for (QQuickItem *child : under->childItems()) {
+            if (QQuickItem *found = search(child))
+                return found;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (slider = search(window->contentItem())) != nullptr; }, 5000))
+        << "the card's volume slider";
+    const auto fill = [&] {
+        QQuickTest::qWaitForPolish(window.get());
+        const QPointF at = slider->mapToScene(QPointF(slider->width() * 0.3, slider->height() / 2));
+        return window->grabWindow().pixelColor(at.toPoint());
+    };
+    const QColor enabled = fill();
+    track->setMuted(true);
+    ASSERT_FALSE(slider->isEnabled());
+    const QColor disabled = fill();
+    EXPECT_GT(enabled.hsvSaturation(), 120) << "the accent fill: " << enabled.name().toStdString();
+    EXPECT_LT(disabled.hsvSaturation(), 60) << "the disabled fill: " << disabled.name().toStdString();
+}
 
 TEST_F(ControlWindowTest, DisabledControlsAndMenuEntriesAreDimmed)
 {

@@ -15,7 +15,10 @@ ToolButton {
     ToolTip.visible: hovered
     readonly property string help: track.muted ? "Unmute" : "Mute"
     ToolTip.text: help
+    Accessible.name: help
     ToolTip.delay: 600
+    // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
+    ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
     contentItem: SymbolIcon {
         width: 16
         height: 16

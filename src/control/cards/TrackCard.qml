@@ -281,6 +281,7 @@ Rectangle {
                 focusPolicy: Qt.NoFocus
                 ToolTip.visible: hovered
                 ToolTip.text: "Remove from session"
+                Accessible.name: ToolTip.text
                 ToolTip.delay: 600
                 contentItem: SymbolIcon { symbol: "trash"; color: Theme.text; width: 16; height: 16 }
                 background: null

@@ -30,12 +30,12 @@ RowLayout {
             engine.assignTo(track, choice.target)
     }
 
-    function entryTitle(entries, tag) {
+    function entryOf(entries, tag) {
         for (const entry of entries) {
             if (!entry.divider && entry.tag === tag)
-                return entry.text
+                return entry
         }
-        return ""
+        return { text: "", shortText: "" }
     }
 
     spacing: 8
@@ -46,7 +46,8 @@ RowLayout {
         Layout.fillWidth: true
         Layout.minimumWidth: 60
         symbol: "display"
-        text: row.entryTitle(row.pickerEntries, row.monitorSelection)
+        text: row.entryOf(row.pickerEntries, row.monitorSelection).text
+        shortText: row.entryOf(row.pickerEntries, row.monitorSelection).shortText
         help: "Which monitor shows this video"
         onClicked: monitorMenu.popup(monitorPicker, 0, monitorPicker.height)
 
@@ -70,6 +71,7 @@ RowLayout {
         implicitHeight: 26
         ToolTip.visible: hovered
         ToolTip.text: "Show this same video on more monitors"
+        Accessible.name: ToolTip.text
         ToolTip.delay: 600
         contentItem: SymbolIcon {
             objectName: "extraMonitorIcon"

@@ -59,7 +59,10 @@ QVariantMap entryMap(const TrackMenus::Entry &entry)
             {QStringLiteral("divider"), entry.isDivider()},
             {QStringLiteral("target"), entry.target ? QVariant::fromValue(*entry.target) : QVariant()},
             {QStringLiteral("tag"), entry.tag},
-            {QStringLiteral("checked"), entry.checked}};
+            // An output's entry said short: its name alone.
+            {QStringLiteral("shortText"), entry.target ? entry.target->shortTitle : entry.text},
+            {QStringLiteral("checked"), entry.checked},
+            {QStringLiteral("destructive"), entry.action == TrackMenus::Action::remove}};
 }
 
 QVariantList entryList(const QList<TrackMenus::Entry> &entries)

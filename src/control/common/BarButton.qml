@@ -12,29 +12,40 @@ AbstractButton {
     property color tint: "transparent"
     property bool prominent: false
     // The longest label the button can show, and whether it keeps the width of that label, so
-    // that nothing beside it moves when the label changes.
+    // that nothing beside it moves when the label changes. `iconOnly` leaves the label out (a
+    // narrow bar); the tooltip then starts with it.
     property string longestText: text
     property bool keepsWidth: false
+    property bool iconOnly: false
     readonly property real naturalWidth: contentItem.implicitWidth + leftPadding + rightPadding
-    readonly property real longestWidth: Math.max(naturalWidth, longest.advanceWidth + (symbol.length > 0 ? 21 : 0)
-                                                                + leftPadding + rightPadding)
+    // Its width with the longest label shown, whether the label is shown now or not.
+    readonly property real longestWidth: Math.max(current.advanceWidth, longest.advanceWidth)
+                                         + (symbol.length > 0 ? 21 : 0) + leftPadding + rightPadding
     readonly property bool tinted: tint.a > 0
 
     focusPolicy: Qt.NoFocus
     implicitHeight: 28
-    implicitWidth: keepsWidth ? longestWidth : naturalWidth
+    implicitWidth: keepsWidth && !iconOnly ? longestWidth : naturalWidth
     leftPadding: 10
     rightPadding: 10
 
-    ToolTip.visible: hovered && help.length > 0
-    ToolTip.text: help
+    Accessible.name: text
+    ToolTip.visible: hovered && ToolTip.text.length > 0
+    ToolTip.text: iconOnly ? (help.length > 0 ? text + " \u2014 " + help : text) : help
     ToolTip.delay: 600
+    // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
+    ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
 
     readonly property color foreground: prominent ? "white" : (tinted ? tint : Theme.text)
 
     TextMetrics {
         id: longest
         text: button.longestText
+        font: label.font
+    }
+    TextMetrics {
+        id: current
+        text: button.text
         font: label.font
     }
 
@@ -57,6 +68,7 @@ AbstractButton {
             Text {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
+                visible: !button.iconOnly
                 text: button.text
                 font.pixelSize: Theme.bodySize
                 font.weight: button.prominent ? Font.DemiBold : Font.Normal

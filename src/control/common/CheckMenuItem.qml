@@ -1,5 +1,6 @@
 // A menu item with a check mark beside its text while `marked`; choosing it leaves the marking
-// to whatever the item reflects.
+// to whatever the item reflects. A `destructive` item is drawn in red; a text cut short by the
+// menu's width shows whole in a tooltip.
 import QtQuick
 import QtQuick.Controls
 import Vantelo.Control
@@ -8,6 +9,12 @@ MenuItem {
     id: item
 
     property bool marked: false
+    property bool destructive: false
+    readonly property bool truncated: label.truncated
+
+    ToolTip.visible: highlighted && label.truncated
+    ToolTip.text: text
+    ToolTip.delay: 600
 
     contentItem: Item {
         implicitWidth: 20 + label.implicitWidth
@@ -26,10 +33,12 @@ MenuItem {
             x: 20
             width: parent.width - x
             elide: Text.ElideRight
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: item.text
             font: item.font
             color: !item.enabled ? Theme.disabledText
+                 : item.destructive ? Theme.red
                  : (item.highlighted ? item.palette.highlightedText : item.palette.text)
         }
     }

@@ -1,5 +1,5 @@
 // A menu-style picker's face: a symbol, the chosen entry's title and a chevron; a click opens
-// the picker's menu, which its owner places.
+// the picker's menu, which its owner places. A title cut short shows whole in the tooltip.
 import QtQuick
 import QtQuick.Controls
 import Vantelo.Control
@@ -9,6 +9,9 @@ AbstractButton {
 
     property string symbol: ""
     property string help: ""
+    // What the face shows in place of a title too long for it (a monitor's name without its
+    // detail); empty to cut the title itself.
+    property string shortText: ""
 
     focusPolicy: Qt.NoFocus
     implicitHeight: 26
@@ -16,9 +19,12 @@ AbstractButton {
     leftPadding: 8
     rightPadding: 6
 
-    ToolTip.visible: hovered && help.length > 0
-    ToolTip.text: help
+    readonly property bool truncated: title.fullText !== text || title.truncated
+    ToolTip.visible: hovered && ToolTip.text.length > 0
+    ToolTip.text: truncated ? (help.length > 0 ? text + "\n" + help : text) : help
     ToolTip.delay: 600
+    // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
+    ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
 
     contentItem: Item {
         implicitHeight: 18
@@ -30,15 +36,21 @@ AbstractButton {
             symbol: button.symbol
             color: Theme.secondaryText
         }
-        Text {
+        ElidedLabel {
+            id: title
             objectName: "pickerText"
             anchors.left: icon.right
             anchors.leftMargin: 6
             anchors.right: chevron.left
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            text: button.text
-            elide: Text.ElideRight
+            fullText: button.shortText.length > 0 && whole.advanceWidth > width ? button.shortText : button.text
+
+            TextMetrics {
+                id: whole
+                text: button.text
+                font: title.font
+            }
             font.pixelSize: Theme.calloutSize
             color: Theme.text
         }

@@ -27,8 +27,7 @@ Item {
 
     // Asks before a preset replaces all sixteen names and notes; only "Apply Preset" applies it.
     function confirmPreset(preset) {
-        presetAlert.preset = preset
-        presetAlert.open()
+        engine.confirmLightPreset(preset)
     }
 
     Rectangle {
@@ -89,7 +88,7 @@ Item {
                 }
                 onClicked: midiMenu.popup(midiPicker, 0, midiPicker.height)
 
-                Menu {
+                FittedMenu {
                     id: midiMenu
                     objectName: "midiMenu"
                     CheckMenuItem {
@@ -185,21 +184,21 @@ Item {
                     help: "Ready-made button names and MIDI notes for your lighting app"
                     onClicked: presetsMenu.popup(presetsButton, 0, presetsButton.height)
 
-                    Menu {
+                    FittedMenu {
                         id: presetsMenu
                         objectName: "presetsMenu"
                         MenuItem {
                             text: "ShowXpress \u2014 8 lights, ON + OFF pairs"
-                            onTriggered: panel.confirmPreset(0)
+                            onTriggered: { presetsMenu.close(); panel.confirmPreset(0) }
                         }
                         MenuItem {
                             text: "ShowXpress \u2014 16 toggle buttons"
-                            onTriggered: panel.confirmPreset(1)
+                            onTriggered: { presetsMenu.close(); panel.confirmPreset(1) }
                         }
                         MenuSeparator {}
                         MenuItem {
                             text: "LightKey \u2014 16 triggers (Note On + Off)"
-                            onTriggered: panel.confirmPreset(2)
+                            onTriggered: { presetsMenu.close(); panel.confirmPreset(2) }
                         }
                     }
                 }
@@ -366,7 +365,7 @@ Item {
 
     // One menu for every cue row: a row's own menu would go with the row, which the cue list's
     // change rebuilds.
-    Menu {
+    FittedMenu {
         id: cueButtonMenu
         objectName: "cueButtonMenu"
         property var cue: ({ id: "", time: 0, button: 1 })
@@ -380,48 +379,6 @@ Item {
             }
             onObjectAdded: (index, object) => cueButtonMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => cueButtonMenu.removeItem(object)
-        }
-    }
-
-    Dialog {
-        id: presetAlert
-        objectName: "presetAlert"
-
-        property int preset: 0
-
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        focus: true
-        closePolicy: Popup.CloseOnEscape
-        width: 380
-        padding: 20
-        title: "Replace button names and MIDI notes?"
-
-        Label {
-            width: parent.width
-            wrapMode: Text.WordWrap
-            text: "All 16 light buttons get new names and notes. Cues on the timeline stay on the same button numbers."
-            color: Theme.secondaryText
-        }
-
-        footer: DialogButtonBox {
-            Button {
-                objectName: "cancelPresetButton"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "applyPresetButton"
-                text: "Apply Preset"
-                highlighted: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-            onAccepted: {
-                presetAlert.close()
-                panel.engine.applyLightPreset(presetAlert.preset)
-            }
-            onRejected: presetAlert.close()
         }
     }
 }

@@ -21,6 +21,8 @@ AbstractButton {
     leftPadding: 4
     rightPadding: 4
 
+    Accessible.name: engine.lightButtons[button - 1]
+    Accessible.description: help
     ToolTip.visible: hovered && help.length > 0
     ToolTip.text: help
     ToolTip.delay: 600
@@ -68,7 +70,7 @@ AbstractButton {
         acceptedButtons: Qt.RightButton
         onClicked: mouse => menu.popup(key, mouse.x, mouse.y)
     }
-    Menu {
+    FittedMenu {
         id: menu
         MenuItem {
             text: "Rename\u2026"

@@ -41,12 +41,14 @@ Row {
         StepButton {
             objectName: "decreaseButton"
             glyph: "\u2212"
+            Accessible.name: "Decrease"
             enabled: stepper.canDecrease
             onClicked: stepper.decrease()
         }
         StepButton {
             objectName: "increaseButton"
             glyph: "+"
+            Accessible.name: "Increase"
             enabled: stepper.canIncrease
             onClicked: stepper.increase()
         }

@@ -95,6 +95,17 @@ Rectangle {
                 player: row.track.player
                 scaling: "fill"
             }
+            // The picture's corners rounded to 4: a frame in the row's own colour over the
+            // window's, whose inner edge is the rounded outline (no offscreen layer).
+            Rectangle {
+                objectName: "previewCorners"
+                anchors.fill: parent
+                anchors.margins: -4
+                radius: 8
+                color: "transparent"
+                border.width: 4
+                border.color: Qt.tint(Theme.windowBackground, row.color)
+            }
         }
         Column {
             Layout.fillWidth: true
@@ -148,6 +159,7 @@ Rectangle {
             focusPolicy: Qt.NoFocus
             ToolTip.visible: hovered
             ToolTip.text: "Remove from playlist"
+            Accessible.name: ToolTip.text
             ToolTip.delay: 600
             contentItem: SymbolIcon { symbol: "trash"; color: Theme.text; width: 16; height: 16 }
             background: null

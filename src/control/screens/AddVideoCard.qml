@@ -23,6 +23,7 @@ Item {
         anchors.fill: parent
         visible: !card.engine.isDemo
         focusPolicy: Qt.NoFocus
+        Accessible.name: "Add Videos"
         onClicked: card.engine.chooseVideos()
 
         background: Rectangle {

@@ -24,6 +24,8 @@ AbstractButton {
                                       : "Also play on " + target.shortTitle
     ToolTip.text: help
     ToolTip.delay: 600
+    // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
+    ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
 
     contentItem: Row {
         spacing: 6

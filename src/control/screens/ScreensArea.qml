@@ -52,7 +52,7 @@ Item {
         currentIndex: -1
         flickableDirection: Flickable.VerticalFlick
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ContentScrollBar { objectName: "screensScrollBar" }
 
         // A header that changes height (the strip's chips, the playlist's panels) moves the
         // content's origin; a view that showed its top keeps showing it instead of hiding the

@@ -48,7 +48,7 @@ Rectangle {
             model: sidebar.rows
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ContentScrollBar { objectName: "sessionsScrollBar" }
 
             Keys.onReturnPressed: sidebar.select(sidebar.rows[currentIndex])
             Keys.onEnterPressed: sidebar.select(sidebar.rows[currentIndex])
@@ -80,6 +80,8 @@ Rectangle {
                     objectName: entry.demo ? "demoRow" : "sessionRow"
                     property string name: entry.modelData
                     readonly property bool selected: entry.selected
+                    // The row a context menu is open for is outlined while the menu stands.
+                    readonly property bool menuTarget: rowMenu.visible && rowMenu.name === entry.modelData
                     readonly property string help: entry.demo ? "Built-in demo \u2014 always here, can\u2019t be changed or deleted" : ""
 
                     x: 8
@@ -87,8 +89,9 @@ Rectangle {
                     height: 28
                     radius: 6
                     color: entry.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55)
+                         : menuTarget ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
                          : hover.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
-                    border.width: list.activeFocus && list.currentIndex === entry.index ? 1 : 0
+                    border.width: menuTarget ? 2 : list.activeFocus && list.currentIndex === entry.index ? 1 : 0
                     border.color: Theme.accent
 
                     HoverHandler { id: hover }
@@ -233,7 +236,7 @@ Rectangle {
         }
     }
 
-    Menu {
+    FittedMenu {
         id: rowMenu
         objectName: "sessionRowMenu"
 

@@ -182,7 +182,31 @@ Item {
 
     // One menu for every marker: a marker's own menu would go with the marker, which the cue
     // list's change rebuilds.
-    Menu {
+    // The band's rounded corners: whatever runs to its edges (the playhead, a cue's span) is cut
+    // there by four corner pieces in the bar's colour, which cost no offscreen layer as a mask
+    // would. A piece is the part of an 8 pt square outside the quarter circle of the band's
+    // outline: a frame's inner corner, clipped to the square.
+    component Corner: Item {
+        width: 8
+        height: 8
+        clip: true
+        Rectangle {
+            x: -8
+            y: -8
+            width: 32
+            height: 32
+            radius: 16
+            color: "transparent"
+            border.width: 8
+            border.color: Theme.barBackground
+        }
+    }
+    Corner { objectName: "timelineCorner" }
+    Corner { x: view.width - width; rotation: 90 }
+    Corner { x: view.width - width; y: view.height - height; rotation: 180 }
+    Corner { y: view.height - height; rotation: 270 }
+
+    FittedMenu {
         id: cueMenu
         objectName: "cueMenu"
 

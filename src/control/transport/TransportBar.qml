@@ -70,7 +70,7 @@ Rectangle {
 
                 // Sixteen entries: opened above the button (the bar sits at the window's bottom),
                 // kept inside the window and scrolled there when the window is too low for them.
-                Menu {
+                FittedMenu {
                     id: addCueMenu
                     objectName: "addCueMenu"
                     y: -implicitHeight - 4
@@ -108,24 +108,21 @@ Rectangle {
                 help: "Which video the timeline thumbnails come from"
                 onClicked: filmstripMenu.open()
 
-                // As wide as its longest entry (within reason); longer ones end in an ellipsis.
-                Menu {
+                // At least as wide as the picker.
+                FittedMenu {
                     id: filmstripMenu
                     objectName: "filmstripMenu"
                     y: -implicitHeight - 4
                     margins: 8
-                    width: Math.min(Math.max(filmstripPicker.width, widestEntry + leftPadding + rightPadding), 460)
+                    width: Math.min(Math.max(filmstripPicker.width, implicitWidth,
+                                             widestEntry + leftPadding + rightPadding), roomWidth)
 
-                    property real widestEntry: 0
                     // The entries exist only while the menu is open: a session can hold thousands
                     // of videos, and an entry per video would be made again at every change.
                     property bool filled: false
                     onAboutToShow: {
                         filled = true
-                        let widest = 0
-                        for (let i = 0; i < count; ++i)
-                            widest = Math.max(widest, itemAt(i).implicitWidth)
-                        widestEntry = widest
+                        fit() // now that the entries exist
                     }
                     onClosed: filled = false
                     Instantiator {
@@ -201,35 +198,33 @@ Rectangle {
             }
         }
 
-        // Row 3: loop and status on the left, the transport in the middle, outputs on the right.
-        // Where everything goes depends on the bar's width alone, never on a label, so that no
-        // button moves under the pointer when Go Live turns into Release Screens: the output
-        // buttons keep the width of their longest label, and the transport group is centred
-        // when the output group fits beside it and moved left just enough otherwise. The status
-        // line takes the room left of the transport; where that is too small for a sentence it
-        // runs along a line of its own above the controls. In a bar too narrow for the output
-        // group beside the transport, the output group joins the status line.
+        // Row 3: loop and status on the left, the transport in the middle, outputs on the right,
+        // always on one row. Where everything goes depends on the bar's width alone, never on a
+        // label, so that no button moves under the pointer when Go Live turns into Release
+        // Screens: the output buttons keep the width of their longest label, and the transport
+        // group is centred when the output group fits beside it and moved left just enough
+        // otherwise. In a bar too narrow for the labelled output group, Go Live and Black Out
+        // show their symbols alone (their labels become their tooltips). The status line is one
+        // line, cut with an ellipsis: in the room left of the transport, or where that is too
+        // small for a sentence, along a line of its own above the controls.
         Item {
             id: controlsRow
             objectName: "controlsRow"
             Layout.fillWidth: true
-            implicitHeight: (statusInRow ? 0 : topLineHeight + 8) + controlsHeight
+            implicitHeight: (statusInRow ? 0 : statusMetrics.height + 8) + controlsHeight
 
             readonly property real gap: 18
-            readonly property real controlsHeight: Math.max(centreGroup.implicitHeight, oneRow ? outputGroup.implicitHeight : 0)
+            readonly property real controlsHeight: Math.max(centreGroup.implicitHeight, outputGroup.implicitHeight)
             // The output group with every label at its longest.
             readonly property real longestOutputs: liveButton.longestWidth + blackoutButton.longestWidth + fadeButton.width
                                                    + 2 * outputGroup.spacing
-            readonly property bool oneRow: width >= loopButton.width + gap + centreGroup.implicitWidth + gap + longestOutputs
+            readonly property bool labelled: width >= loopButton.width + gap + centreGroup.implicitWidth + gap + longestOutputs
+            readonly property real outputsWidth: labelled ? longestOutputs : outputGroup.implicitWidth
             readonly property real centreX: Math.max(loopButton.width + gap,
-                                                     oneRow ? Math.min((width - centreGroup.implicitWidth) / 2,
-                                                                       width - longestOutputs - gap - centreGroup.implicitWidth)
-                                                            : (width - centreGroup.implicitWidth) / 2)
+                                                     Math.min((width - centreGroup.implicitWidth) / 2,
+                                                              width - outputsWidth - gap - centreGroup.implicitWidth))
             readonly property real inlineStatusWidth: centreX - gap - loopButton.width - 14
-            readonly property bool statusInRow: oneRow && inlineStatusWidth >= 240
-            // Beside the output group the status line may take two lines.
-            readonly property real topLineHeight: oneRow ? statusMetrics.height
-                                                         : Math.max(2 * statusMetrics.height, outputGroup.implicitHeight)
+            readonly property bool statusInRow: inlineStatusWidth >= 240
             // The vertical middle of the controls' line.
             readonly property real controlsMiddle: height - controlsHeight / 2
 
@@ -237,18 +232,20 @@ Rectangle {
                 id: statusText
                 objectName: "statusText"
                 x: controlsRow.statusInRow ? loopButton.width + 14 : 0
-                y: controlsRow.statusInRow ? controlsRow.controlsMiddle - height / 2 : (controlsRow.topLineHeight - height) / 2
-                width: controlsRow.statusInRow ? controlsRow.inlineStatusWidth
-                     : controlsRow.oneRow ? controlsRow.width
-                     : controlsRow.width - outputGroup.width - controlsRow.gap
+                y: controlsRow.statusInRow ? controlsRow.controlsMiddle - height / 2 : 0
+                width: controlsRow.statusInRow ? controlsRow.inlineStatusWidth : controlsRow.width
                 text: bar.engine.message
-                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                maximumLineCount: 1
                 elide: Text.ElideRight
-                // Above the controls as many lines as the line holds, so that the bar's height
-                // never follows the message.
-                maximumLineCount: controlsRow.statusInRow ? 3 : controlsRow.oneRow ? 1 : 2
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText
+
+                // A line cut short shows whole in a tooltip.
+                HoverHandler { id: statusHover }
+                ToolTip.visible: statusHover.hovered && truncated
+                ToolTip.text: text
+                ToolTip.delay: 600
             }
             FontMetrics {
                 id: statusMetrics
@@ -288,6 +285,7 @@ Rectangle {
                     id: playButton
                     objectName: "playPauseButton"
                     property string help: "Play / Pause (Space)"
+                    Accessible.name: help
                     focusPolicy: Qt.NoFocus
                     implicitWidth: 56
                     implicitHeight: 56
@@ -342,15 +340,16 @@ Rectangle {
                 id: outputGroup
                 objectName: "outputGroup"
                 anchors.right: parent.right
-                y: controlsRow.oneRow ? controlsRow.controlsMiddle - height / 2 : (controlsRow.topLineHeight - height) / 2
+                y: controlsRow.controlsMiddle - height / 2
                 spacing: 10
 
                 BarButton {
                     id: liveButton
                     objectName: "liveButton"
-                    // Beside the transport its width never changes; on a line of its own it may.
+                    // Labelled, its width never changes; its symbol alone is as wide in both states.
                     longestText: "Release Screens"
-                    keepsWidth: controlsRow.oneRow
+                    keepsWidth: controlsRow.labelled
+                    iconOnly: !controlsRow.labelled
                     prominent: true
                     tint: bar.engine.screensLive ? Theme.red : Theme.green
                     symbol: bar.engine.screensLive ? "rectangle.on.rectangle.slash" : "dot.radiowaves.left.and.right"
@@ -366,7 +365,8 @@ Rectangle {
                     symbol: bar.engine.blackout ? "moon.fill" : "moon"
                     text: bar.engine.blackout ? "Screens Blacked Out" : "Black Out"
                     longestText: "Screens Blacked Out"
-                    keepsWidth: controlsRow.oneRow
+                    keepsWidth: controlsRow.labelled
+                    iconOnly: !controlsRow.labelled
                     help: "Black out all screens (B)"
                     onClicked: bar.engine.blackout = !bar.engine.blackout
                 }
@@ -380,7 +380,7 @@ Rectangle {
                     onClicked: fadeMenu.open()
 
                     // Opens above the button, which sits at the window's bottom edge.
-                    Menu {
+                    FittedMenu {
                         id: fadeMenu
                         objectName: "fadeMenu"
                         x: fadeButton.width - width

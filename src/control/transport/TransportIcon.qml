@@ -13,9 +13,12 @@ AbstractButton {
     implicitWidth: 38
     implicitHeight: 38
 
+    Accessible.name: help
     ToolTip.visible: hovered && help.length > 0
     ToolTip.text: help
     ToolTip.delay: 600
+    // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
+    ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
 
     contentItem: Item {
         SymbolIcon {

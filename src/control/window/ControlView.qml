@@ -87,7 +87,7 @@ Page {
                 help: "Number of preview windows"
                 onClicked: windowsMenu.popup(windowsPicker, 0, windowsPicker.height)
 
-                Menu {
+                FittedMenu {
                     id: windowsMenu
                     Instantiator {
                         model: 6

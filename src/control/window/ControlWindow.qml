@@ -12,7 +12,8 @@ ApplicationWindow {
     // Read by the keyboard map: a sheet of the window has the keys.
     readonly property bool sheetOpen: view.sheetOpen
 
-    title: "Vantelo"
+    // The session's name first, as task bars and window switchers show it.
+    title: view.windowTitle + " \u2014 Vantelo"
     width: 1180
     height: 760
     minimumWidth: 960
@@ -41,10 +42,14 @@ ApplicationWindow {
     palette.placeholderText: "#7a7a7a"
     // The colours above are set for every group, the disabled one included, whenever their
     // bindings run; the disabled texts are set after them, or disabled controls look enabled.
+    // The same for the colours the style fills controls with (a slider's groove and knob), so a
+    // disabled slider is dimmed as well.
     Component.onCompleted: {
         palette.disabled.text = Theme.disabledText
         palette.disabled.windowText = Theme.disabledText
         palette.disabled.buttonText = Theme.disabledText
+        palette.disabled.highlight = Theme.controlHover
+        palette.disabled.button = "#262628"
     }
 
     // Closing the control window quits the program, even while preview windows stay open.

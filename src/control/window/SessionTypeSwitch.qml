@@ -28,6 +28,8 @@ Row {
         ToolTip.visible: hovered && help.length > 0
         ToolTip.text: help
         ToolTip.delay: 600
+        // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
+        ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
 
         contentItem: Row {
             spacing: 6
@@ -106,6 +108,8 @@ Row {
         ToolTip.visible: hovered
         ToolTip.text: help
         ToolTip.delay: 600
+        // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
+        ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
         onClicked: typeSwitch.engine.simpleMode = !typeSwitch.engine.simpleMode
 
         contentItem: Row {

@@ -17,13 +17,19 @@ ToolButton {
     leftPadding: 7
     rightPadding: 7
 
-    ToolTip.visible: hovered && help.length > 0
-    ToolTip.text: help
+    // Screen readers read the label, or for a symbol alone its tooltip.
+    Accessible.name: label.length > 0 ? label : help
+    // A label cut short shows whole in the tooltip.
+    readonly property bool truncated: title.truncated
+    ToolTip.visible: hovered && ToolTip.text.length > 0
+    ToolTip.text: truncated ? (help.length > 0 ? label + "\n" + help : label) : help
     ToolTip.delay: 600
+    // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
+    ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
 
     // Its natural width holds the whole label; made narrower, the label ends in an ellipsis.
     implicitWidth: leftPadding + rightPadding + (icon.visible ? icon.width : 0)
-                   + (icon.visible && title.visible ? 6 : 0) + (title.visible ? title.implicitWidth : 0)
+                   + (icon.visible && title.visible ? 6 : 0) + (title.visible ? title.fullWidth : 0)
 
     contentItem: Item {
         implicitHeight: Math.max(icon.height, title.implicitHeight)
@@ -37,14 +43,13 @@ ToolButton {
             color: button.on ? Theme.accent : (button.enabled ? Theme.text : Theme.disabledText)
             visible: button.symbol.length > 0
         }
-        Text {
+        ElidedLabel {
             id: title
             anchors.verticalCenter: parent.verticalCenter
             x: icon.visible ? icon.width + 6 : 0
             width: Math.max(0, parent.width - x)
-            text: button.label
+            fullText: button.label
             visible: button.label.length > 0
-            elide: Text.ElideRight
             font.pixelSize: Theme.bodySize
             color: button.enabled ? Theme.text : Theme.disabledText
         }

@@ -360,13 +360,13 @@ TEST_F(AutomatedRunTest, SigtermSavesTheNamedSession)
     QElapsedTimer waiting;
     waiting.start();
     const auto launched = [&] {
-        return windowTree(xvfb->display()).contains(QStringLiteral("\"Vantelo\""))
+        return windowTree(xvfb->display()).contains(QStringLiteral(" Vantelo\""))
             && readText(profile.settingsFile()).contains(QStringLiteral("\"lightOffsetMs\""));
     };
     while (!launched() && waiting.elapsed() < launchLimitMs && launch.running())
         QThread::msleep(100);
     ASSERT_TRUE(launch.running()) << "the program ended before its launch steps ran: " << describe(launch.wait());
-    ASSERT_TRUE(launched()) << "waited " << launchLimitMs / 1000 << " s for the window \"Vantelo\" and the launch steps";
+    ASSERT_TRUE(launched()) << "waited " << launchLimitMs / 1000 << " s for the window \"… — Vantelo\" and the launch steps";
     ASSERT_EQ(::kill(pid_t(launch.pid()), SIGTERM), 0);
 
     const Outcome run = launch.wait(int(launch.elapsedMs()) + quitLimitMs);
