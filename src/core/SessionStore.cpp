@@ -5,11 +5,11 @@
 #include "SessionLimits.h"
 #include "SessionJson.h"
 #include "TextCompare.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -92,6 +92,7 @@ QStringList SessionStore::names() const
     const QDir dir(m_directory);
     if (!dir.exists())
         return {};
+    WholeFile::removeStaleTemporaries(m_directory);
 
     QStringList result;
     QSet<QString> seen; // canonical forms: equal names are listed once
@@ -135,12 +136,9 @@ Status SessionStore::save(const Session &session) const
         return Error{document.error()};
 
     const QString path = pathFor(session.name);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(*document) == document->size()
-        && file.commit();
-    if (!written) {
+    if (const Status written = WholeFile::write(path, *document); !written) {
         return Error{QStringLiteral("The file “%1” couldn’t be saved: %2.")
-                         .arg(QFileInfo(path).fileName(), file.errorString())};
+                         .arg(QFileInfo(path).fileName(), written.error())};
     }
     return Done{};
 }

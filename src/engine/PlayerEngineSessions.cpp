@@ -15,10 +15,10 @@
 #include "SettingsStore.h"
 #include "TextCompare.h"
 #include "VideoFileTypes.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -479,9 +479,8 @@ void PlayerEngine::exportSession()
     } else if (!chosen->isLocalFile()) {
         failure = QStringLiteral("Only files on this computer can be written.");
     } else {
-        QSaveFile out(chosen->toLocalFile());
-        if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())
-            failure = out.errorString();
+        if (const Status written = WholeFile::write(chosen->toLocalFile(), *bytes); !written)
+            failure = written.error();
     }
     if (!failure.isEmpty()) {
         setMessage(QStringLiteral("Couldn’t export: ") + failure);

@@ -2,11 +2,11 @@
 
 #include "PlayerEngine.h"
 #include "VideoTrack.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -38,17 +38,8 @@ QString reportText(const QString &firstReport, const QString &secondReport)
 
 std::optional<QString> writeReport(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit())
-        return file.errorString();
+    if (const Status written = WholeFile::write(path, text.toUtf8()); !written)
+        return written.error();
     return std::nullopt;
 }
 

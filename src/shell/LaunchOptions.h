@@ -18,7 +18,8 @@ namespace LaunchOptions {
 // The report file's text: the two reports around the seek, then "ALLDONE".
 QString reportText(const QString &firstReport, const QString &secondReport);
 
-// Writes the report atomically, replacing an existing file. On failure returns the reason.
+// Writes the report whole, replacing an existing file; on failure the earlier file stays and
+// the reason is returned.
 std::optional<QString> writeReport(const QString &path, const QString &text);
 
 // Runs `work` once on the main thread `milliseconds` from now.

@@ -1,5 +1,6 @@
 #include "NameOrder.h"
 #include "RegularFile.h"
+#include "ScarceDisk.h"
 #include "SessionLimits.h"
 #include "SessionJson.h"
 #include "SessionStore.h"
@@ -12,8 +13,10 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -172,6 +175,76 @@ TEST_F(SessionStoreTest, SaveReportsAFolderThatCannotBeCreated)
     ASSERT_FALSE(saved.ok());
     EXPECT_TRUE(saved.error().contains(QStringLiteral("couldn’t be created"))) << text(saved.error());
     EXPECT_EQ(readFile(temporary.path() + QStringLiteral("/plain")), "not a folder");
+}
+
+// ---- A full disk and a save cut short ---------------------------------------------------------
+
+// The room left when the save starts, and how many videos the new document holds: no room for
+// a short document, or one page for a long one.
+struct FullDiskCase {
+    qint64 room;
+    int videos;
+};
+void PrintTo(const FullDiskCase &c, std::ostream *out) { *out << c.room << " bytes free, " << c.videos << " videos"; }
+class FullDiskSaveTest : public ::testing::TestWithParam<FullDiskCase> {
+protected:
+    QTemporaryDir temporary;
+};
+
+TEST_P(FullDiskSaveTest, KeepsTheEarlierFileAndSaysWhy)
+{
+    ScarceDisk disk(temporary.path() + QStringLiteral("/disk"));
+    const SessionStore store(temporary.path() + QStringLiteral("/disk/Sessions"));
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("Show"))).ok());
+    const QString file = store.directory() + QStringLiteral("/Show.json");
+    const QByteArray before = readFile(file);
+
+    Session changed = makeSession(QStringLiteral("Show"), true);
+    while (changed.assignments.size() < GetParam().videos)
+        changed.assignments.append(changed.assignments.first());
+    ASSERT_GT(document(changed).size(), GetParam().room);
+    disk.leaveRoom(GetParam().room);
+    const Status saved = store.save(changed);
+
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(text(saved.error()), std::string("The file “Show.json” couldn’t be saved: ")
+                                       + (disk.isFileSystem() ? "No space left on device." : "File too large."));
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(store.names(), QStringList{QStringLiteral("Show")});
+    EXPECT_EQ(QDir(store.directory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Show.json")})
+        << "no temporary file is left behind";
+}
+INSTANTIATE_TEST_SUITE_P(Room, FullDiskSaveTest, ::testing::Values(FullDiskCase{0, 1}, FullDiskCase{4096, 200}));
+
+TEST_F(SessionStoreTest, ListingRemovesTheSavesTemporaryFilesOnceTheyAreStale)
+{
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("Show"))).ok());
+    // What a process killed between naming its temporary file and renaming it leaves behind,
+    // beside files that only look alike.
+    struct Leftover {
+        const char *name;
+        int ageSeconds;
+        bool stays;
+    };
+    const Leftover leftovers[] = {
+        {".vantelo-Ab3dEf6hIj9k.tmp", 120, false},
+        {".vantelo-Zz0000000000.tmp", 10, true}, // may be a save under way in another process
+        {".vantelo-short.tmp", 120, true},
+        {"vantelo-Ab3dEf6hIj9k.tmp", 120, true},
+        {"Show.json.Ab3dEf", 120, true},
+    };
+    const auto now = std::time(nullptr);
+    for (const Leftover &leftover : leftovers) {
+        writeFile(path(QString::fromUtf8(leftover.name)), "{");
+        const struct timespec times[2] = {{now - leftover.ageSeconds, 0}, {now - leftover.ageSeconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(QString::fromUtf8(leftover.name))).constData(), times, 0), 0);
+    }
+
+    EXPECT_EQ(store.names(), QStringList{QStringLiteral("Show")});
+
+    for (const Leftover &leftover : leftovers)
+        EXPECT_EQ(QFileInfo::exists(path(QString::fromUtf8(leftover.name))), leftover.stays) << leftover.name;
 }
 
 TEST_F(SessionStoreTest, NameWithUnsafeCharactersFindsItsFileAgain)

@@ -1,5 +1,6 @@
 // Importing exchange files (with the re-finding of their videos and free names) and exporting
 // the open session.
+#include "ScarceDisk.h"
 #include "SessionFixture.h"
 #include "SessionLimits.h"
 #include "SessionTransfer.h"
@@ -310,6 +311,29 @@ TEST_F(ImportExportTest, ExportWritesExactlyTheStoredFile)
     const QByteArray bytes = written.readAll();
     EXPECT_EQ(bytes, f.storedBytes(QStringLiteral("Tour")));
     EXPECT_EQ(SessionTransfer::decode(bytes)->assignments.size(), 2);
+}
+
+TEST_F(ImportExportTest, AnExportOnAFullDiskKeepsTheEarlierFileAndSaysSo)
+{
+    ScarceDisk disk(transferFolder.filePath(QStringLiteral("disk")));
+    f.make(Monitors::withExternals(1));
+    f.add({QStringLiteral("a.mp4"), QStringLiteral("b.mp4")});
+    f.engine().saveSession(QStringLiteral("Tour"));
+    const QString target = transferFolder.filePath(QStringLiteral("disk/out.hlvsession"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older export");
+    old.close();
+    f.dialogs().saveAnswers = {QUrl::fromLocalFile(target)};
+    f.dialogs().whileSavePanelIsOpen = [&disk] { disk.leaveRoom(0); };
+
+    f.engine().exportSession();
+
+    EXPECT_EQ(f.engine().message(), QStringLiteral("Couldn’t export: ")
+                                        + QLatin1String(disk.isFileSystem() ? "No space left on device" : "File too large"));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("an older export"));
 }
 
 TEST_F(ImportExportTest, TheSuggestedNameFollowsTheFileNameRule)

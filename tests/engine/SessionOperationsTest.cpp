@@ -1,6 +1,7 @@
 // Saving, opening, deleting and clearing sessions, new sessions, the show/playlist switch and
 // the list of stored names, with their status lines and settings.
 #include "LightButtons.h"
+#include "ScarceDisk.h"
 #include "SessionFixture.h"
 #include "SessionLimits.h"
 #include "SettingsRead.h"
@@ -138,6 +139,26 @@ TEST_F(SessionOperationsTest, ASavedPlaylistWritesShowMonitorsAndItsPlaylistKeys
               QStringLiteral("Monitor 2"));
     EXPECT_FALSE(assignments.at(0).toObject().contains("extraScreens"));
     EXPECT_EQ(f.engine().tracks().at(0)->extraTargets().size(), 1);
+}
+
+TEST_F(SessionOperationsTest, ASaveOnAFullDiskKeepsTheStoredSessionAndSaysSo)
+{
+    ScarceDisk disk(f.base.sessionsFolder.path());
+    f.make(Monitors::withExternals(1));
+    f.add({QStringLiteral("a.mp4")});
+    f.engine().saveSession(QStringLiteral("Show"));
+    const QByteArray stored = f.storedBytes(QStringLiteral("Show"));
+    ASSERT_FALSE(stored.isEmpty());
+    f.add({QStringLiteral("b.mp4")});
+    disk.leaveRoom(0);
+
+    f.engine().saveCurrentOrAsk();
+
+    EXPECT_EQ(f.engine().message(), QStringLiteral("Couldn’t save: The file “Show.json” couldn’t be saved: ")
+                                        + QLatin1String(disk.isFileSystem() ? "No space left on device." : "File too large."));
+    EXPECT_EQ(f.storedBytes(QStringLiteral("Show")), stored);
+    EXPECT_EQ(f.engine().sessionNames(), QStringList{QStringLiteral("Show")});
+    EXPECT_EQ(f.engine().sessionName(), QStringLiteral("Show"));
 }
 
 TEST_F(SessionOperationsTest, SaveCurrentOrAskSavesANamedSessionAndAsksForAName)

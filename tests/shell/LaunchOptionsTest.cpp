@@ -3,6 +3,7 @@
 #include "LaunchOptions.h"
 
 #include "EngineFixture.h"
+#include "ScarceDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,26 @@ TEST_F(LaunchOptionsApplyTest, UnwritableReportStillEndsTheRunAndSaysWhy)
     EXPECT_EQ(quits, 1);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("missing"))));
+}
+
+TEST_F(LaunchOptionsApplyTest, AReportOnAFullDiskKeepsTheEarlierFileAndStillEndsTheRun)
+{
+    QTemporaryDir folder;
+    ScarceDisk disk(folder.filePath(QStringLiteral("disk")));
+    const QString path = folder.filePath(QStringLiteral("disk/report.txt"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier report");
+    old.close();
+    apply({"--sync-report", path});
+    ASSERT_TRUE(later.runNext());
+    disk.leaveRoom(0);
+    ASSERT_TRUE(later.runNext());
+
+    EXPECT_EQ(quits, 1);
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("an earlier report"));
 }
 
 TEST_F(LaunchOptionsApplyTest, ReportWithoutPathSchedulesNothing)

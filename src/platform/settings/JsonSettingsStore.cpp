@@ -1,15 +1,14 @@
 #include "JsonSettingsStore.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QStandardPaths>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <QtDebug>
 
 namespace {
 
@@ -21,24 +20,6 @@ bool parseJson(const QByteArray &bytes, QVariantMap &map)
         return false;
     map = document.object().toVariantMap();
     return true;
-}
-
-bool readJson(QIODevice &device, QSettings::SettingsMap &map)
-{
-    return parseJson(device.readAll(), map);
-}
-
-bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
-{
-    const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
-    return device.write(bytes) == bytes.size();
-}
-
-QSettings::Format jsonFormat()
-{
-    // Qt keeps registered formats for the life of the process; register ours once.
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
-    return format;
 }
 
 // A free name beside the damaged file, so that an earlier backup is never replaced.
@@ -67,9 +48,12 @@ JsonSettingsStore::JsonSettingsStore() : JsonSettingsStore(defaultPath()) {}
 
 JsonSettingsStore::JsonSettingsStore(const QString &filePath) : m_path(filePath)
 {
+    WholeFile::removeStaleTemporaries(QFileInfo(m_path).absolutePath());
     prepareFile();
-    if (!m_memoryOnly)
-        m_settings = std::make_unique<QSettings>(m_path, jsonFormat());
+    if (m_writable) {
+        if (std::optional<QVariantMap> stored = readFile(m_path))
+            m_values = MemorySettingsStore(std::move(*stored));
+    }
 }
 
 JsonSettingsStore::~JsonSettingsStore() = default;
@@ -85,8 +69,8 @@ std::optional<QVariantMap> JsonSettingsStore::readFile(const QString &filePath)
     return map;
 }
 
-// QSettings treats a file it cannot parse as empty and replaces it at the next write; a
-// damaged file is moved aside first so that what it held can still be recovered by hand.
+// A file that cannot be parsed reads as empty and is replaced at the next write; a damaged file
+// is moved aside first so that what it held can still be recovered by hand.
 void JsonSettingsStore::prepareFile()
 {
     const QFileInfo info(m_path);
@@ -105,61 +89,46 @@ void JsonSettingsStore::prepareFile()
         m_corruptBackup = backup;
         return;
     }
-    m_memoryOnly = std::make_unique<MemorySettingsStore>();
+    m_writable = false;
 }
 
 QVariant JsonSettingsStore::value(const QString &key) const
 {
-    if (m_memoryOnly)
-        return m_memoryOnly->value(key);
-    return m_settings->value(key);
+    return m_values.value(key);
 }
 
 bool JsonSettingsStore::contains(const QString &key) const
 {
-    if (m_memoryOnly)
-        return m_memoryOnly->contains(key);
-    return m_settings->contains(key);
+    return m_values.contains(key);
 }
 
 QStringList JsonSettingsStore::keys() const
 {
-    if (m_memoryOnly)
-        return m_memoryOnly->keys();
-    return m_settings->allKeys();
+    return m_values.keys();
 }
 
 void JsonSettingsStore::setValue(const QString &key, const QVariant &value)
 {
-    if (m_memoryOnly) {
-        m_memoryOnly->setValue(key, value);
-        return;
-    }
-    m_settings->setValue(key, value);
+    m_values.setValue(key, value);
     writeThrough();
 }
 
 void JsonSettingsStore::remove(const QString &key)
 {
-    if (m_memoryOnly) {
-        m_memoryOnly->remove(key);
-        return;
-    }
-    m_settings->remove(key);
+    m_values.remove(key);
     writeThrough();
 }
 
 void JsonSettingsStore::writeThrough()
 {
-    // QSaveFile, which QSettings writes through, keeps the mode of an existing file; creating
-    // the file first is what makes a new one private.
-    const QFileInfo info(m_path);
-    if (!info.exists()) {
-        QDir().mkpath(info.absolutePath());
-        const QByteArray native = QFile::encodeName(m_path);
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            ::close(fd);
-    }
-    m_settings->sync();
+    if (!m_writable)
+        return;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject::fromVariantMap(m_values.values())).toJson(QJsonDocument::Indented);
+    // The file holds the remote's access code: a new one is private to its owner.
+    const Status written = WholeFile::write(m_path, bytes, 0600);
+    if (!written && !m_writeFailed)
+        qWarning("Vantelo: couldn’t save the settings to %s: %s", qUtf8Printable(m_path), qUtf8Printable(written.error()));
+    m_writeFailed = !written;
 }

@@ -1,5 +1,5 @@
-// The product's settings: one JSON object in a file of the user's config folder, read and
-// written through QSettings with a JSON format of our own.
+// The product's settings: one JSON object in a file of the user's config folder, read once and
+// written whole after every change.
 #pragma once
 
 #include "MemorySettingsStore.h"
@@ -7,10 +7,7 @@
 
 #include <QVariantMap>
 
-#include <memory>
 #include <optional>
-
-class QSettings;
 
 class JsonSettingsStore : public SettingsStore {
 public:
@@ -44,8 +41,11 @@ private:
 
     QString m_path;
     QString m_corruptBackup;
-    std::unique_ptr<QSettings> m_settings;
-    // Used instead of the file when a damaged file could not be moved aside: the values of
-    // this run are kept, and the damaged file is left as it is.
-    std::unique_ptr<MemorySettingsStore> m_memoryOnly;
+    MemorySettingsStore m_values;
+    // False when a damaged file could not be moved aside: the values of this run are kept in
+    // memory, and the damaged file is left as it is.
+    bool m_writable = true;
+    // A failed write keeps the earlier file and the values in memory; it is said once until a
+    // write succeeds again.
+    bool m_writeFailed = false;
 };

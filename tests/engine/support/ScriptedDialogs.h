@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 class ScriptedDialogs : public Dialogs {
@@ -18,6 +19,8 @@ public:
     std::optional<QUrl> runSavePanel(const SavePanel &panel) override
     {
         savePanels.append(panel);
+        if (whileSavePanelIsOpen)
+            whileSavePanelIsOpen();
         return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
     }
     int runAlert(const Alert &alert) override
@@ -34,6 +37,8 @@ public:
 
     QList<QList<QUrl>> openAnswers;
     QList<std::optional<QUrl>> saveAnswers;
+    // What happens on the computer while the user chooses a place.
+    std::function<void()> whileSavePanelIsOpen;
     QList<int> alertAnswers;
     QList<bool> suppressionAnswers; // the suppression checkbox, ticked or not, per such alert
     int closedAlerts = 0;

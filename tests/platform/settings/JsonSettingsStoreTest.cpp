@@ -1,4 +1,5 @@
 #include "JsonSettingsStore.h"
+#include "ScarceDisk.h"
 #include "SettingsRead.h"
 
 #include <QDir>
@@ -180,6 +181,26 @@ TEST_F(JsonSettingsStoreTest, ANonFiniteNumberDoesNotSpoilTheFile)
     EXPECT_EQ(Settings::readDouble(reopened, QStringLiteral("fadeSeconds")), 2.0);
     EXPECT_EQ(Settings::readDouble(reopened, QStringLiteral("lightOffsetMs")), std::nullopt);
     EXPECT_EQ(Settings::readBool(reopened, QStringLiteral("simpleMode")), true);
+}
+
+TEST_F(JsonSettingsStoreTest, AFullDiskKeepsTheFileAndTheValuesOfThisRun)
+{
+    ScarceDisk disk(path(QStringLiteral("disk")));
+    const QString file = path(QStringLiteral("disk/Vantelo/Vantelo.json"));
+    JsonSettingsStore store(file);
+    store.setValue(QStringLiteral("remoteCode"), QStringLiteral("1234"));
+    const QByteArray before = contents(file);
+    ASSERT_FALSE(before.isEmpty());
+
+    disk.leaveRoom(4096);
+    const QString longName(8192, QLatin1Char('x'));
+    store.setValue(QStringLiteral("midiDestination"), longName);
+
+    EXPECT_EQ(contents(file), before);
+    EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Vantelo.json")});
+    EXPECT_EQ(Settings::readString(store, QStringLiteral("midiDestination")), longName);
+    EXPECT_EQ(Settings::readString(store, QStringLiteral("remoteCode")), QStringLiteral("1234"));
 }
 
 TEST_F(JsonSettingsStoreTest, ReadFileTouchesNothing)
