@@ -11,7 +11,10 @@ struct ParseError {
 
 class Parser {
 public:
-    explicit Parser(const QByteArray &text) : m_text(text), m_pos(0) {}
+    Parser(const QByteArray &text, qsizetype maxStringBytes)
+        : m_text(text), m_pos(0), m_maxStringBytes(maxStringBytes)
+    {
+    }
 
     JsonValue document()
     {
@@ -258,6 +261,13 @@ private:
         ++m_pos; // opening quotation mark
         QByteArray utf8;
         for (;;) {
+            // A run of plain characters is taken at once.
+            const qsizetype run = m_pos;
+            while (!atEnd() && isPlain(m_text[m_pos]))
+                ++m_pos;
+            utf8.append(m_text.constData() + run, m_pos - run);
+            if (m_maxStringBytes >= 0 && utf8.size() > m_maxStringBytes)
+                fail(QStringLiteral("a string is longer than %1 bytes").arg(m_maxStringBytes), start);
             if (atEnd())
                 fail(QStringLiteral("a string is not closed"), start);
             const char c = m_text[m_pos];
@@ -267,11 +277,6 @@ private:
             }
             if (static_cast<unsigned char>(c) < 0x20)
                 fail(QStringLiteral("a control character must be escaped in a string"));
-            if (c != '\\') {
-                utf8 += c;
-                ++m_pos;
-                continue;
-            }
             ++m_pos;
             const char escape = peek();
             ++m_pos;
@@ -292,8 +297,11 @@ private:
         return QString::fromUtf8(utf8);
     }
 
+    static bool isPlain(char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; }
+
     const QByteArray &m_text;
     qsizetype m_pos;
+    qsizetype m_maxStringBytes;
 };
 
 // Offset of the first byte that does not belong to well-formed UTF-8, or -1.
@@ -336,9 +344,9 @@ qsizetype firstInvalidUtf8(const QByteArray &text)
 
 } // namespace
 
-Result<JsonValue> parse(const QByteArray &text)
+Result<JsonValue> parse(const QByteArray &text, qsizetype maxStringBytes)
 {
-    Parser parser(text);
+    Parser parser(text, maxStringBytes);
     const qsizetype invalid = firstInvalidUtf8(text);
     if (invalid >= 0) {
         return Error{QStringLiteral("not valid JSON: %1: the text is not UTF-8")

@@ -13,7 +13,9 @@ namespace JsonParser {
 // Nesting deeper than this is refused rather than risking the stack on a hostile file.
 inline constexpr int maxDepth = 256;
 
-// The error says what was wrong and where ("line 3, column 7: expected a value").
-Result<JsonValue> parse(const QByteArray &text);
+// The error says what was wrong and where ("line 3, column 7: expected a value"). A string
+// longer than `maxStringBytes` in UTF-8 (when not negative) fails the document as soon as the
+// parser sees it, before the string is built.
+Result<JsonValue> parse(const QByteArray &text, qsizetype maxStringBytes = -1);
 
 } // namespace JsonParser
