@@ -190,6 +190,8 @@ VideoTrack *PlayerEngine::makeTrack(const QUrl &url)
         if (self)
             self->recomputeDuration();
     };
+    // A video that fails while the show plays no longer leads it: the longest of the others does.
+    connect(track, &VideoTrack::problemChanged, this, [this] { recomputeDuration(); });
     if (MediaPlayer *player = track->player()) {
         connect(player, &MediaPlayer::endOfStream, this, [this, from = QPointer(player)] {
             if (m_observingEnds && from)

@@ -416,6 +416,33 @@ TEST_F(TransportTest, EndOfTheShowLoopsOrStopsAndShorterVideosAreIgnored)
     EXPECT_FALSE(engine().busy());
 }
 
+// The longest video's player fails while the show plays (its file was cut short): the track says
+// so, and the show goes on led by the longest of the others, whose players were never touched.
+TEST_F(TransportTest, AVideoThatFailsWhilePlayingHandsTheLeadToTheOthers)
+{
+    VideoTrack *shorter = shown(QStringLiteral("short.mp4"), 30);
+    VideoTrack *longer = shown(QStringLiteral("long.mp4"), 60, 1);
+    engine().play();
+    settle();
+    const int pauses = fake(shorter)->pauseCount;
+
+    fake(longer)->setStatus(MediaPlayer::Status::failed);
+    processEvents();
+    EXPECT_EQ(longer->problemText(), QStringLiteral("This format can’t be played"));
+    EXPECT_EQ(longer->duration(), 0);
+    EXPECT_EQ(engine().duration(), 30);
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(shorter)->pauseCount, pauses);
+
+    fake(shorter)->setCurrentTime(12.5);
+    engine().tick();
+    EXPECT_EQ(engine().currentTime(), 12.5);
+    fake(shorter)->reachEnd();
+    EngineTestAccess::itemEnded(engine(), shorter->player());
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_EQ(engine().currentTime(), 30);
+}
+
 TEST_F(TransportTest, StopLeavesEveryPlayerAndThePlayheadAtZero)
 {
     VideoTrack *a = shown(QStringLiteral("a.mp4"), 60);

@@ -31,6 +31,10 @@ constexpr int stepLimitMs = 10000;
 
 constexpr double nsPerSecond = 1e9;
 
+// An end of the stream this far before the duration the file announced is a file that ran
+// out under the player, when the file has changed since it was opened.
+constexpr double lostContentMargin = 0.5;
+
 // Decoded frames waiting before the appsink. The queue gives the appsink a thread of its own
 // that does nothing but wait for the clock: the next frames are decoded and converted during
 // the lead before a start, so at the start instant no decoding competes with the wake-ups of
@@ -411,6 +415,7 @@ void GstPlayer::goLive()
 {
     if (m_pipeline || m_status == Status::failed)
         return;
+    m_openedStamp = FileStamp::of(m_filePath);
     if (!buildPipeline(m_filePath, m_options)) {
         fail(cannotPlay);
         return;
@@ -793,6 +798,10 @@ void GstPlayer::handleEndOfStream()
 {
     if (!m_pipelinePlaying)
         return;
+    if (const std::optional<QString> lost = contentLost()) {
+        fail(*lost);
+        return;
+    }
     pausePipeline();
     m_wantPlaying = false;
     m_atEnd = true;
@@ -800,6 +809,36 @@ void GstPlayer::handleEndOfStream()
         return;
     m_endReported = true;
     emit endOfStream();
+}
+
+// A file truncated or written over while it plays ends its stream early: the demuxer finds no
+// data where the file it opened had it. That is the file's failure, not the video's end; the
+// text is the one opening the file as it is now would give. A file replaced by a rename plays
+// on from the open original, and an end at the announced duration is an end, whatever the file
+// looks like meanwhile.
+std::optional<QString> GstPlayer::contentLost() const
+{
+    if (m_duration <= 0 || streamTimeReached() >= m_duration - lostContentMargin)
+        return std::nullopt;
+    QString error;
+    const std::optional<FileStamp> now = FileStamp::of(m_filePath, &error);
+    if (!now)
+        return error;
+    if (!m_openedStamp || *now == *m_openedStamp)
+        return std::nullopt;
+    return cannotPlay;
+}
+
+// Where the stream stopped: the newest frame shown (the position query answers the end of the
+// segment once the stream has ended), or for a file without pictures the running time since the
+// last seek.
+double GstPlayer::streamTimeReached() const
+{
+    const QVideoFrame newest = m_hub->currentFrame();
+    if (newest.isValid() && newest.startTime() >= 0)
+        return double(newest.startTime()) / 1e6;
+    const qint64 running = MediaRuntime::clockNow() - qint64(gst_element_get_base_time(m_pipeline.get()));
+    return m_seekTarget + double(std::max<qint64>(0, running)) / nsPerSecond;
 }
 
 void GstPlayer::fail(const QString &reason)

@@ -9,6 +9,7 @@
 // the main thread, and reports back there.
 #pragma once
 
+#include "FileStamp.h"
 #include "GstPtr.h"
 #include "MediaPlayer.h"
 #include "PipelineStrand.h"
@@ -93,6 +94,8 @@ private:
     void handleAudioFailure(quint64 generation, GstMessage *message);
     void handleAsyncDone();
     void handleEndOfStream();
+    std::optional<QString> contentLost() const;
+    double streamTimeReached() const;
     void fail(const QString &reason);
     void becomeReady();
     void pump();
@@ -114,6 +117,8 @@ private:
     quint64 m_pipelineGeneration = 0;
     // The audio branch of this pipeline failed: it plays on with a silent sink.
     bool m_audioLost = false;
+    // The file as this pipeline opened it; none when it could not be told.
+    std::optional<FileStamp> m_openedStamp;
 
     bool m_needed = true;
     bool m_inspecting = false;

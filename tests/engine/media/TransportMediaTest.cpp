@@ -1,5 +1,6 @@
 // The transport on real GStreamer players and generated clips: a synchronised start of two
-// different clips and a paused seek past the end of the shorter one.
+// different clips, a paused seek past the end of the shorter one, and a file cut short while
+// the show plays.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -8,11 +9,17 @@
 #include "RecordingPlayer.h"
 #include "SystemClock.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <unistd.h>
 
 namespace {
 
@@ -137,6 +144,39 @@ TEST_F(TransportMediaTest, PausedSeekMovesEveryPlayerToTheCappedTime)
     EXPECT_EQ(engine().currentTime(), 0);
     QTest::qWait(300);
     EXPECT_LT(longer->player()->currentTime(), 1.5);
+}
+
+// The longer video's file is cut short while the show plays: its track shows why it cannot play,
+// and the show plays on, led by the other video, whose player runs undisturbed to its end.
+TEST_F(TransportMediaTest, AFileCutShortWhileTheShowPlaysIsAProblemNotTheEndOfTheShow)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("cut short.mp4"));
+    ASSERT_TRUE(QFile::copy(MediaTest::clip(QStringLiteral("hd-1280x720-4s-bframes.mp4")), copy));
+    shorter = show(QStringLiteral("sd-640x480-3s.mp4"), 0);
+    longer = show(copy, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shorter->duration() > 0 && longer->duration() > 0; }, openTimeoutMs));
+    ASSERT_EQ(engine().duration(), longer->duration());
+    QSignalSpy shorterEnds(shorter->player(), &MediaPlayer::endOfStream);
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return longer->player()->currentTime() > 0.1; }, 10000))
+        << "waited for the players to run";
+    const QByteArray native = QFile::encodeName(copy);
+    ASSERT_EQ(::truncate(native.constData(), QFileInfo(copy).size() / 4), 0);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return longer->problem().has_value(); }, 15000))
+        << "waited for the cut-short video to show its problem";
+    EXPECT_EQ(longer->problemText(), QStringLiteral("This format can’t be played"));
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(engine().duration(), shorter->duration());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shorterEnds.count() == 1; }, 15000))
+        << "waited for the other video to play to its end";
+    EXPECT_NEAR(shorter->player()->currentTime(), shorter->duration(), MediaTest::frameSeconds);
+    engine().tick();
+    EXPECT_EQ(engine().currentTime(), shorter->player()->currentTime());
 }
 
 } // namespace

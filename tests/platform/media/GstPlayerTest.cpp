@@ -1,10 +1,12 @@
 // The GStreamer player on generated clips: opening and refusing files, players without a pipeline
 // (what they learn by inspection and how they come back), exact seeks and their
-// completions, the end of the stream, and starting several players at one clock time.
+// completions, the end of the stream, a file changed while it plays, and starting several
+// players at one clock time.
 #include "FrameHub.h"
 #include "GstPlayer.h"
 #include "MediaTestSupport.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -337,6 +339,100 @@ TEST_F(MediaFixture, EndOfStreamPausesAndIsReportedOnce)
         QTest::qWait(200);
         EXPECT_EQ(player->frameHub()->frameCount(), frames);
     }
+}
+
+namespace {
+
+// What happens to a playing file: cut to a quarter of its bytes, or written over in place (as
+// `cp` does) with a clip of a fraction of its size.
+struct FileChange {
+    const char *name;
+    bool (*apply)(const QString &path);
+};
+
+void PrintTo(const FileChange &change, std::ostream *out)
+{
+    *out << change.name;
+}
+
+bool truncateToAQuarter(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    return ::stat(native.constData(), &info) == 0 && ::truncate(native.constData(), info.st_size / 4) == 0;
+}
+
+bool overwriteWithASmallerClip(const QString &path)
+{
+    QFile small(clip(QStringLiteral("silent-640x480-2s.mp4")));
+    QFile target(path);
+    if (!small.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = small.readAll();
+    return target.write(bytes) == bytes.size() && target.flush();
+}
+
+class GstPlayerFileChangeTest : public MediaFixture, public ::testing::WithParamInterface<FileChange> {};
+
+} // namespace
+
+// Not an end of the video: the player fails as one whose file cannot be played, and a player of
+// another file plays on.
+TEST_P(GstPlayerFileChangeTest, AFileChangedWhilePlayingFailsItsPlayerAndNoOther)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("playing.mp4"));
+    ASSERT_TRUE(QFile::copy(clip(QStringLiteral("hd-1280x720-4s-bframes.mp4")), path));
+    auto changed = open(path);
+    auto other = openReady(QStringLiteral("hd-1280x720-4s-bframes.mp4"));
+    ASSERT_TRUE(waitForStatus(*changed));
+    ASSERT_EQ(changed->status(), Status::ready);
+    QSignalSpy ends(changed.get(), &MediaPlayer::endOfStream);
+    QSignalSpy otherEnds(other.get(), &MediaPlayer::endOfStream);
+
+    const qint64 startAt = changed->clockNow() + 100'000'000;
+    changed->startAt(startAt);
+    other->startAt(startAt);
+    ASSERT_TRUE(waitFor([&] { return changed->currentTime() > 0.1; }, 10000)) << "waited for the player to run";
+    ASSERT_TRUE(GetParam().apply(path));
+
+    ASSERT_TRUE(waitFor([&] { return changed->status() == Status::failed; }, 15000))
+        << "waited for the player of the changed file to fail; ends reported: " << ends.count();
+    EXPECT_EQ(changed->errorText(), cannotPlay);
+    EXPECT_EQ(ends.count(), 0);
+    EXPECT_FALSE(changed->isPlaying());
+
+    // The other player was not disturbed: it runs to its own end.
+    EXPECT_TRUE(other->isPlaying() || otherEnds.count() == 1);
+    ASSERT_TRUE(waitFor([&] { return otherEnds.count() == 1; }, 15000)) << "waited for the other player's end";
+    EXPECT_NEAR(other->currentTime(), other->duration(), frameSeconds);
+    EXPECT_EQ(other->status(), Status::ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, GstPlayerFileChangeTest, ::testing::Values(
+    FileChange{"truncated", truncateToAQuarter}, FileChange{"overwritten", overwriteWithASmallerClip}),
+    [](const ::testing::TestParamInfo<FileChange> &row) { return std::string(row.param.name); });
+
+// An end where the file says it ends is an end, even when the file was replaced by a rename
+// meanwhile: the player reads on in the file it opened.
+TEST_F(MediaFixture, AFileReplacedByARenamePlaysOnToItsEnd)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("playing.mp4"));
+    ASSERT_TRUE(QFile::copy(clip(QStringLiteral("silent-640x480-2s.mp4")), path));
+    auto player = open(path);
+    ASSERT_TRUE(waitForStatus(*player));
+    ASSERT_EQ(player->status(), Status::ready);
+    QSignalSpy ends(player.get(), &MediaPlayer::endOfStream);
+    ASSERT_TRUE(seekAndWait(*player, 1.0));
+    player->play();
+
+    const QString replacement = folder.filePath(QStringLiteral("replacement.mp4"));
+    ASSERT_TRUE(QFile::copy(clip(QStringLiteral("sd-640x480-3s.mp4")), replacement));
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_TRUE(waitFor([&] { return ends.count() == 1 || player->status() == Status::failed; }, 15000));
+    EXPECT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+    EXPECT_EQ(ends.count(), 1);
 }
 
 TEST_F(MediaFixture, PauseStopsAndPlayGoesOnFromThere)
