@@ -2,9 +2,11 @@
 // server answers, M pollers scrubbing through /api/frame, first alone, then with 200 idle open
 // connections that never send a byte. Requests per second and latency (connect to the last
 // byte), and the main thread's stalls against a 1 ms timer meanwhile: every state document is
-// built there.
+// built there. Last, a flood: thousands of connections attempted as fast as one client can and
+// kept open without a byte, while a phone asks for the page every 20 ms; the page's latency and
+// the descriptors the server holds.
 //
-//   build/bench/bin/remote [--seconds 3] [--pollers 4] [--scrubbers 1] [--idle 200] [--clips DIR]
+//   build/bench/bin/remote [--seconds 3] [--pollers 4] [--scrubbers 1] [--idle 200] [--flood 20000] [--clips DIR]
 #include "BenchSupport.h"
 #include "EngineFixture.h"
 #include "RawHttp.h"
@@ -12,6 +14,7 @@
 #include "RemoteDocuments.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -146,6 +150,68 @@ void report(const QString &title, const PhaseResult &result)
               .arg(result.stallsMs.at(0.99), 0, 'f', 3).arg(result.stallsMs.at(1), 0, 'f', 3));
 }
 
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+struct FloodResult {
+    int attempted = 0;
+    int held = 0; // connections the client still holds open
+    Stats pageMs;
+    int pageFailures = 0;
+    int mostServerDescriptors = 0;
+};
+
+// `count` silent connections from one thread, kept open, while another asks for the page.
+FloodResult runFlood(quint16 port, int count)
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    FloodResult result;
+    const int before = openDescriptors();
+    std::atomic<int> held = 0;
+    std::atomic<bool> flooding = true;
+    std::vector<int> idle;
+    idle.reserve(size_t(count));
+    std::thread flood([&] {
+        for (int i = 0; i < count; ++i) {
+            const int fd = RawHttp::connectLoopback(port, 2000);
+            if (fd >= 0) {
+                idle.push_back(fd);
+                ++held;
+            }
+        }
+        flooding = false;
+    });
+    std::thread phone([&] {
+        while (flooding) {
+            const double ms = timedRequest(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n\r\n");
+            if (ms < 0)
+                ++result.pageFailures;
+            else
+                result.pageMs.add(ms);
+            QThread::msleep(20);
+        }
+    });
+    while (flooding) {
+        result.mostServerDescriptors = std::max(result.mostServerDescriptors, openDescriptors() - before - held);
+        BenchSupport::runFor(50);
+    }
+    flood.join();
+    phone.join();
+    BenchSupport::runFor(500); // the server takes what is left in its backlog
+    result.mostServerDescriptors = std::max(result.mostServerDescriptors, openDescriptors() - before - held);
+    result.attempted = count;
+    result.held = held;
+    for (const int fd : idle)
+        ::close(fd);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,6 +225,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("pollers"), QStringLiteral("Concurrent state pollers."), QStringLiteral("n"), QStringLiteral("4")});
     parser.addOption({QStringLiteral("scrubbers"), QStringLiteral("Concurrent frame pollers."), QStringLiteral("n"), QStringLiteral("1")});
     parser.addOption({QStringLiteral("idle"), QStringLiteral("Idle open connections."), QStringLiteral("n"), QStringLiteral("200")});
+    parser.addOption({QStringLiteral("flood"), QStringLiteral("Silent connections attempted in the flood."), QStringLiteral("n"),
+                      QStringLiteral("20000")});
     parser.addOption({QStringLiteral("clips"), QStringLiteral("Folder of the benchmark clip."), QStringLiteral("dir"),
                       QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
     parser.process(app);
@@ -166,6 +234,7 @@ int main(int argc, char **argv)
     const int pollers = std::clamp(parser.value(QStringLiteral("pollers")).toInt(), 1, 64);
     const int scrubbers = std::clamp(parser.value(QStringLiteral("scrubbers")).toInt(), 0, 8);
     const int idleCount = std::clamp(parser.value(QStringLiteral("idle")).toInt(), 0, 1000);
+    const int floodCount = std::clamp(parser.value(QStringLiteral("flood")).toInt(), 0, 25000);
 
     const QString clip = BenchSupport::benchClip(parser.value(QStringLiteral("clips")), QStringLiteral(VANTELO_MAKE_CLIPS));
     if (clip.isEmpty())
@@ -230,6 +299,19 @@ int main(int argc, char **argv)
     print(QStringLiteral("goals (≥ 5,000 state requests/s, p99 ≤ 10 ms with and without idle connections, "
                          "main-thread stall p99 ≤ 8 ms, no failures): %1")
               .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met")));
+
+    if (floodCount > 0) {
+        print(QStringLiteral("flood of %1 silent connections, load average %2").arg(floodCount).arg(loadAverage()));
+        const FloodResult flood = runFlood(port, floodCount);
+        print(QStringLiteral("  held open by the client at the end: %1; most descriptors held by the server: %2")
+                  .arg(flood.held).arg(flood.mostServerDescriptors));
+        print(QStringLiteral("  page meanwhile: %1 requests  p50 %2  p99 %3  max %4 ms  failures %5")
+                  .arg(flood.pageMs.values.size()).arg(flood.pageMs.at(0.5), 0, 'f', 3).arg(flood.pageMs.at(0.99), 0, 'f', 3)
+                  .arg(flood.pageMs.at(1), 0, 'f', 3).arg(flood.pageFailures));
+        const bool floodMet = flood.pageFailures == 0 && flood.pageMs.at(1) <= 100;
+        print(QStringLiteral("goal (the page answered within 100 ms throughout the flood): %1")
+                  .arg(floodMet ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    }
     print(QStringLiteral("load average after: %1").arg(loadAverage()));
     return 0;
 }

@@ -7,7 +7,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
-HttpExchange::HttpExchange(FileDescriptor socket, SocketWatcher &watcher, Responder responder, QObject *parent)
+HttpExchange::HttpExchange(FileDescriptor socket, SocketWatcher &watcher, Responder responder, int idleLimitMs,
+                           QObject *parent)
     : QObject(parent), m_socket(std::move(socket)), m_watcher(watcher), m_responder(std::move(responder))
 {
     const int fd = m_socket.get();
@@ -18,6 +19,7 @@ HttpExchange::HttpExchange(FileDescriptor socket, SocketWatcher &watcher, Respon
 
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpExchange::finish);
+    m_deadline.start(idleLimitMs);
     watch(false);
     // A client usually sends its request with the connection: no need to wait for the watcher.
     readable();
@@ -49,6 +51,7 @@ void HttpExchange::readable()
         return;
     }
     request.truncate(got);
+    m_deadline.stop(); // no longer idle; sending and closing have limits of their own
 
     // The one read: whatever comes later is dropped, never read as a request.
     std::optional<QByteArray> answer = m_responder(request);
@@ -139,5 +142,8 @@ void HttpExchange::finish()
     m_phase = Phase::done;
     m_deadline.stop();
     m_watcher.unwatch(m_socket.get());
+    // The descriptor goes now, not with the object: a burst of connections replaces many
+    // before the event loop deletes anything.
+    m_socket.reset();
     deleteLater();
 }

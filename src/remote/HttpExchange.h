@@ -1,4 +1,5 @@
-// One connection of the remote server, from its one read to its close. After the one read,
+// One connection of the remote server, from its one read to its close. A connection that sends
+// nothing is closed after a while, or earlier when its place is wanted. After the one read,
 // whatever else the client sends (a request body) is read and dropped while the answer goes out
 // and, once the sending side is shut, for a short while more: closing a socket with unread
 // bytes would reset the connection and could destroy the answer on its way. Both the dropping
@@ -30,10 +31,18 @@ public:
     static constexpr int closeLimitMs = 1'000;
     static constexpr qsizetype drainLimitBytes = 1 << 20;
 
-    // Takes over the connected socket and reads at once when the request is already there.
-    // The watcher must outlive the exchange.
-    HttpExchange(FileDescriptor socket, SocketWatcher &watcher, Responder responder, QObject *parent = nullptr);
+    // Takes over the connected socket and reads at once when the request is already there;
+    // without a byte for `idleLimitMs` it closes. The watcher must outlive the exchange.
+    HttpExchange(FileDescriptor socket, SocketWatcher &watcher, Responder responder, int idleLimitMs,
+                 QObject *parent = nullptr);
     ~HttpExchange() override;
+
+    // Nothing has arrived yet.
+    bool awaitingRequest() const { return m_phase == Phase::reading; }
+    // The socket is closed; the object goes at the next pass of the event loop.
+    bool ended() const { return m_phase == Phase::done; }
+    // Closes the connection at once, without an answer, whatever it was doing.
+    void close() { finish(); }
 
 private:
     enum class Phase { reading, sending, closing, done };

@@ -1,39 +1,14 @@
 #include "RemoteListener.h"
 
+#include "ConnectionAcceptor.h"
 #include "EngineBodies.h"
 #include "HttpExchange.h"
 #include "RequestLine.h"
 #include "SocketWatcher.h"
 
-#include <QTcpServer>
-#include <QTimer>
-
-namespace {
-
-// Hands each accepted socket over as it stands, without a QTcpSocket around it.
-class DescriptorServer : public QTcpServer {
-public:
-    explicit DescriptorServer(std::function<void(FileDescriptor)> onAccepted, QObject *parent)
-        : QTcpServer(parent), m_onAccepted(std::move(onAccepted))
-    {
-        // Out of descriptors, QTcpServer stops accepting for good; try again a moment later.
-        connect(this, &QTcpServer::acceptError, this, [this] {
-            QTimer::singleShot(retryAcceptMs, this, [this] { resumeAccepting(); });
-        });
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override { m_onAccepted(FileDescriptor(int(descriptor))); }
-
-private:
-    static constexpr int retryAcceptMs = 500;
-    std::function<void(FileDescriptor)> m_onAccepted;
-};
-
-} // namespace
-
-RemoteListener::RemoteListener(QByteArray page, MainThreadHop &hop, FrameGrabber &frames)
-    : m_bodies(std::make_unique<EngineBodies>(hop, frames)), m_router(std::move(page), *m_bodies)
+RemoteListener::RemoteListener(QByteArray page, MainThreadHop &hop, FrameGrabber &frames, ConnectionLimits limits)
+    : m_bodies(std::make_unique<EngineBodies>(hop, frames)), m_router(std::move(page), *m_bodies), m_limits(limits),
+      m_open(limits.maxOpen)
 {
 }
 
@@ -54,25 +29,25 @@ void RemoteListener::listen(FileDescriptor socket)
     stopListening();
     if (!m_connections)
         m_connections = new SocketWatcher(this);
-    auto *server = new DescriptorServer([this](FileDescriptor connection) { accepted(std::move(connection)); }, this);
-    if (!server->setSocketDescriptor(socket.get())) {
-        delete server;
-        return;
-    }
-    socket.release(); // the server closes it now
-    m_server = server;
+    // Out of descriptors, the connection that waits longest for a request makes way.
+    m_acceptor = new ConnectionAcceptor(
+        std::move(socket), *m_connections, [this](FileDescriptor connection) { accepted(std::move(connection)); },
+        [this] { return m_open.closeOldestIdle(); }, this);
 }
 
 void RemoteListener::stopListening()
 {
-    delete m_server;
-    m_server = nullptr;
+    delete m_acceptor;
+    m_acceptor = nullptr;
 }
 
 void RemoteListener::accepted(FileDescriptor connection)
 {
-    new HttpExchange(std::move(connection), *m_connections,
-                     [this](const QByteArray &request) { return answer(request); }, this);
+    // With every place taken by a connection being answered, the newcomer is closed unanswered.
+    if (!m_open.makeRoom())
+        return;
+    m_open.add(new HttpExchange(std::move(connection), *m_connections,
+                                [this](const QByteArray &request) { return answer(request); }, m_limits.idleMs, this));
 }
 
 std::optional<QByteArray> RemoteListener::answer(const QByteArray &request)

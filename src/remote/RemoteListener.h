@@ -4,7 +4,9 @@
 // lock-out are read and written on that one thread.
 #pragma once
 
+#include "ConnectionLimits.h"
 #include "FileDescriptor.h"
+#include "OpenConnections.h"
 #include "RemoteRouter.h"
 
 #include <QByteArray>
@@ -14,18 +16,18 @@
 
 #include <memory>
 
+class ConnectionAcceptor;
 class EngineBodies;
 class SocketWatcher;
 class MainThreadHop;
 class PlayerEngine;
-class QTcpServer;
 class FrameGrabber;
 
 class RemoteListener : public QObject {
     Q_OBJECT
 
 public:
-    RemoteListener(QByteArray page, MainThreadHop &hop, FrameGrabber &frames);
+    RemoteListener(QByteArray page, MainThreadHop &hop, FrameGrabber &frames, ConnectionLimits limits);
     ~RemoteListener() override;
 
     // Server thread, through queued calls.
@@ -42,6 +44,8 @@ private:
 
     std::unique_ptr<EngineBodies> m_bodies;
     RemoteRouter m_router;
-    QTcpServer *m_server = nullptr;
+    const ConnectionLimits m_limits;
+    OpenConnections m_open;
+    ConnectionAcceptor *m_acceptor = nullptr;
     SocketWatcher *m_connections = nullptr; // made on the server thread by the first listen()
 };

@@ -13,9 +13,9 @@
 
 #include <cerrno>
 
-RemoteServer::RemoteServer(QObject *parent) : RemoteServer(QHostAddress(), defaultPort, parent) {}
+RemoteServer::RemoteServer(QObject *parent) : RemoteServer(QHostAddress(), defaultPort, {}, parent) {}
 
-RemoteServer::RemoteServer(const QHostAddress &address, quint16 port, QObject *parent)
+RemoteServer::RemoteServer(const QHostAddress &address, quint16 port, ConnectionLimits limits, QObject *parent)
     : QObject(parent),
       m_address(address),
       m_port(port),
@@ -23,7 +23,7 @@ RemoteServer::RemoteServer(const QHostAddress &address, quint16 port, QObject *p
       m_frames(std::make_unique<FrameGrabber>(nullptr, PreviewFrames::cachedFiles))
 {
     m_thread.setObjectName(QStringLiteral("remote"));
-    m_queue = new RemoteListener(RemotePage::bytes(), *m_hop, *m_frames);
+    m_queue = new RemoteListener(RemotePage::bytes(), *m_hop, *m_frames, limits);
     m_queue->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_queue, &QObject::deleteLater);
     m_thread.start();

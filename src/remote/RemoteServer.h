@@ -9,6 +9,7 @@
 // server thread answers what is pending with the failure bodies and stops.
 #pragma once
 
+#include "ConnectionLimits.h"
 #include "RemoteServerControl.h"
 
 #include <QHostAddress>
@@ -29,8 +30,9 @@ public:
 
     // Main thread. Every local address, port 8090.
     explicit RemoteServer(QObject *parent = nullptr);
-    // For tests: one address (127.0.0.1) and a port of their choice, 0 for a free one.
-    RemoteServer(const QHostAddress &address, quint16 port, QObject *parent = nullptr);
+    // For tests: one address (127.0.0.1) and a port of their choice, 0 for a free one, and
+    // limits of their choice (a shorter silence).
+    RemoteServer(const QHostAddress &address, quint16 port, ConnectionLimits limits = {}, QObject *parent = nullptr);
     ~RemoteServer() override;
 
     void start(PlayerEngine *engine, const QString &code) override;

@@ -15,7 +15,7 @@
 struct RemoteServerFixture {
     static inline const QString code = QStringLiteral("1234");
 
-    RemoteServerFixture()
+    explicit RemoteServerFixture(ConnectionLimits limits = {}) : server(QHostAddress::LocalHost, 0, limits)
     {
         fixture.make();
         server.start(fixture.engine.get(), code);
@@ -41,5 +41,5 @@ struct RemoteServerFixture {
     }
 
     EngineFixture fixture;
-    RemoteServer server{QHostAddress::LocalHost, 0};
+    RemoteServer server;
 };
