@@ -7,6 +7,7 @@
 #include "VideoFileTypes.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -325,8 +326,11 @@ void PlayerEngine::confirmRemove(VideoTrack *track)
     alert.message = QStringLiteral("Remove ") + quoted(track->fileName()) + QStringLiteral("?");
     alert.informativeText = QStringLiteral("The video file stays on the disk — it is only removed from this session.");
     alert.buttons = {QStringLiteral("Remove"), QStringLiteral("Cancel")};
-    if (m_services.dialogs->runAlert(alert) == 0)
-        removeTrack(track);
+    // The alert runs its own event loop: the remote may load another session meanwhile, which
+    // frees this track. Only a track that is still listed is removed.
+    const QPointer<VideoTrack> held(track);
+    if (m_services.dialogs->runAlert(alert) == 0 && held && m_trackModel->indexOf(held.data()) >= 0)
+        removeTrack(held.data());
 }
 
 void PlayerEngine::removeTrack(VideoTrack *track)

@@ -370,6 +370,26 @@ TEST_F(VideoOperationsTest, TheRemoveAlertAsksAndOnlyRemoveRemoves)
     EXPECT_TRUE(QFileInfo::exists(f.mediaFolder.filePath(QStringLiteral("a.mp4"))));
 }
 
+// The alert runs its own event loop, in which the phone remote can open another session.
+TEST_F(VideoOperationsTest, ASessionLoadedWhileTheRemoveAlertIsOpenKeepsItsVideos)
+{
+    f.make(Monitors::withExternals(1));
+    f.store(Session(QStringLiteral("Other"), {SessionFixture::video(f.media(QStringLiteral("other.mp4")).toLocalFile())},
+                    false, {}, {}, std::nullopt));
+    VideoTrack *a = f.add({QStringLiteral("a.mp4")}).at(0);
+
+    f.dialogs().alertAnswers = {0};
+    f.dialogs().whileAlertOpen = [&] {
+        f.engine().loadSession(QStringLiteral("Other"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // `a` is freed here
+    };
+    f.engine().confirmRemove(a);
+
+    ASSERT_EQ(f.dialogs().alerts.size(), 1);
+    EXPECT_EQ(f.engine().sessionName(), QStringLiteral("Other"));
+    EXPECT_EQ(SessionFixture::fileNames(f.engine().tracks()), QStringList{QStringLiteral("other.mp4")});
+}
+
 struct RemoveCase {
     const char *what;
     int current;

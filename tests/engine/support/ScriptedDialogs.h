@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class ScriptedDialogs : public Dialogs {
 public:
@@ -26,6 +27,8 @@ public:
     int runAlert(const Alert &alert) override
     {
         alerts.append(alert);
+        if (whileAlertOpen)
+            std::exchange(whileAlertOpen, {})();
         return alertAnswers.isEmpty() ? -1 : alertAnswers.takeFirst();
     }
     int runSuppressibleAlert(const Alert &alert, bool &suppressionTicked) override
@@ -42,6 +45,8 @@ public:
     QList<int> alertAnswers;
     QList<bool> suppressionAnswers; // the suppression checkbox, ticked or not, per such alert
     int closedAlerts = 0;
+    // Runs once inside the next alert, as the alert's own event loop would run other work.
+    std::function<void()> whileAlertOpen;
 
     QList<OpenPanel> openPanels;
     QList<SavePanel> savePanels;
