@@ -160,16 +160,16 @@ class PlaySliceQml : public QObject {
 public:
     using QObject::QObject;
 
-    // The slice's outline in a width by height rectangle at the origin, closed (the first point
-    // again at the end), as a polyline path takes it.
+    // The slice's corners in a width by height rectangle at the origin, for a filled polyline
+    // path, which closes itself. The first corner is not repeated at the end: Qt Quick's
+    // hardware shape renderer fills nothing for a triangle closed that way (the slice with the
+    // tip), while the software renderer draws it.
     Q_INVOKABLE QVariantList outline(double x0, double x1, double width, double height) const
     {
         QVariantList points;
         const QList<QPointF> corners = PlaySlice::outline(x0, x1, QRectF(0, 0, width, height));
         for (const QPointF &corner : corners)
             points << corner;
-        if (!corners.isEmpty())
-            points << corners.first();
         return points;
     }
 };
