@@ -51,11 +51,6 @@ QUrl outputViewUrl()
     return QUrl(QString::fromLatin1(moduleFolder) + QStringLiteral("OutputView.qml"));
 }
 
-QUrl identifyBadgeUrl()
-{
-    return QUrl(QString::fromLatin1(moduleFolder) + QStringLiteral("IdentifyBadge.qml"));
-}
-
 } // namespace OutputQml
 
 #include "OutputQml.moc"

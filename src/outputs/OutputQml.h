@@ -1,5 +1,5 @@
 // The QML module "Vantelo.Output" that is compiled into the program: VideoView, OutputView,
-// FullscreenControls and IdentifyBadge, with the C++ types their files use (FrameHubSink and
+// FullscreenControls, with the C++ types their files use (FrameHubSink and
 // the TimeFormat singleton). Any QML engine may import it once registerTypes() has run.
 #pragma once
 
@@ -15,10 +15,9 @@ namespace OutputQml {
 // it before a QML file that imports Vantelo.Output is loaded.
 void registerTypes();
 
-// A QML engine for output and badge windows, with the types registered.
+// A QML engine for output windows, with the types registered.
 std::shared_ptr<QQmlEngine> makeEngine();
 
 QUrl outputViewUrl();
-QUrl identifyBadgeUrl();
 
 } // namespace OutputQml

@@ -8,11 +8,11 @@
 #include "MIDIOut.h"
 #include "QtDialogs.h"
 #include "QtScreenProvider.h"
-#include "QuickBadgePresenter.h"
 #include "QuickOutputDisplayFactory.h"
 #include "RemoteServer.h"
 #include "SettingsStore.h"
 #include "SystemClock.h"
+#include "WindowBadgePresenter.h"
 #include "XFixesCursorManager.h"
 
 AppServices::AppServices(std::unique_ptr<SettingsStore> settings)
@@ -27,7 +27,7 @@ AppServices::AppServices(std::unique_ptr<SettingsStore> settings)
       m_midi(std::make_unique<MIDIOut>()),
       m_frames(std::make_unique<FrameGrabber>()),
       m_filmstrip(std::make_unique<Filmstrip>(m_frames.get())),
-      m_badges(std::make_unique<QuickBadgePresenter>()),
+      m_badges(std::make_unique<WindowBadgePresenter>()),
       m_screenSaver(std::make_unique<DBusScreenSaverInhibitor>()),
       m_demoDirectory(DemoFolder::locate())
 {

@@ -13,7 +13,7 @@ class GstPlayerFactory;
 class MIDIOut;
 class QtDialogs;
 class QtScreenProvider;
-class QuickBadgePresenter;
+class WindowBadgePresenter;
 class QuickOutputDisplayFactory;
 class RemoteServer;
 class SettingsStore;
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<MIDIOut> m_midi;
     std::unique_ptr<FrameGrabber> m_frames;
     std::unique_ptr<Filmstrip> m_filmstrip;
-    std::unique_ptr<QuickBadgePresenter> m_badges;
+    std::unique_ptr<WindowBadgePresenter> m_badges;
     std::unique_ptr<DBusScreenSaverInhibitor> m_screenSaver;
     QString m_demoDirectory;
 };

@@ -1,25 +1,47 @@
 // Monitor badges on a real X display: where they stand, that clicks pass through them, that
-// they lie above the output windows, and that they go when their owner lets them go.
+// they lie above the output windows, that each preview window gets its badge with the title
+// whole, and that they go when their owner lets them go.
 #include "WindowTestSupport.h"
 
-#include "QuickBadgePresenter.h"
+#include "BadgeWindow.h"
 #include "QuickOutputDisplayFactory.h"
+#include "WindowBadgePresenter.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
-#include <QQuickItem>
 #include <QScreen>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
-QString textOf(QQuickWindow *window, const char *name)
+// What the display shows where `window` stands, whatever lies above it.
+QImage onScreen(QWindow *window)
 {
-    auto *item = window->contentItem()->findChild<QQuickItem *>(QString::fromLatin1(name));
-    return item ? item->property("text").toString() : QString();
+    const QRect frame = window->geometry();
+    const QRect local = frame.translated(-window->screen()->geometry().topLeft());
+    return window->screen()->grabWindow(0, local.x(), local.y(), local.width(), local.height()).toImage();
+}
+
+// Columns of `image` in which some pixel is as light as the title's white.
+QList<int> titleColumns(const QImage &image)
+{
+    QList<int> columns;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 220 && c.green() > 220 && c.blue() > 220) {
+                columns.append(x);
+                break;
+            }
+        }
+    }
+    return columns;
 }
 
 // The position of `window` among its X siblings, bottom first.
@@ -50,16 +72,17 @@ TEST(BadgePresenterTest, BadgeStandsClickThroughInTheMiddleOfItsMonitor)
     REQUIRE_WINDOWS();
     QScreen *external = QGuiApplication::screens().value(1);
     ASSERT_NE(external, nullptr);
-    QuickBadgePresenter presenter;
+    WindowBadgePresenter presenter;
 
     auto badge = presenter.showBadge(external->geometry(), QStringLiteral("Screen 2"),
                                      QStringLiteral("screen · 1280×720"));
     ASSERT_NE(badge, nullptr);
-    QQuickWindow *window = QuickBadgePresenter::window(*badge);
+    BadgeWindow *window = WindowBadgePresenter::window(*badge);
     ASSERT_TRUE(waitUntilExposed(window));
     EXPECT_EQ(window->screen(), external);
-    EXPECT_EQ(textOf(window, "title"), QStringLiteral("Screen 2"));
-    EXPECT_EQ(textOf(window, "detail"), QStringLiteral("screen · 1280×720"));
+    EXPECT_EQ(window->title(), QStringLiteral("Screen 2"));
+    EXPECT_EQ(window->detail(), QStringLiteral("screen · 1280×720"));
+    EXPECT_EQ(window->scale(), 1.0) << "a monitor has room for the whole badge";
     for (Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::BypassWindowManagerHint, Qt::WindowStaysOnTopHint,
                                 Qt::WindowDoesNotAcceptFocus, Qt::WindowTransparentForInput})
         EXPECT_TRUE(window->flags().testFlag(flag)) << "flag " << std::hex << int(flag);
@@ -71,21 +94,38 @@ TEST(BadgePresenterTest, BadgeStandsClickThroughInTheMiddleOfItsMonitor)
     EXPECT_GT(geometry.width(), 300) << "the title is large";
     EXPECT_LT(geometry.width(), external->geometry().width()) << "the window is only as large as the badge";
 
-    QPointer<QQuickWindow> gone = window;
+    QPointer<QWindow> gone = window;
     badge.reset();
     EXPECT_TRUE(gone.isNull()) << "letting the badge go takes its window away";
 }
 
-TEST(BadgePresenterTest, BadgeOnASmallPreviewWindowStaysWithinIt)
+TEST(BadgePresenterTest, EveryPreviewWindowGetsItsBadgeWithItsTitleWhole)
 {
     REQUIRE_WINDOWS();
-    QuickBadgePresenter presenter;
-    const QRect preview(20, 40, 384, 216);
-    auto badge = presenter.showBadge(preview, QStringLiteral("Window 1"), QStringLiteral("Preview window"));
-    ASSERT_NE(badge, nullptr);
-    const QRect geometry = QuickBadgePresenter::window(*badge)->geometry();
-    EXPECT_TRUE(preview.contains(geometry));
-    EXPECT_EQ(geometry.center(), preview.center());
+    WindowBadgePresenter presenter;
+    // Four preview windows where the engine puts them: three to a row.
+    const QList<QRect> previews{{20, 40, 384, 216}, {424, 40, 384, 216}, {828, 40, 384, 216}, {20, 306, 384, 216}};
+    std::vector<std::unique_ptr<Badge>> badges;
+    for (int i = 0; i < previews.size(); ++i)
+        badges.push_back(presenter.showBadge(previews[i], QStringLiteral("Window %1").arg(i + 1), QStringLiteral("Preview window")));
+
+    for (int i = 0; i < previews.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        ASSERT_NE(badges[size_t(i)], nullptr);
+        BadgeWindow *window = WindowBadgePresenter::window(*badges[size_t(i)]);
+        ASSERT_TRUE(waitUntilExposed(window));
+        const QRect geometry = window->geometry();
+        EXPECT_TRUE(previews[i].contains(geometry));
+        EXPECT_LE((geometry.center() - previews[i].center()).manhattanLength(), 1);
+        EXPECT_LT(window->scale(), 1.0) << "the badge shrinks to its preview window";
+
+        // On screen: the title is drawn, and none of it reaches the badge's edges.
+        QList<int> columns;
+        const bool drawn = QTest::qWaitFor([&] { return !(columns = titleColumns(onScreen(window))).isEmpty(); }, 10000);
+        ASSERT_TRUE(drawn) << "waited 10 s for the title to show";
+        EXPECT_GT(columns.first(), 4) << "the title is cut at the left";
+        EXPECT_LT(columns.last(), geometry.width() - 5) << "the title is cut at the right";
+    }
 }
 
 TEST(BadgePresenterTest, BadgeLiesAboveTheOutputWindowAndMayOutliveItsPresenter)
@@ -96,11 +136,11 @@ TEST(BadgePresenterTest, BadgeLiesAboveTheOutputWindowAndMayOutliveItsPresenter)
     output->show(0);
     ASSERT_TRUE(waitUntilExposed(output->window()));
 
-    auto presenter = std::make_unique<QuickBadgePresenter>();
+    auto presenter = std::make_unique<WindowBadgePresenter>();
     auto badge = presenter->showBadge(QRect(100, 100, 640, 360), QStringLiteral("This Computer"),
                                       QStringLiteral("Full screen on this computer · Esc to return"));
     ASSERT_NE(badge, nullptr);
-    QQuickWindow *window = QuickBadgePresenter::window(*badge);
+    BadgeWindow *window = WindowBadgePresenter::window(*badge);
     ASSERT_TRUE(waitUntilExposed(window));
     EXPECT_GT(stackingIndex(window), stackingIndex(output->window()));
 
