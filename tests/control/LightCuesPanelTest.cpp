@@ -68,6 +68,24 @@ TEST_F(LightCuesPanelTest, TheOffsetShowsAStoredValueAsItIsAndOnlyAStepWrites)
     EXPECT_FALSE(offsetButton("decreaseButton")->isEnabled());
 }
 
+TEST_F(LightCuesPanelTest, ADamagedOffsetIsCutInItsLabelAndPushesNothingOut)
+{
+    auto *label = qobject_cast<QQuickItem *>(find(QStringLiteral("offsetStepper"))->findChild<QObject *>(QStringLiteral("stepperLabel")));
+    ASSERT_NE(label, nullptr);
+    engine->setLightOffsetMs(-2000);
+    const qreal inRange = label->width();
+    EXPECT_FALSE(label->property("truncated").toBool()) << "every offset in range is shown whole";
+
+    engine->setLightOffsetMs(1e300);
+    EXPECT_EQ(engine->lightOffsetMs(), 1e300) << "the value stays as stored";
+    EXPECT_TRUE(label->property("truncated").toBool());
+    EXPECT_LE(label->width(), inRange * 1.5);
+    QQuickItem *rec = item(QStringLiteral("recButton"));
+    EXPECT_LE(rec->mapToItem(panel, QPointF(rec->width(), 0)).x(), panel->width());
+    QQuickItem *lastLight = item(QStringLiteral("lightButton16"));
+    EXPECT_LE(lastLight->mapToItem(panel, QPointF(lastLight->width(), 0)).x(), panel->width());
+}
+
 TEST_F(LightCuesPanelTest, TheNamesEditorWritesNamesAndNotes)
 {
     EXPECT_FALSE(item(QStringLiteral("namesEditor"))->isVisible());

@@ -118,6 +118,9 @@ Item {
             StepperControl {
                 objectName: "offsetStepper"
                 text: LightPanelFormat.offsetLabel(panel.engine.lightOffsetMs)
+                // Room for any offset in range and a little more; a damaged stored value
+                // (say 1e300) is cut rather than pushing the header's controls away.
+                widestText: "Offset -000000 ms"
                 help: "Negative = lights fire earlier than the video (compensates light fade/latency)"
                 canDecrease: LightPanelFormat.canStep(panel.engine.lightOffsetMs, -panel.offsetStep, panel.offsetLowest, panel.offsetHighest)
                 canIncrease: LightPanelFormat.canStep(panel.engine.lightOffsetMs, panel.offsetStep, panel.offsetLowest, panel.offsetHighest)

@@ -15,6 +15,9 @@ Row {
     property color textColor: Theme.text
     // Width of the label; 0 sizes it to its text.
     property real labelWidth: 0
+    // A label sized to its text grows at most as wide as this text; a longer one is cut in the
+    // middle. Empty: no limit.
+    property string widestText: ""
 
     signal decrease()
     signal increase()
@@ -27,14 +30,22 @@ Row {
     ToolTip.delay: 600
 
     Text {
+        id: label
         objectName: "stepperLabel"
         anchors.verticalCenter: parent.verticalCenter
-        width: stepper.labelWidth > 0 ? stepper.labelWidth : implicitWidth
+        width: stepper.labelWidth > 0 ? stepper.labelWidth
+             : stepper.widestText.length > 0 ? Math.min(implicitWidth, Math.ceil(widest.advanceWidth)) : implicitWidth
         horizontalAlignment: stepper.labelWidth > 0 ? Text.AlignRight : Text.AlignLeft
+        elide: Text.ElideMiddle
         text: stepper.text
         font.pixelSize: stepper.fontSize
         font.family: "monospace"
         color: stepper.textColor
+    }
+    TextMetrics {
+        id: widest
+        font: label.font
+        text: stepper.widestText
     }
     Row {
         anchors.verticalCenter: parent.verticalCenter
