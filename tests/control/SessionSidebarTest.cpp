@@ -1,6 +1,11 @@
 // The session sidebar on an engine of fakes: which rows it lists, which is selected, what a click,
 // the arrow keys and Return do, its context menu, the empty state and the editing gate.
 #include "ControlViewFixture.h"
+#include "SessionStore.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
 
 namespace {
 
@@ -60,6 +65,28 @@ TEST_F(SessionSidebarTest, ListsTheDemoAndTheSessionsOfTheOpenKind)
     engine->setIsPlaylist(true);
     EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("Demo Playlist"), QStringLiteral("Foyer Loop")}));
     EXPECT_EQ(text("sessionsSectionTitle"), QStringLiteral("Playlists"));
+}
+
+TEST_F(SessionSidebarTest, NamesThatLookLikeMarkupAreShownAsTyped)
+{
+    for (const QString &name : {QStringLiteral("<b>x</b>"), QStringLiteral("<img src=x onerror=alert(1)>"),
+                                QStringLiteral("Tom &amp; Jerry")}) {
+        // As a session file written elsewhere may name itself: saving here cleans such names.
+        ASSERT_TRUE(engine->store().save(Session(name, {}, false, std::nullopt, std::nullopt, std::nullopt)).ok());
+        engine->reloadNames();
+        QQuickItem *shownRow = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shownRow = row(name)) != nullptr; }, 5000))
+            << "waited for the row of " << name.toStdString() << "; " << engine->message().toStdString();
+        auto *title = shownRow->findChild<QQuickItem *>(QStringLiteral("rowTitle"));
+        ASSERT_NE(title, nullptr);
+        // Drawn as markup, the text would be one bold "x", an image or "Tom & Jerry": narrower.
+        const qreal typed = QFontMetricsF(title->property("font").value<QFont>()).horizontalAdvance(name);
+        const qreal drawn = title->property("contentWidth").toReal();
+        if (typed <= title->width())
+            EXPECT_NEAR(drawn, typed, 2) << name.toStdString();
+        else // cut with an ellipsis, the row full
+            EXPECT_GT(drawn, title->width() - 20) << name.toStdString();
+    }
 }
 
 TEST_F(SessionSidebarTest, TheOpenSessionIsSelectedAndSelectingItAgainDoesNothing)

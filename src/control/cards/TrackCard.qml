@@ -134,6 +134,7 @@ Rectangle {
                     Text {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
+                        textFormat: Text.PlainText
                         text: card.track.problem
                         wrapMode: Text.WordWrap
                         font.pixelSize: Theme.headlineSize
@@ -154,6 +155,7 @@ Rectangle {
                         id: badgeLabel
                         objectName: "badgeText"
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: card.badgeText
                         font.pixelSize: Theme.captionSize
                         font.bold: true
@@ -219,6 +221,7 @@ Rectangle {
                 Text {
                     id: ghostLabel
                     anchors.centerIn: parent
+                    textFormat: Text.PlainText
                     text: card.track.fileName
                     font.pixelSize: Theme.bodySize
                     color: "white"
@@ -239,6 +242,7 @@ Rectangle {
                 Text {
                     objectName: "fileName"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: card.track.fileName
                     elide: Text.ElideMiddle
                     font.pixelSize: Theme.headlineSize
@@ -248,6 +252,7 @@ Rectangle {
                 Text {
                     objectName: "infoText"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: card.info
                     elide: Text.ElideRight
                     font.pixelSize: Theme.captionSize
@@ -302,6 +307,7 @@ Rectangle {
             }
             Text {
                 width: parent.width - 19
+                textFormat: Text.PlainText
                 text: card.aspectWarning
                 wrapMode: Text.WordWrap
                 maximumLineCount: 2

@@ -69,6 +69,7 @@ AbstractButton {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !button.iconOnly
+                textFormat: Text.PlainText
                 text: button.text
                 font.pixelSize: Theme.bodySize
                 font.weight: button.prominent ? Font.DemiBold : Font.Normal

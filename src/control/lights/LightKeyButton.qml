@@ -48,6 +48,7 @@ AbstractButton {
                 objectName: "lightButtonName"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
                 text: key.engine.lightButtons[key.button - 1]
                 font.pixelSize: Theme.calloutSize
                 font.weight: Font.Medium

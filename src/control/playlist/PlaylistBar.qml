@@ -46,6 +46,7 @@ Rectangle {
             Text {
                 objectName: "currentName"
                 width: Math.max(180, Math.min(implicitWidth, bar.width / 3))
+                textFormat: Text.PlainText
                 text: bar.engine.currentPlaylistTrack ? bar.engine.currentPlaylistTrack.fileName : "\u2014"
                 elide: Text.ElideMiddle
                 font.pixelSize: Theme.headlineSize

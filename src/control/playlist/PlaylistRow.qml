@@ -114,6 +114,7 @@ Rectangle {
             Text {
                 objectName: "fileName"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: row.track.fileName
                 elide: Text.ElideMiddle
                 font.pixelSize: Theme.bodySize
@@ -124,6 +125,7 @@ Rectangle {
                 objectName: "problemText"
                 width: parent.width
                 visible: row.track.problem.length > 0
+                textFormat: Text.PlainText
                 text: row.track.problem
                 elide: Text.ElideRight
                 font.pixelSize: Theme.captionSize
@@ -186,6 +188,7 @@ Rectangle {
         Text {
             id: ghostLabel
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: row.track.fileName
             font.pixelSize: Theme.bodySize
             color: "white"

@@ -45,6 +45,7 @@ Rectangle {
 
             Text {
                 objectName: "chipTitle"
+                textFormat: Text.PlainText
                 text: chip.target.shortTitle
                 font.pixelSize: Theme.calloutSize
                 font.weight: Font.DemiBold
@@ -54,6 +55,7 @@ Rectangle {
                 objectName: "chipFile"
                 // Long names give way in the middle, keeping the extension.
                 width: Math.min(implicitWidth, 220)
+                textFormat: Text.PlainText
                 text: chip.fileText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1

@@ -40,6 +40,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 objectName: "chipTitle"
+                textFormat: Text.PlainText
                 text: chip.target.isMain ? "This Computer" : chip.target.shortTitle
                 font.pixelSize: Theme.calloutSize
                 font.weight: Font.DemiBold
@@ -47,6 +48,7 @@ AbstractButton {
             }
             Text {
                 objectName: "chipSubtitle"
+                textFormat: Text.PlainText
                 text: chip.target.isMain ? "full screen here" : chip.target.name
                 elide: Text.ElideRight
                 width: Math.min(implicitWidth, 160)

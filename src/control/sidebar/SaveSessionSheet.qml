@@ -93,6 +93,7 @@ Dialog {
         Label {
             objectName: "saveSheetWarning"
             visible: sheet.warning.length > 0
+            textFormat: Text.PlainText
             text: sheet.warning
             font.pixelSize: Theme.captionSize
             color: Theme.orange

@@ -112,8 +112,10 @@ Rectangle {
                             color: entry.selected ? "white" : Theme.accent
                         }
                         Text {
+                            objectName: "rowTitle"
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 23
+                            textFormat: Text.PlainText
                             text: entry.modelData
                             elide: Text.ElideRight
                             font.pixelSize: Theme.bodySize

@@ -50,6 +50,7 @@ Item {
         Text {
             id: chipText
             anchors.centerIn: parent
+            textFormat: Text.PlainText
             text: marker.dragging ? TimeFormat.precise(marker.timeline.dragTime) : marker.name
             font.pixelSize: 10
             font.weight: Font.DemiBold

@@ -215,8 +215,19 @@ Item {
         Instantiator {
             model: 16
             delegate: MenuItem {
+                id: buttonItem
                 required property int index
                 text: (index + 1) + " \u00b7 " + view.engine.lightButtons[index]
+                // The button's name as typed: no markup, no mnemonic.
+                contentItem: Text {
+                    textFormat: Text.PlainText
+                    text: buttonItem.text
+                    font: buttonItem.font
+                    elide: Text.ElideRight
+                    color: buttonItem.highlighted ? buttonItem.palette.highlightedText : buttonItem.palette.text
+                    leftPadding: buttonItem.indicator ? buttonItem.indicator.width : 0
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onTriggered: view.engine.setCueButton(cueMenu.cue.id, index + 1)
             }
             onObjectAdded: (index, object) => cueMenu.insertItem(index, object)

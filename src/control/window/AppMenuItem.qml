@@ -35,6 +35,7 @@ MenuItem {
             objectName: "menuEntryTitle"
             x: 18
             anchors.verticalCenter: parent.verticalCenter
+            textFormat: Text.PlainText
             text: item.text
             font: item.font
             color: item.shownColor

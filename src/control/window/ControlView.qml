@@ -50,6 +50,7 @@ Page {
                 Text {
                     objectName: "windowTitle"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: view.windowTitle
                     elide: Text.ElideRight
                     font.pixelSize: Theme.headlineSize
@@ -59,6 +60,7 @@ Page {
                 Text {
                     objectName: "windowSubtitle"
                     width: parent.width
+                    textFormat: Text.PlainText
                     text: view.windowSubtitle
                     elide: Text.ElideRight
                     font.pixelSize: Theme.captionSize
@@ -214,9 +216,20 @@ Page {
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
+                id: deleteButton
                 objectName: "deleteSessionButton"
                 text: "Delete \u201c" + deleteConfirmation.presentedName + "\u201d"
                 palette.buttonText: Theme.red
+                // The session's name as it is: no markup, no mnemonic.
+                contentItem: Text {
+                    textFormat: Text.PlainText
+                    text: deleteButton.text
+                    font: deleteButton.font
+                    color: Theme.red
+                    elide: Text.ElideMiddle
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
                     view.engine.deleteSession(deleteConfirmation.presentedName)

@@ -50,6 +50,11 @@ ApplicationWindow {
         palette.disabled.buttonText = Theme.disabledText
         palette.disabled.highlight = Theme.controlHover
         palette.disabled.button = "#262628"
+        // Every hover tooltip of the window is this one shared tooltip; some carry names of
+        // sessions, videos, monitors or light buttons, which are shown as typed, never as markup.
+        const tipText = ToolTip.toolTip.contentItem
+        if (tipText && tipText.textFormat !== undefined)
+            tipText.textFormat = Text.PlainText
     }
 
     // Closing the control window quits the program, even while preview windows stay open.
