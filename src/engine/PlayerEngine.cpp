@@ -108,7 +108,7 @@ void PlayerEngine::start()
     reloadNames();
 
     if (m_remoteEnabled)
-        m_services.remote->start(this, m_remoteCode);
+        applyRemoteSwitch();
 
     // Qt timers keep firing inside the nested loops of open menus and drags.
     m_tickTimer = new QTimer(this);
@@ -622,10 +622,20 @@ void PlayerEngine::setRemoteEnabled(bool enabled)
     m_services.settings->setValue(EngineSettings::remoteEnabled, enabled);
     if (changed)
         emit remoteEnabledChanged();
-    if (enabled)
+    applyRemoteSwitch();
+}
+
+void PlayerEngine::applyRemoteSwitch()
+{
+    if (m_remoteEnabled)
         m_services.remote->start(this, m_remoteCode);
     else
         m_services.remote->stop();
+    const QString failure = m_remoteEnabled ? m_services.remote->failure() : QString();
+    if (failure != m_remoteFailure) {
+        m_remoteFailure = failure;
+        emit remoteFailureChanged();
+    }
 }
 
 void PlayerEngine::setPlaylistAsList(bool on)

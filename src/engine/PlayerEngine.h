@@ -107,6 +107,9 @@ class PlayerEngine : public QObject {
     Q_PROPERTY(QStringList midiDestinations READ midiDestinations WRITE setMidiDestinations NOTIFY midiDestinationsChanged)
     Q_PROPERTY(QString midiDestination READ midiDestination WRITE setMidiDestination NOTIFY midiDestinationChanged)
     Q_PROPERTY(bool midiSendNoteOff READ midiSendNoteOff WRITE setMidiSendNoteOff NOTIFY midiSendNoteOffChanged)
+    // Whether notes can leave at all: false when the MIDI system refused the output, for the
+    // engine's whole life.
+    Q_PROPERTY(bool midiReady READ midiReady CONSTANT)
     Q_PROPERTY(double lightOffsetMs READ lightOffsetMs WRITE setLightOffsetMs NOTIFY lightOffsetMsChanged)
     Q_PROPERTY(bool canUndoCues READ canUndoCues NOTIFY canUndoCuesChanged)
     Q_PROPERTY(bool canRedoCues READ canRedoCues NOTIFY canRedoCuesChanged)
@@ -121,6 +124,8 @@ class PlayerEngine : public QObject {
     Q_PROPERTY(bool remoteEnabled READ remoteEnabled WRITE setRemoteEnabled NOTIFY remoteEnabledChanged)
     Q_PROPERTY(QString remoteCode READ remoteCode NOTIFY remoteCodeChanged)
     Q_PROPERTY(QString remoteURL READ remoteURL NOTIFY remoteCodeChanged)
+    // Why the remote is on but phones cannot connect; empty while it listens or is off.
+    Q_PROPERTY(QString remoteFailure READ remoteFailure NOTIFY remoteFailureChanged)
 
 public:
     enum class LightPreset { onOffPairs, toggles, triggers };
@@ -160,6 +165,7 @@ public:
     bool showRemoteSheet() const { return m_showRemoteSheet; }
     bool remoteEnabled() const { return m_remoteEnabled; }
     QString remoteCode() const { return m_remoteCode; }
+    QString remoteFailure() const { return m_remoteFailure; }
     bool isPlaylist() const { return m_isPlaylist; }
     const QList<ScreenKey> &playlistScreens() const { return m_playlistScreens; }
     QVariantList playlistScreenList() const;
@@ -187,6 +193,7 @@ public:
     QStringList midiDestinations() const { return m_midiDestinations; }
     QString midiDestination() const { return m_midiDestination; }
     bool midiSendNoteOff() const { return m_midiSendNoteOff; }
+    bool midiReady() const;
     double lightOffsetMs() const { return m_lightOffsetMs; }
     bool canUndoCues() const { return m_canUndoCues; }
     bool canRedoCues() const { return m_canRedoCues; }
@@ -397,6 +404,7 @@ signals:
     void filmstripTrackChanged();
     void remoteEnabledChanged();
     void remoteCodeChanged();
+    void remoteFailureChanged();
 
 private:
     // ---- Shared helpers (PlayerEngine.cpp) -----------------------------------------------
@@ -466,6 +474,7 @@ private:
     bool m_showRemoteSheet = false;
     bool m_remoteEnabled = false;
     QString m_remoteCode;
+    QString m_remoteFailure;
     bool m_isPlaylist = false;
     QList<ScreenKey> m_playlistScreens;
     int m_playlistIndex = 0;
@@ -538,6 +547,8 @@ private:
     quint64 m_lastCueTag = 0;
     // Once, at the end of start(): MIDI that cannot send is said in the status line.
     void reportMidiState();
+    // Starts or stops the remote server as remoteEnabled says, and takes over its failure.
+    void applyRemoteSwitch();
     // Cues recorded by a light key while playing: fired by hand already, so their next falling
     // due in this pass is skipped. The watermark as last seen tells when a start lowered it.
     QList<QUuid> m_firedByHand;

@@ -369,9 +369,13 @@ void PlayerEngine::applySentCues(const std::vector<quint64> &tags)
     }
 }
 
+bool PlayerEngine::midiReady() const
+{
+    return m_services.midi && m_services.midi->isReady();
+}
+
 void PlayerEngine::reportMidiState()
 {
-    MidiPort *port = m_services.midi;
-    if (!port || !port->isReady())
+    if (!midiReady())
         setMessage(QStringLiteral("MIDI couldn’t start · lights won’t reach the lighting program"));
 }

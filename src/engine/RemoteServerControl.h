@@ -16,6 +16,9 @@ public:
     // Drops the listener, if any; the next start() makes a new one.
     virtual void stop() = 0;
     virtual void updateCode(const QString &code) = 0;
+    // Why the last start() left the server not listening, as the status line says it; empty
+    // while it listens and after stop().
+    virtual QString failure() const = 0;
     // This computer's local IPv4 address, empty when it has none.
     virtual QString localIPAddress() const = 0;
 };

@@ -51,18 +51,22 @@ void RemoteServer::start(PlayerEngine *engine, const QString &code)
         if (failure->error == EADDRINUSE) {
             // The listener stays in its failed state until the remote is switched off.
             m_listener = Listener::failed;
-            QMetaObject::invokeMethod(this, [engine = QPointer(engine)] {
+            m_failure = QStringLiteral("Phone remote couldn’t start (port 8090 busy?)");
+            QMetaObject::invokeMethod(this, [engine = QPointer(engine), text = m_failure] {
                 if (engine)
-                    engine->setMessage(QStringLiteral("Phone remote couldn’t start (port 8090 busy?)"));
+                    engine->setMessage(text);
             }, Qt::QueuedConnection);
-        } else if (engine) {
-            engine->setMessage(QStringLiteral("Phone remote couldn’t start: ") + failure->text);
+        } else {
+            m_failure = QStringLiteral("Phone remote couldn’t start: ") + failure->text;
+            if (engine)
+                engine->setMessage(m_failure);
         }
         return;
     }
     FileDescriptor socket = std::move(std::get<FileDescriptor>(opened));
     m_listeningPort = ListeningSocket::port(socket);
     m_listener = Listener::listening;
+    m_failure.clear();
     QMetaObject::invokeMethod(m_queue, [queue = m_queue, socket = std::make_shared<FileDescriptor>(std::move(socket))] {
         queue->listen(std::move(*socket));
     }, Qt::QueuedConnection);
@@ -74,6 +78,7 @@ void RemoteServer::stop()
         QMetaObject::invokeMethod(m_queue, &RemoteListener::stopListening, Qt::QueuedConnection);
     m_listener = Listener::none;
     m_listeningPort = 0;
+    m_failure.clear();
 }
 
 void RemoteServer::updateCode(const QString &code)

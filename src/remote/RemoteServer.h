@@ -39,6 +39,7 @@ public:
     void stop() override;
     void updateCode(const QString &code) override;
     QString localIPAddress() const override;
+    QString failure() const override { return m_failure; }
 
     // The port listened on; 0 while there is no listener.
     quint16 listeningPort() const { return m_listeningPort; }
@@ -50,6 +51,7 @@ private:
     const quint16 m_port;
     Listener m_listener = Listener::none;
     quint16 m_listeningPort = 0;
+    QString m_failure;
 
     std::unique_ptr<MainThreadHop> m_hop;
     std::unique_ptr<FrameGrabber> m_frames;

@@ -254,4 +254,21 @@ TEST_F(LightCuesPanelTest, TheMidiPickerStoresTheChoiceAndShowsNoTitleForAGoneDe
     EXPECT_EQ(engine->midiDestination(), QStringLiteral("Gone Device")) << "the panel keeps the setting";
 }
 
+class LightCuesPanelWithoutMidiTest : public LightCuesPanelTest {
+protected:
+    void SetUp() override
+    {
+        fixture.midi.ready = false; // as when the MIDI system refused the output
+        LightCuesPanelTest::SetUp();
+    }
+};
+
+TEST_F(LightCuesPanelWithoutMidiTest, TheHeaderSaysMidiCannotSendAndNamesNoDestination)
+{
+    EXPECT_EQ(find(QStringLiteral("midiStateText"))->property("text").toString(),
+              QStringLiteral("MIDI couldn’t start — no notes leave"));
+    EXPECT_FALSE(item(QStringLiteral("midiPicker"))->isVisible());
+    EXPECT_FALSE(item(QStringLiteral("rescanMidiButton"))->isVisible());
+}
+
 } // namespace

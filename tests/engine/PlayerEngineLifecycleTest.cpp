@@ -70,6 +70,26 @@ TEST_F(PlayerEngineLifecycleTest, StartStartsTheRemoteOnlyWhenSwitchedOnAndOnlyO
     EXPECT_EQ(withRemote.remote.code, QStringLiteral("4711"));
 }
 
+TEST_F(PlayerEngineLifecycleTest, ARemoteThatCannotStartAtLaunchKeepsItsFailureUntilSwitchedOff)
+{
+    fixture.settings.setValue(EngineSettings::remoteEnabled, true);
+    fixture.remote.startFailure = QStringLiteral("Phone remote couldn’t start (port 8090 busy?)");
+    fixture.make();
+    QSignalSpy changed(&engine(), &PlayerEngine::remoteFailureChanged);
+    engine().start();
+    EXPECT_TRUE(engine().remoteEnabled());
+    EXPECT_EQ(engine().remoteFailure(), fixture.remote.startFailure);
+    EXPECT_EQ(changed.count(), 1);
+
+    engine().setRemoteEnabled(false);
+    EXPECT_EQ(engine().remoteFailure(), QString());
+    fixture.remote.startFailure.clear();
+    engine().setRemoteEnabled(true);
+    EXPECT_EQ(engine().remoteFailure(), QString());
+    EXPECT_EQ(changed.count(), 2);
+    engine().shutdown();
+}
+
 TEST_F(PlayerEngineLifecycleTest, TickKeepsThePlayheadWhenTheMasterTimeIsNotFinite)
 {
     fixture.make();

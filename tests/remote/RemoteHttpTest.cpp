@@ -213,6 +213,7 @@ TEST(RemoteHttpTest, ABusyPortIsReportedAndRetriedAfterSwitchingOff)
     EXPECT_EQ(server.listeningPort(), 0);
     processEvents();
     EXPECT_EQ(engine.message(), QStringLiteral("Phone remote couldn’t start (port 8090 busy?)"));
+    EXPECT_EQ(server.failure(), engine.message());
 
     // The failed listener stays until the remote is switched off: starting again changes nothing.
     taken.reset();
@@ -220,8 +221,10 @@ TEST(RemoteHttpTest, ABusyPortIsReportedAndRetriedAfterSwitchingOff)
     EXPECT_EQ(server.listeningPort(), 0);
 
     server.stop();
+    EXPECT_EQ(server.failure(), QString());
     server.start(&engine, QStringLiteral("1234"));
     EXPECT_EQ(server.listeningPort(), port);
+    EXPECT_EQ(server.failure(), QString());
     EXPECT_EQ(RawHttp::statusLine(RawHttp::whileServing([port] { return RawHttp::exchange(port, "GET / HTTP/1.1\r\n\r\n"); }).bytes),
               "HTTP/1.1 200 OK");
 }

@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 #include "MenuModel.h"
 #include "QrImageProvider.h"
+#include "RemoteServer.h"
 #include "ZbarDecoder.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -50,6 +52,20 @@ protected:
         menus = std::make_unique<MenuModel>(*engine, ControlWindowLoader::quietActions());
         qml.addImageProvider(QString::fromLatin1(QrImageProvider::name), new QrImageProvider);
         window = ControlWindowLoader::load(qml, *engine, *menus);
+    }
+
+    // The window again, on a new engine whose remote is `server`.
+    void rebuildOn(RemoteServerControl &server)
+    {
+        window.reset();
+        menus.reset();
+        EngineServices services = fixture.services();
+        services.remote = &server;
+        fixture.engine = std::make_unique<PlayerEngine>(services);
+        engine = fixture.engine.get();
+        menus = std::make_unique<MenuModel>(*engine, ControlWindowLoader::quietActions());
+        window = ControlWindowLoader::load(qml, *engine, *menus);
+        RemoteSheetTest::SetUp();
     }
 
     void SetUp() override
@@ -174,6 +190,55 @@ TEST_F(RemoteSheetTest, ReturnAndDoneCloseTheSheet)
     click("remoteDoneButton");
     EXPECT_FALSE(engine->showRemoteSheet());
     EXPECT_TRUE(engine->remoteEnabled()); // closing leaves the remote as it was
+}
+
+// The real server, on a port another program holds.
+class RemoteSheetBusyPortTest : public RemoteSheetTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+        server = std::make_unique<RemoteServer>(QHostAddress::LocalHost, taken.serverPort());
+        rebuildOn(*server);
+    }
+    ~RemoteSheetBusyPortTest() override
+    {
+        // The window reads the engine and the engine its server: both go before the server.
+        window.reset();
+        menus.reset();
+        fixture.engine.reset();
+    }
+
+    QTcpServer taken;
+    std::unique_ptr<RemoteServer> server;
+};
+
+TEST_F(RemoteSheetBusyPortTest, WhileThePortIsTakenTheSheetSaysSoInsteadOfTheAddress)
+{
+    QObject *remoteButton = window->findChild<QObject *>(QStringLiteral("phoneRemoteButton"));
+    ASSERT_NE(remoteButton, nullptr);
+    const QVariant offSymbol = remoteButton->property("symbol");
+    openSheet();
+    click("remoteSwitch");
+    EXPECT_TRUE(engine->remoteEnabled()) << "the switch stays on";
+    EXPECT_EQ(server->listeningPort(), 0);
+
+    EXPECT_TRUE(shown("remoteFailureText"));
+    EXPECT_EQ(item("remoteFailureText")->property("text").toString(),
+              QStringLiteral("Phone remote couldn’t start (port 8090 busy?)"));
+    EXPECT_FALSE(shown("remoteQrPlate"));
+    EXPECT_FALSE(shown("remoteAddress"));
+    EXPECT_FALSE(shown("remoteCode"));
+    EXPECT_EQ(remoteButton->property("symbol"), offSymbol) << "the toolbar does not show the remote as running";
+
+    // Once the port is free, switching off and on again starts it, and the sheet shows the address.
+    taken.close();
+    click("remoteSwitch");
+    click("remoteSwitch");
+    EXPECT_NE(server->listeningPort(), 0);
+    EXPECT_FALSE(shown("remoteFailureText"));
+    EXPECT_TRUE(shown("remoteAddress"));
+    EXPECT_NE(remoteButton->property("symbol"), offSymbol);
 }
 
 } // namespace

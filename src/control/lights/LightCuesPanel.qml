@@ -65,18 +65,26 @@ Item {
                     color: Theme.text
                 }
             }
+            // While MIDI cannot send, the header says so instead of naming where notes go.
             Text {
-                text: "MIDI \u2192 ShowXpress"
+                objectName: "midiStateText"
+                Layout.fillWidth: !panel.engine.midiReady
+                Layout.minimumWidth: 0
+                text: panel.engine.midiReady ? "MIDI \u2192 ShowXpress"
+                                             : "MIDI couldn\u2019t start \u2014 no notes leave"
+                elide: Text.ElideRight
                 font.pixelSize: Theme.captionSize
-                color: Theme.secondaryText
+                color: panel.engine.midiReady ? Theme.secondaryText : Theme.orange
             }
-            Item { Layout.fillWidth: true }
+            Item { Layout.fillWidth: true; visible: panel.engine.midiReady }
 
             ToolbarButton {
                 id: midiPicker
                 objectName: "midiPicker"
                 Layout.preferredWidth: 230
                 symbol: "pianokeys"
+                // No destination is reached while MIDI cannot send: the picker names none.
+                visible: panel.engine.midiReady
                 // A stored destination that is gone matches no entry and shows no title.
                 label: panel.engine.midiDestination === "" ? "Virtual port \u201cVantelo\u201d"
                      : panel.engine.midiDestinations.indexOf(panel.engine.midiDestination) >= 0
@@ -111,6 +119,7 @@ Item {
             }
             ToolbarButton {
                 objectName: "rescanMidiButton"
+                visible: panel.engine.midiReady
                 symbol: "arrow.clockwise"
                 help: "Rescan MIDI outputs"
                 onClicked: panel.engine.rescanMidiDestinations()

@@ -13,6 +13,9 @@ Dialog {
     property QtObject engine: null
     readonly property bool wanted: engine ? engine.showRemoteSheet : false
     readonly property bool remoteOn: engine ? engine.remoteEnabled : false
+    // Switched on but not listening (a busy port): no phone can connect, so no address shows.
+    readonly property string failure: engine ? engine.remoteFailure : ""
+    readonly property bool listening: remoteOn && failure.length === 0
     // The engine looks the computer's address up at every read: read it again whenever the
     // sheet opens or the remote is switched, so a change of network shows then.
     readonly property string address: engine ? (opened, remoteOn, engine.remoteURL) : ""
@@ -86,7 +89,7 @@ Dialog {
 
         RowLayout {
             Layout.fillWidth: true
-            visible: sheet.remoteOn
+            visible: sheet.listening
             spacing: 18
 
             Rectangle {
@@ -108,7 +111,7 @@ Dialog {
                     smooth: false
                     mipmap: false
                     cache: false
-                    source: sheet.remoteOn && sheet.address.length > 0
+                    source: sheet.listening && sheet.address.length > 0
                             ? "image://remoteqr/" + encodeURIComponent(sheet.address) : ""
                 }
             }
@@ -170,6 +173,17 @@ Dialog {
                     }
                 }
             }
+        }
+
+        Label {
+            objectName: "remoteFailureText"
+            Layout.fillWidth: true
+            visible: sheet.remoteOn && !sheet.listening
+            wrapMode: Text.WordWrap
+            textFormat: Text.PlainText
+            text: sheet.failure
+            font.pixelSize: Theme.calloutSize
+            color: Theme.red
         }
 
         Label {

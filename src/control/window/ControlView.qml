@@ -71,7 +71,8 @@ Page {
 
             ToolbarButton {
                 objectName: "phoneRemoteButton"
-                symbol: view.engine.remoteEnabled ? "iphone.radiowaves.left.and.right" : "iphone"
+                // Shown as running only while phones can connect.
+                symbol: view.engine.remoteEnabled && view.engine.remoteFailure === "" ? "iphone.radiowaves.left.and.right" : "iphone"
                 help: "Control the show from a phone or tablet"
                 onClicked: view.engine.showRemoteSheet = true
             }

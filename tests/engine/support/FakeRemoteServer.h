@@ -10,7 +10,7 @@ public:
     void start(PlayerEngine *, const QString &startCode) override
     {
         ++starts;
-        running = true;
+        running = startFailure.isEmpty();
         code = startCode;
     }
     void stop() override
@@ -20,6 +20,7 @@ public:
     }
     void updateCode(const QString &newCode) override { code = newCode; codeUpdates.append(newCode); }
     QString localIPAddress() const override { return address; }
+    QString failure() const override { return running ? QString() : startFailure; }
 
     int starts = 0;
     int stops = 0;
@@ -27,4 +28,5 @@ public:
     QString code;
     QStringList codeUpdates;
     QString address;
+    QString startFailure; // set: every start fails with this text
 };
