@@ -349,9 +349,17 @@ Result<QByteArray> write(const Session &session)
 
 Result<Session> read(const QByteArray &document)
 {
-    Result<JsonValue> json = JsonParser::parse(document);
-    if (!json)
+    return read(document, -1);
+}
+
+Result<Session> read(const QByteArray &document, qsizetype maxStringBytes)
+{
+    Result<JsonValue> json = JsonParser::parse(document, maxStringBytes);
+    if (!json) {
+        if (maxStringBytes >= 0 && json.error().contains(QStringLiteral("a string is longer than")))
+            return Error{QLatin1String(stringTooLongError) + json.error()};
         return Error{json.error()};
+    }
     if (json->type != JsonValue::Type::object)
         return Error{QStringLiteral("not a session document: the top level is not a JSON object")};
     try {

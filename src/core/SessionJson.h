@@ -15,5 +15,9 @@ Result<QByteArray> write(const Session &session);
 
 // The error names the first bad field by its path ("assignments[2].scaling: unknown value").
 Result<Session> read(const QByteArray &document);
+// The same, failing as soon as any string of the document is longer than `maxStringBytes` in
+// UTF-8; the error then begins with stringTooLongError.
+Result<Session> read(const QByteArray &document, qsizetype maxStringBytes);
+inline constexpr char stringTooLongError[] = "text too long: ";
 
 } // namespace SessionJson

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -89,30 +89,71 @@ bool SessionStore::sameFile(const QString &a, const QString &b)
 
 QStringList SessionStore::names() const
 {
+    QStringList result;
+    for (const Listed &session : listing().sessions)
+        result.append(session.name);
+    return result;
+}
+
+SessionStore::Listing SessionStore::listing() const
+{
     const QDir dir(m_directory);
     if (!dir.exists())
         return {};
     WholeFile::removeStaleTemporaries(m_directory);
 
-    QStringList result;
-    QSet<QString> seen; // canonical forms: equal names are listed once
+    Listing result;
+    QHash<QString, qsizetype> seen; // canonical form -> place in the list: equal names are listed once
     const QStringList entries = dir.entryList(everyEntry, QDir::Unsorted);
     for (const QString &entry : entries) {
         if (QFileInfo(entry).suffix().toLower() != QLatin1String("json"))
             continue;
-        const Result<QByteArray> content = RegularFile::read(dir.filePath(entry), SessionLimits::maxFileBytes);
-        if (!content)
+        const QString path = dir.filePath(entry);
+        const Result<QByteArray> content = RegularFile::read(path, SessionLimits::maxFileBytes);
+        if (!content) {
+            if (SessionLimits::isFileTooLarge(path))
+                result.refused.append({entry, QStringLiteral("it is larger than 64 MB")});
             continue;
-        const Result<Session> session = SessionJson::read(*content);
-        if (!session)
+        }
+        // A hostile file (a name of millions of characters) must not cost the list more than a
+        // glance: strings beyond the bound stop the parse before they are built.
+        const Result<Session> session = SessionJson::read(*content, SessionLimits::maxListedTextBytes);
+        if (!session) {
+            if (session.error().startsWith(QLatin1String(SessionJson::stringTooLongError))) {
+                result.refused.append({entry, QStringLiteral("it holds a text longer than %1 KB")
+                                                  .arg(SessionLimits::maxListedTextBytes / 1024)});
+            }
             continue;
+        }
         const QString &name = session->name;
-        if (seen.contains(TextCompare::canonical(name)))
+        if (name.size() > SessionLimits::maxListedNameLength) {
+            result.refused.append({entry, QStringLiteral("the session’s name is longer than %1 characters")
+                                              .arg(SessionLimits::maxListedNameLength)});
             continue;
-        seen.insert(TextCompare::canonical(name));
-        result.append(name);
+        }
+        // A name lists the kind of the file it opens: a file whose inner name leads to another
+        // file (or to none) lends the list its name but not its kind.
+        const bool opensThisFile = QFileInfo(pathFor(name)).fileName() == entry;
+        const bool playlist = opensThisFile && session->playlist.value_or(false);
+        const QString canonical = TextCompare::canonical(name);
+        if (const auto known = seen.constFind(canonical); known != seen.cend()) {
+            if (opensThisFile)
+                result.sessions[*known].playlist = playlist;
+            continue;
+        }
+        seen.insert(canonical, result.sessions.size());
+        result.sessions.append({name, playlist});
     }
-    NameOrder::sort(result);
+    QStringList order;
+    QHash<QString, bool> playlists;
+    for (const Listed &session : std::as_const(result.sessions)) {
+        order.append(session.name);
+        playlists.insert(session.name, session.playlist);
+    }
+    NameOrder::sort(order);
+    result.sessions.clear();
+    for (const QString &name : std::as_const(order))
+        result.sessions.append({name, playlists.value(name)});
     return result;
 }
 

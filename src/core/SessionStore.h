@@ -33,6 +33,24 @@ public:
     // beyond SessionLimits::maxFileBytes) are left out.
     QStringList names() const;
 
+    // What one listing finds: the sessions as names() lists them, each with its kind, and the
+    // files left out for their size although they may hold a session (beyond maxFileBytes, a
+    // name longer than maxListedNameLength characters, a text beyond maxListedTextBytes).
+    struct Listed {
+        QString name;
+        bool playlist = false;
+    };
+    struct Refused {
+        QString fileName;
+        QString reason;
+    };
+    struct Listing {
+        QList<Listed> sessions;
+        QList<Refused> refused;
+    };
+    // Reads every file once; never fails, like names().
+    Listing listing() const;
+
     // Creates the folder when needed and replaces the session's file atomically; on failure an
     // earlier file of that name is left as it was.
     Status save(const Session &session) const;

@@ -130,6 +130,8 @@ void PlayerEngine::start()
     } else if (m_sessionNames.isEmpty()) {
         loadDemo(false);
     }
+    m_startDone = true;
+    tellRefusalNotice();
     reportMidiState(); // last, so that the reopening's message does not hide it
 }
 

@@ -17,6 +17,7 @@
 #include "OutputTarget.h"
 #include "ScreenKey.h"
 #include "ScreenProvider.h"
+#include "SessionStore.h"
 #include "TrackListModel.h"
 #include "VideoTrack.h"
 
@@ -25,6 +26,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -37,7 +39,6 @@
 #include <optional>
 
 class MediaPlayer;
-class SessionStore;
 class SyncStart;
 
 // The settings keys of the engine, in the store the engine was given.
@@ -526,6 +527,9 @@ private:
     quint64 m_screensChangeWork = 0; // scheduled work id of the pending screen rebuild
     bool m_demoTurnedPreviewOn = false;
     bool m_started = false;
+    bool m_startDone = false; // the start has reopened its session
+    QSet<QString> m_toldRefusals;
+    QString m_refusalNotice; // refused session files not yet told in the status line
 
     // Cues
     void setUndoFlags();
@@ -549,6 +553,8 @@ private:
     void reportMidiState();
     // Starts or stops the remote server as remoteEnabled says, and takes over its failure.
     void applyRemoteSwitch();
+    void tellRefusedSessions(const QList<SessionStore::Refused> &refused);
+    void tellRefusalNotice();
     // Cues recorded by a light key while playing: fired by hand already, so their next falling
     // due in this pass is skipped. The watermark as last seen tells when a start lowered it.
     QList<QUuid> m_firedByHand;

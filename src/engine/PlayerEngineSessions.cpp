@@ -348,14 +348,44 @@ void PlayerEngine::clearForTest()
 
 void PlayerEngine::reloadNames()
 {
-    const QStringList names = m_store->names();
+    const SessionStore::Listing listing = m_store->listing();
+    QStringList names;
     QMap<QString, bool> kinds;
-    for (const QString &name : names) {
-        const Result<Session> session = m_store->load(name);
-        kinds.insert(name, session.ok() && session->playlist.value_or(false));
+    for (const SessionStore::Listed &session : listing.sessions) {
+        names.append(session.name);
+        kinds.insert(session.name, session.playlist);
     }
     setSessionKinds(kinds);
     setSessionNames(names);
+    tellRefusedSessions(listing.refused);
+}
+
+// A file the list leaves out for its size is told once a run: on standard error at once, and in
+// the status line once the start has reopened its session (whose message would hide it).
+void PlayerEngine::tellRefusedSessions(const QList<SessionStore::Refused> &refused)
+{
+    QStringList news;
+    for (const SessionStore::Refused &file : refused) {
+        const QString text = QStringLiteral("Couldn’t list “%1”: %2.").arg(file.fileName, file.reason);
+        if (m_toldRefusals.contains(text))
+            continue;
+        m_toldRefusals.insert(text);
+        qWarning().noquote() << text;
+        news.append(text);
+    }
+    if (news.isEmpty())
+        return;
+    m_refusalNotice = news.join(QStringLiteral(" · "));
+    if (m_startDone)
+        tellRefusalNotice();
+}
+
+void PlayerEngine::tellRefusalNotice()
+{
+    if (m_refusalNotice.isEmpty())
+        return;
+    setMessage(m_refusalNotice);
+    m_refusalNotice.clear();
 }
 
 QStringList PlayerEngine::visibleSessionNames() const

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -330,6 +331,36 @@ TEST_F(SessionStoreTest, ListingReadsOnlySessionFiles)
     EXPECT_TRUE(listed.contains(QStringLiteral("Upper")));
     EXPECT_EQ(listed.count(QStringLiteral("Twice")), 1);
     EXPECT_EQ(listed.count(QStringLiteral("twice")), 1);
+}
+
+TEST_F(SessionStoreTest, ListingLeavesOutHostileSizesAndSaysWhichFiles)
+{
+    const QString longest(SessionLimits::maxListedNameLength, QLatin1Char('n'));
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("Plain"))).ok());
+    writeFile(path(QStringLiteral("longest.json")), document(makeSession(longest)));
+    writeFile(path(QStringLiteral("long name.json")), document(makeSession(longest + QLatin1Char('n'))));
+    // Millions of characters: the list must not build them, let alone keep them.
+    writeFile(path(QStringLiteral("huge name.json")), document(makeSession(QString(8'000'000, QLatin1Char('x')))));
+    Session longPath = makeSession(QStringLiteral("Long path"));
+    longPath.assignments[0].videoPath = QLatin1Char('/') + QString(SessionLimits::maxListedTextBytes, QLatin1Char('p'));
+    writeFile(path(QStringLiteral("long path.json")), document(longPath));
+    writeFile(path(QStringLiteral("broken.json")), "{\"name\": ");
+
+    const SessionStore::Listing listing = store.listing();
+
+    QStringList listed;
+    for (const SessionStore::Listed &session : listing.sessions)
+        listed.append(session.name);
+    EXPECT_EQ(listed, (QStringList{longest, QStringLiteral("Plain")}));
+    QMap<QString, QString> refused;
+    for (const SessionStore::Refused &file : listing.refused)
+        refused.insert(file.fileName, file.reason);
+    EXPECT_EQ(refused, (QMap<QString, QString>{
+                           {QStringLiteral("long name.json"), QStringLiteral("the session’s name is longer than 1024 characters")},
+                           {QStringLiteral("huge name.json"), QStringLiteral("it holds a text longer than 64 KB")},
+                           {QStringLiteral("long path.json"), QStringLiteral("it holds a text longer than 64 KB")}}))
+        << "a broken file is left out without a word, as before";
+    EXPECT_EQ(store.names(), listed);
 }
 
 TEST_F(SessionStoreTest, ListsNamesInNumericCaseInsensitiveOrder)

@@ -3,6 +3,7 @@
 #include "LightButtons.h"
 #include "ScarceDisk.h"
 #include "SessionFixture.h"
+#include "SessionJson.h"
 #include "SessionLimits.h"
 #include "SettingsRead.h"
 
@@ -334,6 +335,28 @@ TEST_F(SessionOperationsTest, ReloadNamesRecordsKindsAndVisibleNamesFollowTheMod
     EXPECT_EQ(f.engine().visibleSessionNames(), (QStringList{"show 9", "show 10", "Stray"}));
     f.engine().loadSession(QStringLiteral("List"));
     EXPECT_EQ(f.engine().visibleSessionNames(), QStringList{QStringLiteral("List")});
+}
+
+TEST_F(SessionOperationsTest, AFileTheListRefusesIsToldOnceAfterTheStart)
+{
+    f.make();
+    f.store(Session(QStringLiteral("Kept"), {}, false, std::nullopt, std::nullopt, std::nullopt));
+    // A name far too long to be a file name: the file came from elsewhere.
+    QFile hostile(f.storedPath(QStringLiteral("Long")));
+    ASSERT_TRUE(hostile.open(QIODevice::WriteOnly));
+    hostile.write(SessionJson::write(Session(QString(5000, QLatin1Char('x')), {}, false, std::nullopt,
+                                             std::nullopt, std::nullopt)).value());
+    hostile.close();
+    const QString told = QStringLiteral("Couldn’t list “Long.json”: the session’s name is longer than 1024 characters.");
+
+    f.engine().start();
+
+    EXPECT_EQ(f.engine().sessionNames(), QStringList{QStringLiteral("Kept")});
+    EXPECT_EQ(f.engine().message(), told) << "the start's own reopening does not hide it";
+    f.engine().loadSession(QStringLiteral("Kept"));
+    const QString opened = f.engine().message();
+    f.engine().reloadNames();
+    EXPECT_EQ(f.engine().message(), opened) << "told once a run";
 }
 
 // ---- Deleting ---------------------------------------------------------------------------------
