@@ -19,6 +19,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+// After Qt's headers, like X11's own: its macros clash with Qt's names.
+#include "VirtualDisplay.h"
 
 #include <memory>
 #include <optional>
@@ -155,31 +157,13 @@ int main(int argc, char **argv)
     }
 
     // A virtual display of our own, on a number nobody uses.
-    Child xvfb;
-    QString displayName;
-    for (int number = 600 + int(QCoreApplication::applicationPid() % 300); number < 1000; ++number) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-            || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            continue;
-        displayName = QStringLiteral(":%1").arg(number);
-        break;
-    }
-    xvfb.process.setProgram(QStringLiteral("Xvfb"));
-    xvfb.process.setArguments({displayName, QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                               QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1200x24")});
-    xvfb.process.setStandardOutputFile(QProcess::nullDevice());
-    xvfb.process.setStandardErrorFile(QProcess::nullDevice());
-    xvfb.process.start();
-    Display *display = nullptr;
-    for (int attempt = 0; attempt < 100 && !display; ++attempt) {
-        QThread::msleep(100);
-        display = XOpenDisplay(displayName.toLatin1().constData());
-    }
-    if (!display) {
-        print(QStringLiteral("FAIL: Xvfb did not start on %1").arg(displayName));
+    VirtualDisplay xvfb;
+    if (!xvfb.start(600 + int(QCoreApplication::applicationPid() % 300), 1000, QStringLiteral("1920x1200x24"))) {
+        print(QStringLiteral("FAIL: Xvfb did not start on %1").arg(xvfb.name()));
         return 1;
     }
-    const std::unique_ptr<Display, int (*)(Display *)> displayOwner(display, XCloseDisplay);
+    const QString displayName = xvfb.name();
+    Display *display = xvfb.display();
     XSetErrorHandler(ignoreXError);
 
     constexpr int limitMs = 30000;
