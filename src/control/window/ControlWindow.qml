@@ -52,7 +52,8 @@ ApplicationWindow {
         palette.disabled.button = "#262628"
         // Every hover tooltip of the window is this one shared tooltip; some carry names of
         // sessions, videos, monitors or light buttons, which are shown as typed, never as markup.
-        const tipText = ToolTip.toolTip.contentItem
+        // (Reached through an item of the window: the attached tooltip belongs to items.)
+        const tipText = shortcuts.ToolTip.toolTip.contentItem
         if (tipText && tipText.textFormat !== undefined)
             tipText.textFormat = Text.PlainText
     }
