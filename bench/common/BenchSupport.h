@@ -105,4 +105,16 @@ inline QString loadAverage()
     return QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 2);
 }
 
+// The whole control window at 1600 × 1100 on the engine given as its `engine`.
+inline constexpr char controlWindowQml[] = R"(
+import QtQuick
+import Vantelo.Control
+Window {
+    id: root
+    required property QtObject engine
+    width: 1600; height: 1100; visible: true
+    ControlView { anchors.fill: parent; engine: root.engine }
+}
+)";
+
 } // namespace BenchSupport

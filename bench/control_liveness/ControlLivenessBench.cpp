@@ -40,17 +40,6 @@ namespace {
 
 using namespace BenchSupport;
 
-constexpr char defaultQml[] = R"(
-import QtQuick
-import Vantelo.Control
-Window {
-    id: root
-    required property QtObject engine
-    width: 1600; height: 1100; visible: true
-    ControlView { anchors.fill: parent; engine: root.engine }
-}
-)";
-
 // A virtual X display of our own unless one is set; gone with the process.
 class VirtualDisplay {
 public:
@@ -173,7 +162,7 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("qml")))
         component.loadUrl(QUrl::fromLocalFile(parser.value(QStringLiteral("qml"))));
     else
-        component.setData(defaultQml, QUrl::fromLocalFile(QStringLiteral("/control_liveness/Window.qml")));
+        component.setData(controlWindowQml, QUrl::fromLocalFile(QStringLiteral("/control_liveness/Window.qml")));
     std::unique_ptr<QObject> window(component.createWithInitialProperties(
         {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&engine)}}));
     if (!window) {

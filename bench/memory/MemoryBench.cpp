@@ -46,17 +46,6 @@ namespace {
 
 using namespace BenchSupport;
 
-constexpr char controlQml[] = R"(
-import QtQuick
-import Vantelo.Control
-Window {
-    id: root
-    required property QtObject engine
-    width: 1600; height: 1100; visible: true
-    ControlView { anchors.fill: parent; engine: root.engine }
-}
-)";
-
 // Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
 qint64 statusKb(const char *field)
 {
@@ -266,7 +255,7 @@ int runWindowSample(const QString &file, int cues, int missing)
     e.engine().store().save(windowSessionOf(file, cues, missing));
     QQmlEngine qml;
     QQmlComponent component(&qml);
-    component.setData(controlQml, QUrl::fromLocalFile(QStringLiteral("/memory/Window.qml")));
+    component.setData(controlWindowQml, QUrl::fromLocalFile(QStringLiteral("/memory/Window.qml")));
     std::unique_ptr<QObject> root(component.createWithInitialProperties(
         {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&e.engine())}}));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
