@@ -5,19 +5,22 @@
 #include "PreviewFrames.h"
 #include "RemoteCommands.h"
 #include "RemoteDocuments.h"
+#include "StateSnapshot.h"
 
 QByteArray EngineBodies::state()
 {
-    return m_hop.run<QByteArray>([engine = m_engine] { return RemoteDocuments::state(engine.data()); })
+    if (std::optional<QByteArray> current = m_snapshot.current())
+        return *current;
+    return m_hop.run<QByteArray>([engine = m_engine, snapshot = &m_snapshot] { return snapshot->refresh(engine.data()); })
         .value_or(RemoteDocuments::noState());
 }
 
 QByteArray EngineBodies::command(const QHash<QString, QString> &parameters)
 {
     return m_hop
-        .run<QByteArray>([engine = m_engine, parameters] {
+        .run<QByteArray>([engine = m_engine, snapshot = &m_snapshot, parameters] {
             RemoteCommands::perform(engine.data(), parameters);
-            return RemoteDocuments::state(engine.data());
+            return snapshot->refresh(engine.data());
         })
         .value_or(RemoteDocuments::noState());
 }

@@ -1,6 +1,6 @@
-// The remote's answers from the running engine: documents and commands on the main thread
-// through the hop, preview frames decoded on the server thread. Holds the engine weakly; used
-// on the server thread.
+// The remote's answers from the running engine: the state from the main thread's snapshot when
+// it is current, other documents and commands on the main thread through the hop, preview
+// frames decoded on the server thread. Holds the engine weakly; used on the server thread.
 #pragma once
 
 #include "RemoteBodies.h"
@@ -10,10 +10,14 @@
 class FrameGrabber;
 class MainThreadHop;
 class PlayerEngine;
+class StateSnapshot;
 
 class EngineBodies final : public RemoteBodies {
 public:
-    EngineBodies(MainThreadHop &hop, FrameGrabber &frames) : m_hop(hop), m_frames(frames) {}
+    EngineBodies(MainThreadHop &hop, FrameGrabber &frames, StateSnapshot &snapshot)
+        : m_hop(hop), m_frames(frames), m_snapshot(snapshot)
+    {
+    }
 
     void setEngine(const QPointer<PlayerEngine> &engine) { m_engine = engine; }
 
@@ -25,5 +29,6 @@ public:
 private:
     MainThreadHop &m_hop;
     FrameGrabber &m_frames;
+    StateSnapshot &m_snapshot; // lives on the main thread
     QPointer<PlayerEngine> m_engine; // dereferenced on the main thread only
 };

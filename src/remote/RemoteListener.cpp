@@ -6,8 +6,9 @@
 #include "RequestLine.h"
 #include "SocketWatcher.h"
 
-RemoteListener::RemoteListener(QByteArray page, MainThreadHop &hop, FrameGrabber &frames, ConnectionLimits limits)
-    : m_bodies(std::make_unique<EngineBodies>(hop, frames)), m_router(std::move(page), *m_bodies), m_limits(limits),
+RemoteListener::RemoteListener(QByteArray page, MainThreadHop &hop, FrameGrabber &frames, StateSnapshot &snapshot,
+                               ConnectionLimits limits)
+    : m_bodies(std::make_unique<EngineBodies>(hop, frames, snapshot)), m_router(std::move(page), *m_bodies), m_limits(limits),
       m_open(limits.maxOpen)
 {
 }

@@ -22,12 +22,14 @@ class SocketWatcher;
 class MainThreadHop;
 class PlayerEngine;
 class FrameGrabber;
+class StateSnapshot;
 
 class RemoteListener : public QObject {
     Q_OBJECT
 
 public:
-    RemoteListener(QByteArray page, MainThreadHop &hop, FrameGrabber &frames, ConnectionLimits limits);
+    RemoteListener(QByteArray page, MainThreadHop &hop, FrameGrabber &frames, StateSnapshot &snapshot,
+                   ConnectionLimits limits);
     ~RemoteListener() override;
 
     // Server thread, through queued calls.

@@ -8,6 +8,7 @@
 #include "PreviewFrames.h"
 #include "RemoteListener.h"
 #include "RemotePage.h"
+#include "StateSnapshot.h"
 
 #include <QPointer>
 
@@ -20,10 +21,11 @@ RemoteServer::RemoteServer(const QHostAddress &address, quint16 port, Connection
       m_address(address),
       m_port(port),
       m_hop(std::make_unique<MainThreadHop>(this)),
-      m_frames(std::make_unique<FrameGrabber>(nullptr, PreviewFrames::cachedFiles))
+      m_frames(std::make_unique<FrameGrabber>(nullptr, PreviewFrames::cachedFiles)),
+      m_snapshot(std::make_unique<StateSnapshot>())
 {
     m_thread.setObjectName(QStringLiteral("remote"));
-    m_queue = new RemoteListener(RemotePage::bytes(), *m_hop, *m_frames, limits);
+    m_queue = new RemoteListener(RemotePage::bytes(), *m_hop, *m_frames, *m_snapshot, limits);
     m_queue->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_queue, &QObject::deleteLater);
     m_thread.start();
@@ -39,6 +41,7 @@ RemoteServer::~RemoteServer()
 
 void RemoteServer::start(PlayerEngine *engine, const QString &code)
 {
+    m_snapshot->follow(engine);
     QMetaObject::invokeMethod(m_queue, [queue = m_queue, engine = QPointer(engine), code] {
         queue->setEngine(engine);
         queue->setCode(code);
@@ -74,6 +77,8 @@ void RemoteServer::start(PlayerEngine *engine, const QString &code)
 
 void RemoteServer::stop()
 {
+    // Connections already accepted are still answered, through the hop.
+    m_snapshot->follow(nullptr);
     if (m_listener == Listener::listening)
         QMetaObject::invokeMethod(m_queue, &RemoteListener::stopListening, Qt::QueuedConnection);
     m_listener = Listener::none;

@@ -4,7 +4,8 @@
 // Who does what: the main thread opens and closes the listening socket (so a busy port is
 // known at once) and hands engine, code and socket to the server thread by queued calls; the
 // server thread accepts, reads, checks the code, routes and decodes preview frames, and waits
-// for the main thread for every engine document or command. The main thread never waits for
+// for the main thread for every engine document or command but the state, which it takes from
+// the main thread's snapshot while that is current. The main thread never waits for
 // the server thread, except once when the server goes: it first calls off every hop, so the
 // server thread answers what is pending with the failure bodies and stops.
 #pragma once
@@ -21,6 +22,7 @@
 class FrameGrabber;
 class MainThreadHop;
 class RemoteListener;
+class StateSnapshot;
 
 class RemoteServer final : public QObject, public RemoteServerControl {
     Q_OBJECT
@@ -55,6 +57,7 @@ private:
 
     std::unique_ptr<MainThreadHop> m_hop;
     std::unique_ptr<FrameGrabber> m_frames;
+    std::unique_ptr<StateSnapshot> m_snapshot;
     QThread m_thread;
     RemoteListener *m_queue = nullptr; // lives on m_thread, deleted there when it ends
 };

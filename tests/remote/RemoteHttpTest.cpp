@@ -249,8 +249,9 @@ TEST(RemoteHttpTest, GoingAwayWithARequestWaitingForTheMainThreadDoesNotHang)
 {
     auto remote = std::make_unique<RemoteServerFixture>();
     const quint16 port = remote->server.listeningPort();
-    // The main thread does not serve the hop: the request waits until the server goes.
-    auto reply = std::async(std::launch::async, [port] { return RawHttp::exchange(port, "GET /api/state?code=1234 HTTP/1.1\r\n\r\n"); });
+    // The main thread does not serve the hop: the request waits until the server goes. (The
+    // state may be answered without the main thread; the session list never is.)
+    auto reply = std::async(std::launch::async, [port] { return RawHttp::exchange(port, "GET /api/sessions?code=1234 HTTP/1.1\r\n\r\n"); });
     QThread::msleep(100);
     QElapsedTimer clock;
     clock.start();
@@ -259,7 +260,7 @@ TEST(RemoteHttpTest, GoingAwayWithARequestWaitingForTheMainThreadDoesNotHang)
     const RawHttp::Reply got = reply.get();
     // Either the failure body made it out before the thread ended, or nothing did.
     if (!got.bytes.isEmpty()) {
-        EXPECT_EQ(got.bytes, answer("200 OK", "application/json", "{}"));
+        EXPECT_EQ(got.bytes, answer("200 OK", "application/json", "[]"));
     }
 }
 
