@@ -64,6 +64,13 @@ void HttpExchange::readable()
     sendPending();
 }
 
+bool HttpExchange::stillAwaitingRequest()
+{
+    if (m_phase == Phase::reading)
+        readable();
+    return awaitingRequest();
+}
+
 void HttpExchange::writable()
 {
     if (m_phase == Phase::sending)

@@ -39,6 +39,9 @@ public:
 
     // Nothing has arrived yet.
     bool awaitingRequest() const { return m_phase == Phase::reading; }
+    // Reads the request now if it has come since the last look (its readiness may not have been
+    // reported yet); whether the connection still waits for one.
+    bool stillAwaitingRequest();
     // The socket is closed; the object goes at the next pass of the event loop.
     bool ended() const { return m_phase == Phase::done; }
     // Closes the connection at once, without an answer, whatever it was doing.

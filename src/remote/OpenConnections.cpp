@@ -18,14 +18,23 @@ void OpenConnections::add(HttpExchange *exchange)
 
 bool OpenConnections::closeOldestIdle()
 {
-    const auto oldest = std::find_if(m_open.begin(), m_open.end(), [](const QPointer<HttpExchange> &exchange) {
-        return exchange && exchange->awaitingRequest();
-    });
-    if (oldest == m_open.end())
-        return false;
-    (*oldest)->close();
-    m_open.erase(oldest);
-    return true;
+    for (auto it = m_open.begin(); it != m_open.end(); ++it) {
+        HttpExchange *exchange = *it;
+        if (!exchange || !exchange->awaitingRequest())
+            continue;
+        // A request that came while the server was busy elsewhere is answered, not dropped with
+        // its connection (closing on unread bytes would even reset it).
+        if (!exchange->stillAwaitingRequest()) {
+            if (!exchange->ended())
+                continue;
+            m_open.erase(it); // the client had gone: its place is free
+            return true;
+        }
+        exchange->close();
+        m_open.erase(it);
+        return true;
+    }
+    return false;
 }
 
 void OpenConnections::forgetEnded()

@@ -1,7 +1,7 @@
 // The remote's open connections, oldest first, within a fixed number of places. Making room for
-// a new one closes the oldest connection that is still waiting for its request; connections
-// being answered keep their places until they end, bounded by their own time limits. Server
-// thread only.
+// a new one closes the oldest connection that is still waiting for its request, after a last
+// look for a request that has come unnoticed; connections being answered keep their places
+// until they end, bounded by their own time limits. Server thread only.
 #pragma once
 
 #include <QPointer>
