@@ -2,13 +2,17 @@
 // server answers, M pollers scrubbing through /api/frame, first alone, then with 200 idle open
 // connections that never send a byte. Requests per second and latency (connect to the last
 // byte), and the main thread's stalls against a 1 ms timer meanwhile: every state document is
-// built there. Last, a flood: thousands of connections attempted as fast as one client can and
+// built there. Next, a flood: thousands of connections attempted as fast as one client can and
 // kept open without a byte, while a phone asks for the page every 20 ms; the page's latency and
-// the descriptors the server holds.
+// the descriptors the server holds. Then the program itself playing a show under closing clients
+// (wrk when installed), as a phone's polls meet it in a show.
 //
-//   build/bench/bin/remote [--seconds 3] [--pollers 4] [--scrubbers 1] [--idle 200] [--flood 20000] [--clips DIR]
+//   build/bench/bin/remote [--seconds 3] [--pollers 4] [--scrubbers 1] [--idle 200] [--flood 20000] [--phone-pause-ms 0]
+//                          [--show-seconds 10] [--connections 4] [--program FILE] [--clips DIR]
 #include "BenchSupport.h"
+#include "ClosingClients.h"
 #include "EngineFixture.h"
+#include "PlayingShow.h"
 #include "RawHttp.h"
 #include "RemoteServer.h"
 #include "RemoteDocuments.h"
@@ -159,12 +163,19 @@ struct FloodResult {
     int attempted = 0;
     int held = 0; // connections the client still holds open
     Stats pageMs;
-    int pageFailures = 0;
+    // How the page's failures ended: no connection, reset, closed without a byte, no end within
+    // 5 s, an answer other than 200.
+    int pageRefused = 0;
+    int pageReset = 0;
+    int pageUnanswered = 0;
+    int pageTimedOut = 0;
+    int pageOtherStatus = 0;
+    int pageFailures() const { return pageRefused + pageReset + pageUnanswered + pageTimedOut + pageOtherStatus; }
     int mostServerDescriptors = 0;
 };
 
 // `count` silent connections from one thread, kept open, while another asks for the page.
-FloodResult runFlood(quint16 port, int count)
+FloodResult runFlood(quint16 port, int count, int phonePauseMs)
 {
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
@@ -189,9 +200,26 @@ FloodResult runFlood(quint16 port, int count)
     });
     std::thread phone([&] {
         while (flooding) {
-            const double ms = timedRequest(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n\r\n");
-            if (ms < 0)
-                ++result.pageFailures;
+            QElapsedTimer clock;
+            clock.start();
+            const int fd = RawHttp::connectLoopback(port, 5000);
+            if (fd < 0) {
+                ++result.pageRefused;
+                QThread::msleep(20);
+                continue;
+            }
+            if (phonePauseMs > 0) // a phone whose request comes a moment after its connection
+                QThread::msleep(ulong(phonePauseMs));
+            const RawHttp::Reply reply = RawHttp::exchangeOn(fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:8090\r\n\r\n");
+            const double ms = double(clock.nsecsElapsed()) / 1e6;
+            if (reply.timedOut)
+                ++result.pageTimedOut;
+            else if (reply.reset)
+                ++result.pageReset;
+            else if (reply.bytes.isEmpty())
+                ++result.pageUnanswered;
+            else if (!reply.bytes.startsWith("HTTP/1.1 200"))
+                ++result.pageOtherStatus;
             else
                 result.pageMs.add(ms);
             QThread::msleep(20);
@@ -227,6 +255,15 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("idle"), QStringLiteral("Idle open connections."), QStringLiteral("n"), QStringLiteral("200")});
     parser.addOption({QStringLiteral("flood"), QStringLiteral("Silent connections attempted in the flood."), QStringLiteral("n"),
                       QStringLiteral("20000")});
+    parser.addOption({QStringLiteral("phone-pause-ms"),
+                      QStringLiteral("In the flood, the phone's pause between connecting and sending its request."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("show-seconds"), QStringLiteral("Seconds of load on the program playing a show (0: none)."),
+                      QStringLiteral("s"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("connections"), QStringLiteral("Closing clients on the program playing a show."),
+                      QStringLiteral("n"), QStringLiteral("4")});
+    parser.addOption({QStringLiteral("program"), QStringLiteral("The program to measure playing a show."), QStringLiteral("file"),
+                      QStringLiteral(VANTELO_PROGRAM)});
     parser.addOption({QStringLiteral("clips"), QStringLiteral("Folder of the benchmark clip."), QStringLiteral("dir"),
                       QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
     parser.process(app);
@@ -235,6 +272,9 @@ int main(int argc, char **argv)
     const int scrubbers = std::clamp(parser.value(QStringLiteral("scrubbers")).toInt(), 0, 8);
     const int idleCount = std::clamp(parser.value(QStringLiteral("idle")).toInt(), 0, 1000);
     const int floodCount = std::clamp(parser.value(QStringLiteral("flood")).toInt(), 0, 25000);
+    const int phonePauseMs = std::clamp(parser.value(QStringLiteral("phone-pause-ms")).toInt(), 0, 5000);
+    const double showSeconds = std::clamp(parser.value(QStringLiteral("show-seconds")).toDouble(), 0.0, 120.0);
+    const int connections = std::clamp(parser.value(QStringLiteral("connections")).toInt(), 1, 64);
 
     const QString clip = BenchSupport::benchClip(parser.value(QStringLiteral("clips")), QStringLiteral(VANTELO_MAKE_CLIPS));
     if (clip.isEmpty())
@@ -302,15 +342,24 @@ int main(int argc, char **argv)
 
     if (floodCount > 0) {
         print(QStringLiteral("flood of %1 silent connections, load average %2").arg(floodCount).arg(loadAverage()));
-        const FloodResult flood = runFlood(port, floodCount);
+        const FloodResult flood = runFlood(port, floodCount, phonePauseMs);
         print(QStringLiteral("  held open by the client at the end: %1; most descriptors held by the server: %2")
                   .arg(flood.held).arg(flood.mostServerDescriptors));
-        print(QStringLiteral("  page meanwhile: %1 requests  p50 %2  p99 %3  max %4 ms  failures %5")
+        print(QStringLiteral("  page meanwhile: %1 answered  p50 %2  p99 %3  max %4 ms  failures %5 (no connection %6, "
+                             "reset %7, closed unanswered %8, timed out %9, other status %10)")
                   .arg(flood.pageMs.values.size()).arg(flood.pageMs.at(0.5), 0, 'f', 3).arg(flood.pageMs.at(0.99), 0, 'f', 3)
-                  .arg(flood.pageMs.at(1), 0, 'f', 3).arg(flood.pageFailures));
-        const bool floodMet = flood.pageFailures == 0 && flood.pageMs.at(1) <= 100;
+                  .arg(flood.pageMs.at(1), 0, 'f', 3).arg(flood.pageFailures()).arg(flood.pageRefused).arg(flood.pageReset)
+                  .arg(flood.pageUnanswered).arg(flood.pageTimedOut).arg(flood.pageOtherStatus));
+        const bool floodMet = flood.pageFailures() == 0 && flood.pageMs.at(1) <= 100;
         print(QStringLiteral("goal (the page answered within 100 ms throughout the flood): %1")
                   .arg(floodMet ? QStringLiteral("met") : QStringLiteral("NOT met")));
+    }
+    if (showSeconds > 0) {
+        if (const auto state = PlayingShow::measure(parser.value(QStringLiteral("program")), clip, connections, showSeconds)) {
+            const bool showMet = state->p99Ms <= 10 && state->requestsPerSecond >= 5000 && state->failures == 0;
+            print(QStringLiteral("goal (the state while a show plays: ≥ 5,000 requests/s, p99 ≤ 10 ms, no failures): %1")
+                      .arg(showMet ? QStringLiteral("met") : QStringLiteral("NOT met")));
+        }
     }
     print(QStringLiteral("load average after: %1").arg(loadAverage()));
     return 0;

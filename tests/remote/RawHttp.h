@@ -45,15 +45,11 @@ inline int connectLoopback(quint16 port, int limitMs = 15000, int receiveBuffer 
     return fd;
 }
 
-// Sends `request` whole (nothing when it is empty), then reads until the server closes.
-inline Reply exchange(quint16 port, const QByteArray &request, int receiveBuffer = 0, int limitMs = 15000)
+// On a connected socket, which it closes: sends `request` whole (nothing when it is empty),
+// then reads until the server closes.
+inline Reply exchangeOn(int fd, const QByteArray &request)
 {
     Reply reply;
-    const int fd = connectLoopback(port, limitMs, receiveBuffer);
-    if (fd < 0) {
-        reply.reset = true;
-        return reply;
-    }
     for (qsizetype sent = 0; sent < request.size();) {
         const ssize_t put = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
         if (put <= 0)
@@ -77,6 +73,18 @@ inline Reply exchange(quint16 port, const QByteArray &request, int receiveBuffer
     }
     ::close(fd);
     return reply;
+}
+
+// The same on a connection of its own; a refused connection counts as reset.
+inline Reply exchange(quint16 port, const QByteArray &request, int receiveBuffer = 0, int limitMs = 15000)
+{
+    const int fd = connectLoopback(port, limitMs, receiveBuffer);
+    if (fd < 0) {
+        Reply reply;
+        reply.reset = true;
+        return reply;
+    }
+    return exchangeOn(fd, request);
 }
 
 // Runs `work` on a thread of its own while this thread runs its event loop.
