@@ -162,26 +162,36 @@ QJsonArray lightGroups(const PlayerEngine &engine)
 
 QByteArray state(const PlayerEngine *engine)
 {
-    if (!engine)
-        return noState();
-    const bool playlist = engine->isPlaylist();
-    const QString name = engine->sessionName();
+    return engine ? withTime(stateWithoutTime(*engine), engine->currentTime()) : noState();
+}
+
+QByteArray stateWithoutTime(const PlayerEngine &engine)
+{
+    const bool playlist = engine.isPlaylist();
+    const QString name = engine.sessionName();
     const QJsonObject document{
         {QStringLiteral("session"), text(name.isEmpty() ? QStringLiteral("Untitled") : name)},
         {QStringLiteral("playlist"), playlist},
-        {QStringLiteral("demo"), engine->isDemo()},
-        {QStringLiteral("playing"), engine->isPlaying()},
-        {QStringLiteral("live"), engine->screensLive()},
-        {QStringLiteral("blackout"), engine->blackout()},
-        {QStringLiteral("time"), seconds(engine->currentTime())},
-        {QStringLiteral("duration"), seconds(engine->duration())},
-        {QStringLiteral("screens"), screens(*engine)},
-        {QStringLiteral("cues"), playlist ? QJsonArray() : cues(*engine)},
-        {QStringLiteral("lights"), playlist ? QJsonArray() : lightGroups(*engine)},
-        {QStringLiteral("items"), playlist ? items(*engine) : QJsonArray()},
-        {QStringLiteral("message"), text(engine->message())},
+        {QStringLiteral("demo"), engine.isDemo()},
+        {QStringLiteral("playing"), engine.isPlaying()},
+        {QStringLiteral("live"), engine.screensLive()},
+        {QStringLiteral("blackout"), engine.blackout()},
+        {QStringLiteral("duration"), seconds(engine.duration())},
+        {QStringLiteral("screens"), screens(engine)},
+        {QStringLiteral("cues"), playlist ? QJsonArray() : cues(engine)},
+        {QStringLiteral("lights"), playlist ? QJsonArray() : lightGroups(engine)},
+        {QStringLiteral("items"), playlist ? items(engine) : QJsonArray()},
+        {QStringLiteral("message"), text(engine.message())},
     };
     return compact(QJsonDocument(document));
+}
+
+// The writer puts an object's members in the order of their names, and "time" comes after all
+// the others: the member goes right before the closing brace, written by the same writer.
+QByteArray withTime(const QByteArray &withoutTime, double currentTime)
+{
+    const QByteArray member = compact(QJsonDocument(QJsonObject{{QStringLiteral("time"), seconds(currentTime)}}));
+    return withoutTime.chopped(1) + ',' + member.sliced(1);
 }
 
 QByteArray sessions(const PlayerEngine *engine)

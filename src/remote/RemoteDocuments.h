@@ -12,6 +12,10 @@ namespace RemoteDocuments {
 
 // The state's 13 members; noState() without an engine.
 QByteArray state(const PlayerEngine *engine);
+// The state in two parts, as the time changes ten times a second while a show plays and the
+// rest seldom: all members but "time", and that document with the time added.
+QByteArray stateWithoutTime(const PlayerEngine &engine);
+QByteArray withTime(const QByteArray &withoutTime, double currentTime);
 // The session list: the demos first, then the saved sessions; noSessions() without an engine.
 QByteArray sessions(const PlayerEngine *engine);
 // One entry per group of used buttons that share a MIDI note, ordered by their lowest button.

@@ -20,6 +20,7 @@ void StateSnapshot::follow(PlayerEngine *engine)
         disconnect(connection);
     m_connections.clear();
     m_engine = engine;
+    m_restChanged = true;
     {
         QMutexLocker lock(&m_mutex);
         m_current = false;
@@ -28,9 +29,10 @@ void StateSnapshot::follow(PlayerEngine *engine)
         return;
 
     // Everything the state document reads (RemoteDocuments::state), and the engine's end.
+    m_connections.append(connect(engine, &PlayerEngine::currentTimeChanged, this, &StateSnapshot::timeChanged));
     for (auto signal : {&PlayerEngine::sessionNameChanged, &PlayerEngine::isPlaylistChanged, &PlayerEngine::isDemoChanged,
                         &PlayerEngine::isPlayingChanged, &PlayerEngine::screensLiveChanged, &PlayerEngine::blackoutChanged,
-                        &PlayerEngine::currentTimeChanged, &PlayerEngine::durationChanged, &PlayerEngine::cuesChanged,
+                        &PlayerEngine::durationChanged, &PlayerEngine::cuesChanged,
                         &PlayerEngine::lightButtonsChanged, &PlayerEngine::lightNotesChanged,
                         &PlayerEngine::lightNoteOnChanged, &PlayerEngine::playlistIndexChanged,
                         &PlayerEngine::messageChanged})
@@ -57,9 +59,12 @@ void StateSnapshot::followTracks()
 
 QByteArray StateSnapshot::refresh(PlayerEngine *engine)
 {
-    const QByteArray document = RemoteDocuments::state(engine);
-    if (engine && engine == m_engine)
-        store(document);
+    if (!engine || engine != m_engine)
+        return RemoteDocuments::state(engine);
+    m_withoutTime = RemoteDocuments::stateWithoutTime(*engine);
+    m_restChanged = false;
+    const QByteArray document = RemoteDocuments::withTime(m_withoutTime, engine->currentTime());
+    store(document);
     return document;
 }
 
@@ -70,6 +75,13 @@ std::optional<QByteArray> StateSnapshot::current() const
 }
 
 void StateSnapshot::changed()
+{
+    m_restChanged = true;
+    timeChanged();
+}
+
+// Only the time changed: the rest of the document is kept and the time put into it.
+void StateSnapshot::timeChanged()
 {
     {
         QMutexLocker lock(&m_mutex);
@@ -88,7 +100,12 @@ bool StateSnapshot::event(QEvent *event)
     if (event->type() != rebuildEvent)
         return QObject::event(event);
     m_rebuildPosted = false;
-    refresh(m_engine.data());
+    if (!m_engine)
+        return true; // not current: the hop answers with the failure body
+    if (m_restChanged)
+        refresh(m_engine.data());
+    else
+        store(RemoteDocuments::withTime(m_withoutTime, m_engine->currentTime()));
     return true;
 }
 

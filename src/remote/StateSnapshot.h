@@ -2,7 +2,8 @@
 // answered from it without waiting for a main thread that may be busy drawing for a while.
 //
 // The main thread rebuilds the document after every change of what it shows (the changes of one
-// step coalesce into one rebuild, made before other waiting events). From a change until that
+// step coalesce into one rebuild, made before other waiting events; when only the time changed,
+// as ten times a second while a show plays, the time alone is put into the rest kept). From a change until that
 // rebuild the document is not current, and the server builds one through the hop as before: an
 // answer is never older than the engine's state when its request was read, and is always built
 // between two steps of the main thread, never halfway through one.
@@ -38,12 +39,15 @@ protected:
 
 private:
     void changed();
+    void timeChanged();
     void followTracks();
     void store(const QByteArray &document);
 
     QPointer<PlayerEngine> m_engine;
     QList<QMetaObject::Connection> m_connections;
     bool m_rebuildPosted = false;
+    QByteArray m_withoutTime; // the document but its time, as of the last rebuild
+    bool m_restChanged = true; // more than the time changed since
 
     mutable QMutex m_mutex;
     QByteArray m_document; // guarded by m_mutex

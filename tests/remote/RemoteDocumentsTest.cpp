@@ -74,6 +74,21 @@ TEST_F(RemoteDocumentsTest, TimesThatAreNotFiniteAreWrittenAsZero)
     EXPECT_TRUE(json.contains("\"duration\":0")) << json.toStdString();
 }
 
+// The time is put into a document of the other members (it changes ten times a second while a
+// show plays): the bytes are exactly those the writer makes of all thirteen members at once.
+TEST_F(RemoteDocumentsTest, TheTimeGoesIntoTheDocumentAsTheWriterWouldPutIt)
+{
+    shown(QStringLiteral("first.mp4"), 60, 0);
+    engine().setCues({cue(1.5, 2)});
+    engine().setMessage(QStringLiteral("Saved “Gig”"));
+    for (const double time : {0.0, 12.25, 1.0 / 3.0, 60.021333333, -3.5, 1e21, 123456789.125, std::nan(""), double(INFINITY)}) {
+        engine().setCurrentTime(time);
+        const QByteArray json = RemoteDocuments::state(&engine());
+        EXPECT_EQ(json.toStdString(), QJsonDocument(object(json)).toJson(QJsonDocument::Compact).toStdString()) << time;
+        EXPECT_EQ(object(json).value("time").toDouble(), std::isfinite(time) ? time : 0) << time;
+    }
+}
+
 TEST_F(RemoteDocumentsTest, APlaylistListsItsItemsAndNoLights)
 {
     engine().setIsPlaylist(true);
