@@ -1,6 +1,7 @@
 #include "GstPlayer.h"
 
 #include "AudioOutputBin.h"
+#include "DecoderThreads.h"
 #include "FrameHub.h"
 #include "GstPtr.h"
 #include "MediaInspector.h"
@@ -40,6 +41,12 @@ constexpr double lostContentMargin = 0.5;
 // the lead before a start, so at the start instant no decoding competes with the wake-ups of
 // the sinks of other players.
 constexpr int queuedFrames = 2;
+
+// Every element playbin makes, decoders included, passes here before it runs.
+void onElementSetup(GstElement *, GstElement *element, gpointer)
+{
+    DecoderThreads::bound(element);
+}
 
 // Owned outright (the floating reference sunk); a bin that takes the element adds its own.
 GstPtr<GstElement> makeElement(const char *factory)
@@ -261,6 +268,7 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
 
     // No subtitles, no visualisation; our own bin converts the video.
     gst_util_set_object_arg(G_OBJECT(playbin.get()), "flags", "video+audio+soft-volume+native-video");
+    g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(&onElementSetup), nullptr);
     g_object_set(playbin.get(), "uri", uri.get(), "video-sink", videoBin.get(), "audio-sink", audio->element(),
                  "volume", double(m_volume), "mute", gboolean(m_muted), nullptr);
 
