@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "AppVersion.h"
 #include "DarkTheme.h"
+#include "HeapTrimmer.h"
 #include "MenuModel.h"
 #include "OutputQml.h"
 #include "PlayerEngine.h"
@@ -31,6 +32,9 @@ namespace {
 
 // The longest launching waits for the control window's first frame.
 constexpr int firstFrameWaitMs = 3000;
+
+// How often the allocator's free memory goes back to the system.
+constexpr int heapTrimIntervalMs = 10000;
 
 const QUrl controlWindowUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/window/ControlWindow.qml"));
 
@@ -63,6 +67,7 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     QApplication::setApplicationVersion(AppVersion::string());
     DarkTheme::apply(application);
 
+    HeapTrimmer heapTrimmer(heapTrimIntervalMs);
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::received, &application, [] { QCoreApplication::quit(); });
 
