@@ -3,6 +3,7 @@
 #include "FileStamp.h"
 #include "GrabPipeline.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
@@ -48,6 +49,7 @@ struct FrameGrabber::Shared {
         QString key;
         FileStamp stamp;
         std::unique_ptr<GrabPipeline> pipeline;
+        QElapsedTimer unused; // since it was checked in
     };
 
     QObject *receiver = nullptr; // the grabber; it waits for the workers before it goes
@@ -85,7 +87,8 @@ struct FrameGrabber::Shared {
             QMutexLocker lock(&mutex);
             const bool held = std::any_of(cache.begin(), cache.end(), [&](const Entry &e) { return e.key == key; });
             if (!held) {
-                cache.push_front(Entry{key, stamp, std::move(pipeline)});
+                cache.push_front(Entry{key, stamp, std::move(pipeline), {}});
+                cache.front().unused.start();
                 while (int(cache.size()) > capacity) {
                     dropped.push_back(std::move(cache.back()));
                     cache.pop_back();
@@ -93,6 +96,19 @@ struct FrameGrabber::Shared {
             }
         }
         // Pipelines are torn down here, outside the lock (that joins their threads).
+    }
+
+    // Lets go of the pipelines unused for `idleMs`; true while others are still kept.
+    bool dropIdle(int idleMs)
+    {
+        std::list<Entry> dropped; // torn down after the lock is released
+        QMutexLocker lock(&mutex);
+        for (auto it = cache.begin(); it != cache.end();) {
+            auto entry = it++;
+            if (entry->unused.hasExpired(idleMs))
+                dropped.splice(dropped.end(), cache, entry);
+        }
+        return !cache.empty();
     }
 
     void clear()
@@ -244,9 +260,11 @@ void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> 
 
 } // namespace
 
-FrameGrabber::FrameGrabber(QObject *parent, int cachedFiles)
-    : QObject(parent), m_shared(std::make_shared<Shared>())
+FrameGrabber::FrameGrabber(QObject *parent, int cachedFiles, int idleMs)
+    : QObject(parent), m_shared(std::make_shared<Shared>()), m_idleMs(std::max(idleMs, 1))
 {
+    m_idleCheck.setInterval(std::max(m_idleMs / 2, 1));
+    connect(&m_idleCheck, &QTimer::timeout, this, &FrameGrabber::dropIdle);
     gst_init_check(nullptr, nullptr, nullptr);
     m_shared->receiver = this;
     m_shared->capacity = std::max(1, cachedFiles);
@@ -256,6 +274,7 @@ FrameGrabber::FrameGrabber(QObject *parent, int cachedFiles)
 FrameGrabber::~FrameGrabber()
 {
     m_shared->shuttingDown.store(true);
+    m_idleCheck.stop();
     for (const std::shared_ptr<Request> &request : std::as_const(m_requests))
         request->cancelled.store(true);
     m_requests.clear();
@@ -335,8 +354,25 @@ quint64 FrameGrabber::requestFrames(const QString &path, const QList<double> &ti
     return request->number;
 }
 
+void FrameGrabber::watchIdle()
+{
+    if (!m_idleCheck.isActive() && !m_shared->shuttingDown.load())
+        m_idleCheck.start();
+}
+
+void FrameGrabber::dropIdle()
+{
+    if (cachedPipelineCount() == 0) {
+        m_idleCheck.stop();
+        return;
+    }
+    // Tearing a pipeline down joins its threads: on a worker, never here.
+    m_pool.start([shared = m_shared, idleMs = m_idleMs] { shared->dropIdle(idleMs); });
+}
+
 void FrameGrabber::finishRequest(const std::shared_ptr<Request> &request)
 {
+    watchIdle();
     m_requests.remove(request->number);
     if (!request->cancelled.load() && request->context && request->onDone)
         request->onDone();
@@ -371,6 +407,7 @@ GrabbedFrame FrameGrabber::frameNow(const QString &path, double seconds, const G
                     if (stamp)
                         shared->checkIn(key, *stamp, std::move(pipeline));
                 });
+    QMetaObject::invokeMethod(this, &FrameGrabber::watchIdle, Qt::QueuedConnection);
     if (!result.ok() && result.error.isEmpty())
         result.error = QStringLiteral("Cancelled");
     result.requestedTime = seconds;

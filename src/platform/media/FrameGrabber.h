@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <memory>
 
@@ -14,8 +15,9 @@ class FrameGrabber : public QObject, public FrameSource {
     Q_OBJECT
 
 public:
-    // `cachedFiles`: how many files keep a pipeline between requests.
-    explicit FrameGrabber(QObject *parent = nullptr, int cachedFiles = 3);
+    // `cachedFiles`: how many files keep a pipeline between requests; `idleMs`: how long a
+    // pipeline is kept unused (a prerolled 1080p pipeline holds tens of MB).
+    explicit FrameGrabber(QObject *parent = nullptr, int cachedFiles = 3, int idleMs = 10000);
     // Cancels every request and waits for the workers, which stop within a poll interval.
     ~FrameGrabber() override;
 
@@ -44,9 +46,14 @@ private:
     struct Request;
 
     void finishRequest(const std::shared_ptr<Request> &request);
+    // Main thread: looks for idle pipelines now and then while any is kept.
+    void watchIdle();
+    void dropIdle();
 
     std::shared_ptr<Shared> m_shared;
     QThreadPool m_pool;
+    QTimer m_idleCheck;
+    int m_idleMs = 0;
     QHash<quint64, std::shared_ptr<Request>> m_requests;
     quint64 m_nextRequest = 1;
 };

@@ -458,3 +458,25 @@ INSTANTIATE_TEST_SUITE_P(Tags, ImageOrientationTest,
                          orientationCaseName);
 
 } // namespace
+
+// A kept pipeline holds its decoded frames; one that nobody asked for again goes, after a
+// request on the event loop and after a blocking grab alike.
+TEST_F(FrameGrabberTest, AnUnusedPipelineIsLetGoAfterTheIdleTime)
+{
+    FrameGrabber idle(nullptr, 3, 300);
+    GrabOptions options;
+    options.tolerance = 0.5;
+    bool done = false;
+    QObject context;
+    idle.requestFrames(clip(QStringLiteral("sd-640x480-3s.mp4")), {1.0}, options, &context,
+                       [](const GrabbedFrame &) {}, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }, 60000)) << "the request's end";
+    EXPECT_EQ(idle.cachedPipelineCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return idle.cachedPipelineCount() == 0; }, 30000))
+        << "waited 30 s for the idle pipeline to go";
+
+    EXPECT_TRUE(idle.frameNow(clip(QStringLiteral("fhd-1920x1080-2s.mp4")), 1.0, options).ok());
+    EXPECT_EQ(idle.cachedPipelineCount(), 1);
+    EXPECT_TRUE(waitFor([&] { return idle.cachedPipelineCount() == 0; }, 30000))
+        << "waited 30 s for the pipeline of the blocking grab to go";
+}
