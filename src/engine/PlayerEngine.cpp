@@ -14,6 +14,7 @@
 #include "SettingsStore.h"
 
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -232,8 +233,10 @@ void PlayerEngine::setTracks(const QList<VideoTrack *> &list)
             track->setParent(this);
     }
     m_trackModel->replace(list);
+    // A set: a session of thousands replacing another would otherwise compare every pair.
+    const QSet<VideoTrack *> kept(list.begin(), list.end());
     for (VideoTrack *track : old) {
-        if (!list.contains(track))
+        if (!kept.contains(track))
             track->deleteLater();
     }
     emit tracksChanged();
