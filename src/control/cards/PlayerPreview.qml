@@ -1,7 +1,7 @@
 // The live picture of a track's one player, drawn by the output windows' VideoView through the
 // player's frame hub: a preview adds a view, never a decoder. Without a player (a missing file)
-// nothing is drawn. The preview never lowers the view's curtain; the card shows a blackout
-// through its opacity.
+// no view is made at all: a session can name thousands of missing files. The preview never
+// lowers the view's curtain; the card shows a blackout through its opacity.
 import QtQuick
 import Vantelo.Output
 import Vantelo.Control
@@ -14,13 +14,15 @@ Item {
     // The stored word of the scaling mode: "fit", "fill", "stretch" or "blurFill".
     property string scaling: "fit"
 
-    VideoView {
-        objectName: "previewView"
+    Loader {
         anchors.fill: parent
-        visible: preview.player !== null
-        source: preview.player
-        scaling: preview.scaling
-        // A card is a few hundred pixels wide: the small frames the player scales for it.
-        previewFrames: true
+        active: preview.player !== null
+        sourceComponent: VideoView {
+            objectName: "previewView"
+            source: preview.player
+            scaling: preview.scaling
+            // A card is a few hundred pixels wide: the small frames the player scales for it.
+            previewFrames: true
+        }
     }
 }
