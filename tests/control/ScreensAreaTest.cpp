@@ -79,19 +79,102 @@ TEST_F(ScreensAreaTest, SectionsFollowTheModeAndTheVideos)
     EXPECT_TRUE(shown("playlistPanels"));
 
     fixture.addTrack(QStringLiteral("a.mp4"));
+    const auto listRows = [&] {
+        QQuickTest::qWaitForPolish(window.get());
+        return items("playlistRow").size();
+    };
     EXPECT_FALSE(shown("emptyVideosView"));
     EXPECT_TRUE(shown("addCard"));
-    EXPECT_FALSE(shown("playlistList"));
+    EXPECT_EQ(listRows(), 0);
     engine->setPlaylistAsList(true);
-    EXPECT_TRUE(shown("playlistList"));
+    EXPECT_EQ(listRows(), 1);
+    EXPECT_TRUE(items("trackCard").isEmpty());
     EXPECT_FALSE(shown("addCard"));
     EXPECT_TRUE(shown("listAddVideosButton"));
     click("listAddVideosButton");
     EXPECT_EQ(fixture.dialogs.openPanels.size(), 2);
 
     engine->setIsPlaylist(false);
-    EXPECT_FALSE(shown("playlistList")) << "a show always uses the grid";
+    EXPECT_EQ(listRows(), 0) << "a show always uses the grid";
+    EXPECT_EQ(items("trackCard").size(), 1);
     EXPECT_TRUE(shown("addCard"));
+    EXPECT_FALSE(shown("listAddVideosButton"));
+}
+
+TEST_F(ScreensAreaTest, ALongPlaylistListMakesOnlyTheRowsInViewEachInItsPlace)
+{
+    engine->setIsPlaylist(true);
+    engine->setPlaylistAsList(true);
+    QList<VideoTrack *> list;
+    for (int i = 0; i < 2000; ++i)
+        list.append(new VideoTrack(QUrl::fromLocalFile(QStringLiteral("/nonexistent/video-%1.mp4").arg(i)),
+                                   fixture.players, engine));
+    engine->setTracks(list);
+    engine->playItem(1500, false);
+    auto *grid = qobject_cast<QQuickItem *>(find("screensGrid"));
+    ASSERT_NE(grid, nullptr);
+
+    // The rows made, each checked against the track and the place it shows.
+    const auto madeRows = [&] {
+        QQuickTest::qWaitForPolish(window.get());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<QQuickItem *> rows;
+        for (QQuickItem *row : items("playlistRow")) {
+            if (!row->isVisible())
+                continue;
+            rows.append(row);
+            const int place = row->property("position").toInt();
+            EXPECT_EQ(row->property("track").value<QObject *>(), engine->tracks().value(place));
+            EXPECT_EQ(row->findChild<QQuickItem *>(QStringLiteral("positionText"))->property("text").toString(),
+                      QString::number(place + 1));
+        }
+        return rows;
+    };
+    // The made row of this track, or null.
+    const auto rowOf = [&](const VideoTrack *track) -> QQuickItem * {
+        for (QQuickItem *row : madeRows()) {
+            if (row->property("track").value<QObject *>() == track)
+                return row;
+        }
+        return nullptr;
+    };
+
+    EXPECT_GT(madeRows().size(), 3) << "the first rows show";
+    EXPECT_LT(madeRows().size(), 40) << "rows only where the area shows the list";
+    EXPECT_NE(rowOf(list.first()), nullptr);
+    for (const double share : {0.75, 1.0}) {
+        const double top = grid->property("originY").toDouble() - grid->property("topMargin").toDouble();
+        const double bottom = top + grid->property("contentHeight").toDouble() + grid->property("topMargin").toDouble()
+                            + grid->property("bottomMargin").toDouble() - grid->height();
+        grid->setProperty("contentY", top + share * (bottom - top));
+        const QList<QQuickItem *> rows = madeRows();
+        EXPECT_GT(rows.size(), 3) << "rows in view at " << share;
+        EXPECT_LT(rows.size(), 40) << "only rows in view at " << share;
+    }
+    ASSERT_NE(rowOf(list.last()), nullptr) << "the end of the list shows the last video";
+    EXPECT_EQ(rowOf(list.last())->findChild<QQuickItem *>(QStringLiteral("problemText"))->property("text").toString(),
+              QStringLiteral("File not found"));
+    EXPECT_TRUE(shown("listAddVideosButton"));
+
+    // Near the current item: it is marked, and a move of an earlier video shifts every place.
+    constexpr int centre = 1; // GridView.Center
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, 1500), Q_ARG(int, centre));
+    QQuickItem *current = rowOf(list.at(1500));
+    ASSERT_NE(current, nullptr) << "the current item in view";
+    EXPECT_EQ(current->findChild<QQuickItem *>(QStringLiteral("stateText"))->property("text").toString(),
+              QStringLiteral("NEXT UP"));
+    engine->moveTrack(list.at(10)->idText(), list.at(1700));
+    EXPECT_EQ(engine->playlistIndex(), 1499) << "the current item stays the same video";
+    ASSERT_EQ(rowOf(list.at(1500)), current) << "the row stays made across the move";
+    EXPECT_EQ(current->property("position").toInt(), 1499);
+    EXPECT_TRUE(current->findChild<QQuickItem *>(QStringLiteral("stateText"))->isVisible());
+    EXPECT_LT(madeRows().size(), 40);
+
+    // A click on a row far down the list takes that item.
+    QQuickItem *other = rowOf(list.at(1502));
+    ASSERT_NE(other, nullptr);
+    click(other->findChild<QQuickItem *>(QStringLiteral("fileName")));
+    EXPECT_EQ(engine->playlistIndex(), 1501);
 }
 
 TEST_F(ScreensAreaTest, CardsLiveAsLongAsTheirVideo)

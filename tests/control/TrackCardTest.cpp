@@ -51,7 +51,7 @@ Window {
             columns: 3
             spacing: 12
             Repeater {
-                model: root.testEngine.tracks
+                model: TrackPlaceModel { engine: root.testEngine }
                 delegate: TrackCard {
                     objectName: "card:" + track.fileName
                     width: 310
@@ -64,7 +64,7 @@ Window {
         x: 970
         width: 320
         Repeater {
-            model: root.testEngine.tracks
+            model: TrackPlaceModel { engine: root.testEngine }
             delegate: PlaylistRow {
                 objectName: "row:" + track.fileName
                 width: 320

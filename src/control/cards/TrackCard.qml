@@ -14,6 +14,8 @@ Rectangle {
 
     required property QtObject engine
     required property QtObject track
+    // The track's place in the engine's list, from the list's model.
+    required property int position
 
     property bool dropHover: false
 
@@ -37,15 +39,8 @@ Rectangle {
     border.width: 1
     border.color: shown ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.35) : Qt.rgba(1, 1, 1, 0.06)
 
-    TrackPosition {
-        id: place
-        tracks: card.engine.tracks
-        track: card.track
-    }
-
     // What a click on the picture does, by mode and state.
     function clickPreview() {
-        const position = place.index
         const decision = CardLogic.clickOnItem(isPlaylist, position, engine.playlistIndex, engine.isPlaying,
                                                engine.screensLive)
         if (decision.action === "play")
@@ -323,6 +318,7 @@ Rectangle {
             visible: card.isPlaylist
             engine: card.engine
             track: card.track
+            position: card.position
         }
 
         TrackCardMonitorRow {

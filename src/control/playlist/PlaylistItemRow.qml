@@ -10,18 +10,13 @@ RowLayout {
 
     required property QtObject engine
     required property QtObject track
+    // The track's place in the engine's list.
+    required property int position
 
-    // 0 when the track is not listed.
-    readonly property int index: Math.max(0, place.index)
+    readonly property int index: Math.max(0, position)
     readonly property bool current: index === engine.playlistIndex
 
     spacing: 8
-
-    TrackPosition {
-        id: place
-        tracks: row.engine.tracks
-        track: row.track
-    }
 
     Rectangle {
         objectName: "positionBadge"

@@ -12,32 +12,29 @@ Rectangle {
 
     required property QtObject engine
     required property QtObject track
+    // The track's place in the engine's list, from the list's model.
+    required property int position
 
     property bool dropHover: false
+    // The row is being dragged: its view raises it over the other rows.
+    readonly property bool dragging: ghost.Drag.active
 
-    // 0 when the track is not listed.
-    readonly property int index: Math.max(0, place.index)
+    readonly property int index: Math.max(0, position)
     readonly property bool current: index === engine.playlistIndex
 
-    z: ghost.Drag.active ? 10 : 0
+    z: dragging ? 10 : 0
     implicitWidth: 600
     implicitHeight: layout.implicitHeight + 12
     radius: 8
     color: current ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18) : Qt.rgba(1, 1, 1, 0.04)
 
-    TrackPosition {
-        id: place
-        tracks: row.engine.tracks
-        track: row.track
-    }
-
     function clickRow() {
-        const decision = CardLogic.clickOnItem(true, place.index, engine.playlistIndex, engine.isPlaying,
+        const decision = CardLogic.clickOnItem(true, row.position, engine.playlistIndex, engine.isPlaying,
                                                engine.screensLive)
         if (decision.action === "play")
             engine.play()
         else if (decision.action === "playItem")
-            engine.playItem(place.index, decision.autoplay)
+            engine.playItem(row.position, decision.autoplay)
     }
 
     // The whole row takes clicks and drags; the two buttons take their own.

@@ -4,7 +4,8 @@
 //
 // One GridView holds it all, so that the cards are made lazily and live as long as their video
 // is in the session: the strip and everything above the cards is its header, the add card and
-// the Lights panel its footer. Nothing here rebuilds a card when the engine ticks or the
+// the Lights panel its footer. A playlist shown as a compact list is the same view with one
+// column of rows, made lazily too. Nothing here rebuilds a card when the engine ticks or the
 // outputs are laid out again; cards are found by their track, never by a remembered row.
 import QtQuick
 import QtQuick.Controls
@@ -33,6 +34,9 @@ Item {
     readonly property bool cardRowShown: engine.isPlaylist || !engine.simpleMode
     readonly property real cardHeight: 24 + Math.max(120, Math.round((cardWidth - 24) * 9 / 16)) + 44 + 38
                                        + (cardRowShown ? 36 : 0)
+    // A compact playlist row is as tall as its preview and padding (its name and problem lines
+    // are shorter); rows are 4 apart.
+    readonly property real listRowHeight: 45 + 12
 
     GridView {
         id: grid
@@ -42,9 +46,12 @@ Item {
         rightMargin: 11
         topMargin: 20
         bottomMargin: 20
-        cellWidth: area.cellWidth
-        cellHeight: area.cardHeight + 18
-        model: area.gridLayout ? area.engine.tracks : null
+        // A playlist as a compact list is a grid of one column.
+        cellWidth: area.listLayout ? width - leftMargin - rightMargin : area.cellWidth
+        cellHeight: area.listLayout ? area.listRowHeight + 4 : area.cardHeight + 18
+        // One model for cards and rows: switching the layout changes only the delegate.
+        model: area.hasTracks ? trackPlaces : null
+        delegate: area.listLayout ? listRow : tile
         boundsBehavior: Flickable.StopAtBounds
         // Nothing is "current" in the grid: following a current item scrolled the strip away
         // when the first videos arrived.
@@ -57,35 +64,77 @@ Item {
         // A header that changes height (the strip's chips, the playlist's panels) moves the
         // content's origin; a view that showed its top keeps showing it instead of hiding the
         // header's top under the edge.
+        // Any scrolling counts (a flick, the wheel, the scroll bar), except this view's own.
         property bool showsTop: true
-        onMovementEnded: showsTop = atYBeginning
+        property bool keepingTop: false
+        onContentYChanged: {
+            if (!keepingTop)
+                showsTop = contentY <= originY - topMargin
+        }
         onOriginYChanged: {
-            if (showsTop)
-                contentY = originY - topMargin
+            if (!showsTop)
+                return
+            keepingTop = true
+            contentY = originY - topMargin
+            keepingTop = false
         }
 
-        delegate: Item {
-            id: cell
-            required property QtObject track
+        TrackPlaceModel {
+            id: trackPlaces
+            engine: area.engine
+        }
 
-            width: grid.cellWidth
-            height: grid.cellHeight
-            z: card.dragging ? 10 : 0
+        Component {
+            id: tile
+            Item {
+                id: cell
+                required property QtObject track
+                required property int position
 
-            TrackCard {
-                id: card
-                objectName: "trackCard"
-                x: (cell.width - width) / 2
-                width: area.cardWidth
-                height: area.cardHeight
-                engine: area.engine
-                track: cell.track
+                width: grid.cellWidth
+                height: grid.cellHeight
+                z: card.dragging ? 10 : 0
+
+                TrackCard {
+                    id: card
+                    objectName: "trackCard"
+                    x: (cell.width - width) / 2
+                    width: area.cardWidth
+                    height: area.cardHeight
+                    engine: area.engine
+                    track: cell.track
+                    position: cell.position
+                }
+            }
+        }
+
+        Component {
+            id: listRow
+            Item {
+                id: line
+                required property QtObject track
+                required property int position
+
+                width: grid.cellWidth
+                height: grid.cellHeight
+                z: row.dragging ? 10 : 0
+
+                PlaylistRow {
+                    id: row
+                    objectName: "playlistRow"
+                    x: 9
+                    width: line.width - 18
+                    height: area.listRowHeight
+                    engine: area.engine
+                    track: line.track
+                    position: line.position
+                }
             }
         }
 
         header: Item {
             width: grid.width - grid.leftMargin - grid.rightMargin
-            height: above.height + (area.gridLayout ? 18 : 0)
+            height: above.height + (area.hasTracks ? 18 : 0)
 
             Column {
                 id: above
@@ -127,32 +176,6 @@ Item {
                     engine: area.engine
                 }
 
-                // A playlist as a compact list: every row is made at once, like any stack.
-                Column {
-                    id: playlistList
-                    objectName: "playlistList"
-                    width: parent.width
-                    visible: area.listLayout
-                    spacing: 4
-
-                    Repeater {
-                        model: area.listLayout ? area.engine.tracks : null
-                        delegate: PlaylistRow {
-                            objectName: "playlistRow"
-                            width: playlistList.width
-                            engine: area.engine
-                        }
-                    }
-                    ToolbarButton {
-                        objectName: "listAddVideosButton"
-                        width: parent.width
-                        symbol: "plus"
-                        label: "Add Videos\u2026"
-                        leftPadding: 12
-                        rightPadding: 12
-                        onClicked: area.engine.chooseVideos()
-                    }
-                }
             }
         }
 
@@ -164,7 +187,8 @@ Item {
             readonly property bool ownRow: area.gridLayout && column === 0
 
             width: grid.width - grid.leftMargin - grid.rightMargin
-            height: (ownRow ? grid.cellHeight : 0) + (lightsFooter.visible ? lightsFooter.height + (area.gridLayout ? 0 : 18) : 0)
+            height: (ownRow ? grid.cellHeight : 0) + (listAddVideos.visible ? listAddVideos.height : 0)
+                    + (lightsFooter.visible ? lightsFooter.height + (area.gridLayout ? 0 : 18) : 0)
 
             AddVideoCard {
                 objectName: "addCard"
@@ -174,6 +198,20 @@ Item {
                 width: area.cardWidth
                 height: area.cardHeight
                 engine: area.engine
+            }
+
+            // Under the last row of a compact playlist.
+            ToolbarButton {
+                id: listAddVideos
+                objectName: "listAddVideosButton"
+                x: 9
+                width: parent.width - 18
+                visible: area.listLayout
+                symbol: "plus"
+                label: "Add Videos\u2026"
+                leftPadding: 12
+                rightPadding: 12
+                onClicked: area.engine.chooseVideos()
             }
 
             // The Lights panel of the advanced show.

@@ -35,7 +35,7 @@ Window {
     required property QtObject testTrack
     width: 340; height: 340; visible: true
     color: "#1e1e1e"
-    TrackCard { objectName: "card"; x: 10; y: 10; width: 320; engine: root.testEngine; track: root.testTrack }
+    TrackCard { objectName: "card"; x: 10; y: 10; width: 320; engine: root.testEngine; track: root.testTrack; position: 0 }
 }
 )";
 
