@@ -7,9 +7,10 @@
 // The replacement run opens an 8-video session over another, again and again, while a 1 ms
 // timer notes the longest gap of the main thread and how long the thread ran in it.
 // The window samples put the whole control window (real QML, drawn offscreen) on the engine and
-// open a session of one shown video plus C light cues and M videos whose files are missing:
-// the time from loadSession() until every video is known and a frame shows the session, the
-// resident size that the session added, and the window's items then.
+// open a session of one shown video plus C light cues and M videos whose files are missing, as
+// a show or as a playlist shown as a compact list: the time from loadSession() until every video
+// is known and a frame shows the session, the main thread's CPU time in it, the resident size
+// that the session added, and the window's items then.
 #include "BenchSupport.h"
 #include "EngineFixture.h"
 #include "FrameHub.h"
@@ -230,8 +231,8 @@ int itemCount(QQuickItem *item)
 }
 
 // One shown video of `file` (while the session has room for it), `missing` videos whose files
-// do not exist and `cues` light cues.
-Session windowSessionOf(const QString &file, int cues, int missing)
+// do not exist and `cues` light cues; a show, or a playlist.
+Session windowSessionOf(const QString &file, int cues, int missing, bool playlist)
 {
     const int shown = missing < SessionLimits::maxAssignments ? 1 : 0;
     Session session = sessionOf(QStringLiteral("Window"), file, shown, shown);
@@ -244,15 +245,18 @@ Session windowSessionOf(const QString &file, int cues, int missing)
     for (int i = 0; i < cues; ++i)
         list.append(LightCue{QUuid::createUuid(), 0.5 + 55.0 * i / std::max(1, cues), 1 + i % 16});
     session.cues = list;
+    if (playlist)
+        session.playlist = true;
     return session;
 }
 
 // One window sample, in this process: the control window on the engine, then the session.
-int runWindowSample(const QString &file, int cues, int missing)
+int runWindowSample(const QString &file, int cues, int missing, bool playlistList)
 {
     OutputQml::registerTypes();
     Engine e(1);
-    e.engine().store().save(windowSessionOf(file, cues, missing));
+    e.engine().store().save(windowSessionOf(file, cues, missing, playlistList));
+    e.engine().setPlaylistAsList(playlistList);
     QQmlEngine qml;
     QQmlComponent component(&qml);
     component.setData(controlWindowQml, QUrl::fromLocalFile(QStringLiteral("/memory/Window.qml")));
@@ -274,7 +278,9 @@ int runWindowSample(const QString &file, int cues, int missing)
     const qint64 before = statusKb("VmRSS");
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuStart = threadCpuNs();
     e.engine().loadSession(QStringLiteral("Window"));
+    const double callCpuMs = double(threadCpuNs() - cpuStart) / 1e6;
     if (e.engine().tracks().size() != std::min(qsizetype(missing) + 1, SessionLimits::maxAssignments)) {
         print(QStringLiteral("FAIL: the session did not open: %1").arg(e.engine().message()));
         return 1;
@@ -284,9 +290,12 @@ int runWindowSample(const QString &file, int cues, int missing)
     frames = 0;
     const bool drawn = runUntil([&] { return frames > 0; }, 60000);
     const double openMs = double(clock.nsecsElapsed()) / 1e6;
+    const double openCpuMs = double(threadCpuNs() - cpuStart) / 1e6;
     runFor(1000);
-    print(QStringLiteral("window cues=%1 missing=%2 ready=%3 load_call_ms=%4 open_ms=%5 rss_before_kb=%6 rss_kb=%7 peak_kb=%8 items=%9")
+    print(QStringLiteral("window %1 cues=%2 missing=%3 ready=%4 load_call_ms=%5 open_ms=%6 main_cpu_ms=%7/%8 rss_before_kb=%9 rss_kb=%10 peak_kb=%11 items=%12")
+              .arg(playlistList ? QStringLiteral("playlist-list") : QStringLiteral("show"))
               .arg(cues).arg(missing).arg(known && drawn ? 1 : 0).arg(callMs, 0, 'f', 0).arg(openMs, 0, 'f', 0)
+              .arg(callCpuMs, 0, 'f', 0).arg(openCpuMs, 0, 'f', 0)
               .arg(before).arg(statusKb("VmRSS")).arg(statusKb("VmHWM"))
               .arg(QStringLiteral("%1 (empty session %2)").arg(itemCount(window->contentItem())).arg(itemsBefore)));
     return 0;
@@ -307,8 +316,9 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of each sample."), QStringLiteral("n"), QStringLiteral("3")});
     parser.addOption({QStringLiteral("replace-runs"), QStringLiteral("Session replacements."), QStringLiteral("n"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("window-samples"),
-                      QStringLiteral("Control window samples, cues:missing pairs (light cues, missing videos)."),
-                      QStringLiteral("list"), QStringLiteral("0:0,1000:0,5000:0,0:1000,0:5000")});
+                      QStringLiteral("Control window samples, cues:missing pairs (light cues, missing videos); "
+                                     "cues:missing:list opens them as a playlist shown as a compact list."),
+                      QStringLiteral("list"), QStringLiteral("0:0,1000:0,5000:0,0:1000,0:5000,0:1000:list,0:5000:list")});
     parser.addOption({QStringLiteral("sample"), QStringLiteral("Internal: one sample, videos:shown."), QStringLiteral("pair")});
     parser.addOption({QStringLiteral("window-sample"), QStringLiteral("Internal: one window sample, cues:missing."),
                       QStringLiteral("pair")});
@@ -324,7 +334,8 @@ int main(int argc, char **argv)
     }
     if (parser.isSet(QStringLiteral("window-sample"))) {
         const QStringList pair = parser.value(QStringLiteral("window-sample")).split(QLatin1Char(':'));
-        return runWindowSample(file, pair.value(0).toInt(), pair.value(1).toInt());
+        return runWindowSample(file, pair.value(0).toInt(), pair.value(1).toInt(),
+                               pair.value(2) == QLatin1String("list"));
     }
     if (parser.isSet(QStringLiteral("replace")))
         return runReplace(file, std::max(1, parser.value(QStringLiteral("replace-runs")).toInt()));
