@@ -186,9 +186,9 @@ QList<ScreenInfo> PlayerEngine::screenList() const
     return m_services.screens->screens();
 }
 
-VideoTrack *PlayerEngine::makeTrack(const QUrl &url)
+VideoTrack *PlayerEngine::makeTrack(const QUrl &url, bool knownMissing)
 {
-    auto *track = new VideoTrack(url, *m_services.players, this);
+    auto *track = new VideoTrack(url, *m_services.players, this, knownMissing);
     track->onReady = [self = QPointer(this)] {
         if (self)
             self->recomputeDuration();

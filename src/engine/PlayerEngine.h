@@ -411,7 +411,7 @@ private:
     // ---- Shared helpers (PlayerEngine.cpp) -----------------------------------------------
     // A new track whose readiness recomputes the duration and whose end reaches itemEnded();
     // both hold the engine weakly.
-    VideoTrack *makeTrack(const QUrl &url);
+    VideoTrack *makeTrack(const QUrl &url, bool knownMissing = false);
     // Runs `work` on the main thread after `seconds` while the engine still exists.
     quint64 later(double seconds, std::function<void()> work);
     void cancelLater(quint64 id);

@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -197,9 +198,16 @@ void PlayerEngine::loadSession(const QString &name)
     for (VideoTrack *track : tracks())
         track->teardown();
 
+    // A session's videos mostly share a few folders; when a folder is gone (a drive not
+    // plugged in), it answers for all of its files at once instead of one look-up per file.
+    QHash<QString, bool> folderExists;
     QList<VideoTrack *> opened;
     for (const Assignment &assignment : session.assignments) {
-        VideoTrack *track = makeTrack(QUrl::fromLocalFile(assignment.videoPath));
+        const QString folder = QFileInfo(assignment.videoPath).path();
+        auto known = folderExists.constFind(folder);
+        if (known == folderExists.constEnd())
+            known = folderExists.insert(folder, QFileInfo::exists(folder));
+        VideoTrack *track = makeTrack(QUrl::fromLocalFile(assignment.videoPath), !known.value());
         const QList<ScreenKey> extras = assignment.extraScreens.value_or(QList<ScreenKey>());
         track->setTarget(assignment.screen);
         track->setExtraTargets(extras);

@@ -15,11 +15,11 @@ QString cannotPlay() { return QStringLiteral("This format can’t be played"); }
 
 } // namespace
 
-VideoTrack::VideoTrack(const QUrl &url, MediaPlayerFactory &players, QObject *parent)
+VideoTrack::VideoTrack(const QUrl &url, MediaPlayerFactory &players, QObject *parent, bool knownMissing)
     : QObject(parent), m_id(QUuid::createUuid()), m_url(url)
 {
     const QString path = url.toLocalFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    if (knownMissing || path.isEmpty() || !QFileInfo::exists(path)) {
         m_problem = fileNotFound();
         return;
     }

@@ -47,8 +47,9 @@ class VideoTrack : public QObject {
 
 public:
     // Makes the player only when a file exists at the URL's path; otherwise the track reports
-    // "File not found" and has no player.
-    VideoTrack(const QUrl &url, MediaPlayerFactory &players, QObject *parent = nullptr);
+    // "File not found" and has no player. `knownMissing` says the caller already knows that no
+    // file is there (its folder is gone), which spares asking the file system again.
+    VideoTrack(const QUrl &url, MediaPlayerFactory &players, QObject *parent = nullptr, bool knownMissing = false);
     ~VideoTrack() override;
 
     QUuid id() const { return m_id; }

@@ -179,6 +179,32 @@ TEST_F(SessionOperationsTest, SaveCurrentOrAskSavesANamedSessionAndAsksForAName)
 
 // ---- Opening ----------------------------------------------------------------------------------
 
+TEST_F(SessionOperationsTest, OpeningLooksForEachVideoWhereItsFolderExists)
+{
+    f.make(Monitors::withExternals(1));
+    const QString here = f.media(QStringLiteral("shelf/here.mp4")).toLocalFile();
+    const QString beside = QFileInfo(here).absolutePath() + QStringLiteral("/not-here.mp4");
+    const QString later = f.media(QStringLiteral("shelf/later.mp4")).toLocalFile();
+    // A folder that is gone answers for its videos; one that exists is asked about each file.
+    f.store(Session(QStringLiteral("Y"),
+                    {SessionFixture::video(f.missing(QStringLiteral("a.mp4"))), SessionFixture::video(here),
+                     SessionFixture::video(beside), SessionFixture::video(f.missing(QStringLiteral("b.mp4"))),
+                     SessionFixture::video(later)},
+                    false, std::nullopt, std::nullopt, std::nullopt));
+
+    f.engine().loadSession(QStringLiteral("Y"));
+
+    EXPECT_EQ(f.engine().message(), QStringLiteral("Opened “Y” · 3 files missing"));
+    const QList<VideoTrack *> &tracks = f.engine().tracks();
+    ASSERT_EQ(tracks.size(), 5);
+    const QList<bool> found{false, true, false, false, true};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(tracks.at(i)->player() != nullptr, found.at(i)) << "video " << i;
+        EXPECT_EQ(tracks.at(i)->problemText(), found.at(i) ? QString() : QStringLiteral("File not found"))
+            << "video " << i;
+    }
+}
+
 TEST_F(SessionOperationsTest, OpeningRebuildsTheSessionAndCountsWaitingAndMissingVideos)
 {
     f.make(Monitors::withExternals(1));
