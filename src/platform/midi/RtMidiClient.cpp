@@ -1,5 +1,7 @@
 #include "RtMidiClient.h"
 
+#include "JackCycles.h"
+
 #include <RtMidi.h>
 #include <jack/jack.h>
 
@@ -8,6 +10,10 @@
 #include <thread>
 
 namespace {
+
+// The longest a closing port waits for its last messages to be carried: periods are 21 ms, and
+// late by a second now and then on a busy machine.
+constexpr auto carryLimit = std::chrono::milliseconds(2000);
 
 void writeJackLine(const char *text)
 {
@@ -88,11 +94,13 @@ std::unique_ptr<MidiOutputClient> MidiOutputClient::open(MidiSystem system,
     auto output = make<RtMidiOut>(system, clientName);
     if (!output)
         return nullptr;
-    return std::unique_ptr<MidiOutputClient>(new MidiOutputClient(system, std::move(output)));
+    return std::unique_ptr<MidiOutputClient>(new MidiOutputClient(system, clientName, std::move(output)));
 }
 
-MidiOutputClient::MidiOutputClient(MidiSystem system, std::unique_ptr<RtMidiOut> output)
+MidiOutputClient::MidiOutputClient(MidiSystem system, std::string clientName,
+                                   std::unique_ptr<RtMidiOut> output)
     : m_system(system)
+    , m_clientName(std::move(clientName))
     , m_output(std::move(output))
 {
 }
@@ -121,14 +129,23 @@ bool MidiOutputClient::openVirtualPort(const std::string &portName)
 
 bool MidiOutputClient::openPort(unsigned index, const std::string &portName)
 {
+    // RtMidi's JACK output hands its messages to the port in the server's next cycle, and the
+    // destination takes them in that cycle; closing the port waits for RtMidi's next cycle, but
+    // only for a second, and a port registered at once afterwards may take over the closed one's
+    // buffer before the destination has read it. The cycles tell when they have been carried.
+    if (m_system == MidiSystem::jack && !m_cycles)
+        m_cycles = JackCycles::open(m_clientName);
     if (!::openPort(*m_output, index, portName))
         return false;
     m_hadPort = true;
+    m_lastSent.reset();
     return true;
 }
 
 void MidiOutputClient::closePort()
 {
+    if (m_cycles && m_lastSent)
+        m_cycles->waitCarried(*std::exchange(m_lastSent, std::nullopt), carryLimit);
     ::closePort(*m_output);
 }
 
@@ -138,10 +155,12 @@ bool MidiOutputClient::send(std::span<const unsigned char> bytes)
         return false;
     try {
         m_output->sendMessage(bytes.data(), bytes.size());
-        return true;
     } catch (const RtMidiError &) {
         return false;
     }
+    if (m_cycles)
+        m_lastSent = m_cycles->count();
+    return true;
 }
 
 QStringList MidiOutputClient::destinationNames()

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class JackCycles;
 class RtMidiIn;
 class RtMidiOut;
 
@@ -28,6 +29,8 @@ public:
     bool openVirtualPort(const std::string &portName);
     // Connects to the destination at this index of destinationNames().
     bool openPort(unsigned index, const std::string &portName);
+    // On JACK, the messages sent before reach the destination first (waiting a few periods at
+    // most, and never more than a bound when the server stalls).
     void closePort();
     bool send(std::span<const unsigned char> bytes);
 
@@ -35,11 +38,16 @@ public:
     QStringList destinationNames();
 
 private:
-    MidiOutputClient(MidiSystem system, std::unique_ptr<RtMidiOut> output);
+    MidiOutputClient(MidiSystem system, std::string clientName, std::unique_ptr<RtMidiOut> output);
 
     MidiSystem m_system;
+    std::string m_clientName;
     std::unique_ptr<RtMidiOut> m_output;
     bool m_hadPort = false;
+    // JACK, once a destination port was opened: the server's cycles, and the count at the last
+    // message sent through the port since it was opened.
+    std::unique_ptr<JackCycles> m_cycles;
+    std::optional<quint64> m_lastSent;
 };
 
 class MidiInputClient

@@ -251,6 +251,37 @@ TEST_F(MIDIOutThroughJack, NoteOffGoesToTheDestinationChosenMeanwhile)
     EXPECT_EQ(hex(capture->messagesOn("a")), std::vector<std::string>{"90 3C 7F"});
 }
 
+TEST_F(MIDIOutThroughJack, ANoteSentJustBeforeEachDestinationChangeReachesTheOldDestination)
+{
+    // Each change closes the port that the last note went through while the note may still be
+    // on its way: on a busy machine one change in a few dozen lost it without a wait for the
+    // server's cycles. Back and forth, so that every change meets a freshly sent note.
+    ASSERT_TRUE(capture->addInput("a"));
+    ASSERT_TRUE(capture->addInput("b"));
+    const auto notesOn = [&](const std::string &input) {
+        std::vector<std::string> notes;
+        for (const auto &message : capture->messagesOn(input))
+            if (message.hex() != "F8") // a late liveness probe
+                notes.push_back(message.hex());
+        return notes;
+    };
+    constexpr int changes = 12;
+    for (int i = 0; i < changes; ++i) {
+        const std::string from = i % 2 == 0 ? "a" : "b";
+        const std::string to = i % 2 == 0 ? "b" : "a";
+        out->setDestinationName(QString::fromStdString(from));
+        ASSERT_TRUE(connectionIsLive(*capture, from)) << "change " << i;
+        const quint8 note = quint8(60 + i);
+        out->press(note, 1, false);
+        out->setDestinationName(QString::fromStdString(to));
+        const std::string expected = QString::asprintf("90 %02X 7F", note).toStdString();
+        MidiTestSupport::runEventLoopUntil([&] { return !notesOn(from).empty(); }, arrival);
+        EXPECT_EQ(notesOn(from), std::vector<std::string>{expected})
+            << "change " << i << ": waited " << arrival.count() << " ms for the note on " << from;
+        EXPECT_TRUE(notesOn(to).empty()) << "change " << i;
+    }
+}
+
 TEST_F(MIDIOutThroughJack, MatchesNamesUnderCanonicalEquivalenceButNotIgnoringCase)
 {
     ASSERT_TRUE(capture->addInput("Caf\u00e9")); // precomposed é
