@@ -3,8 +3,7 @@
 // at the release; a marker drags its cue and opens its menu.
 //
 // The zoomed content is up to 30 times the band's width, so nothing here is that wide: the
-// ruler, the thumbnails and the lane draw only the window that `scrollX` shows, and markers are
-// made only for the cues in it.
+// ruler, the thumbnails, the lane and the markers draw only the window that `scrollX` shows.
 import QtQuick
 import QtQuick.Controls
 import Vantelo.Control
@@ -18,8 +17,6 @@ Item {
     readonly property real rulerH: 18
     readonly property real stripH: 54
     readonly property real laneH: 30
-    // How far from its time a marker's chip can reach, in points.
-    readonly property real markerReach: 200
 
     // Transient view state: the time under the pointer while a scrub runs (undefined
     // otherwise), the cue whose marker is dragged ("" when none) and its live time, and the
@@ -134,17 +131,119 @@ Item {
         }
     }
 
-    // Markers only for the cues in the window, with room for the widest chip either side.
-    Repeater {
-        model: CueListModel {
-            engine: view.engine
-            windowed: view.duration > 0 && view.contentWidth > 0
-            fromTime: (view.scrollX - view.markerReach) / view.contentWidth * view.duration
-            toTime: (view.scrollX + view.width + view.markerReach) / view.contentWidth * view.duration
+    // Every marker in the window, drawn by one item; a marker is no item of its own, since a show
+    // can hold thousands of cues.
+    CueMarkerLayer {
+        id: markerLayer
+        objectName: "cueMarkers"
+        anchors.fill: parent
+        engine: view.engine
+        contentWidth: view.contentWidth
+        contentX: view.scrollX
+        rulerHeight: view.rulerH
+        stripHeight: view.stripH
+        dragCue: view.dragCue
+        dragTime: view.dragTime
+    }
+
+    // The markers' one pointer area. A press off the markers goes on to the scrub below. A left
+    // drag of 2 pt or more moves the cue once, at the release; a right press opens the cue menu.
+    MouseArea {
+        id: markerArea
+        objectName: "cueMarkerArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        hoverEnabled: true
+        preventStealing: true
+
+        // The marker under the hovering pointer ({} when none) and its tooltip; the cue a left
+        // press grabbed ("" when none), where that press began and whether it became a drag.
+        property var hovered: ({})
+        readonly property string help: hovered.cue === undefined ? ""
+            : hovered.name + " \u00b7 " + TimeFormat.precise(hovered.cue.time)
+              + " \u2014 drag to move, right-click for options"
+        property string grabbedCue: ""
+        property point pressPoint
+        property bool moved: false
+
+        // A new marker or part of one under the pointer starts the tooltip's delay again.
+        function hover() {
+            const found = containsMouse ? markerLayer.markerAt(mouseX, mouseY) : ({})
+            const wasShown = hovered.cue !== undefined
+            const same = wasShown && found.cue !== undefined && found.cue.id === hovered.cue.id
+                         && found.y === hovered.y && found.name === hovered.name
+                         && found.cue.time === hovered.cue.time
+            hovered = found
+            if (same)
+                return
+            markerTip.ToolTip.visible = false
+            markerTip.ToolTip.visible = found.cue !== undefined && !pressed
         }
-        delegate: CueMarker {
-            timeline: view
+
+        onContainsMouseChanged: hover()
+        onPositionChanged: mouse => {
+            if (!(pressedButtons & Qt.LeftButton) || grabbedCue === "") {
+                hover()
+                return
+            }
+            if (!moved && Math.hypot(mouse.x - pressPoint.x, mouse.y - pressPoint.y) < 2)
+                return
+            moved = true
+            view.dragTime = view.timeAt(mouse.x)
+            view.dragCue = grabbedCue
         }
+        onPressed: mouse => {
+            const found = markerLayer.markerAt(mouse.x, mouse.y)
+            if (found.cue === undefined) {
+                mouse.accepted = false
+                return
+            }
+            markerTip.ToolTip.visible = false
+            if (mouse.button === Qt.RightButton) {
+                view.openCueMenu(found.cue, markerArea, mouse.x, mouse.y)
+                return
+            }
+            grabbedCue = found.cue.id
+            pressPoint = Qt.point(mouse.x, mouse.y)
+            moved = false
+        }
+        onReleased: mouse => {
+            const id = grabbedCue
+            const wasMoved = moved
+            grabbedCue = ""
+            moved = false
+            if (mouse.button === Qt.LeftButton && wasMoved && id !== "") {
+                const seconds = view.timeAt(mouse.x)
+                view.dragCue = ""
+                view.engine.moveCue(id, seconds)
+            }
+            hover()
+        }
+        onCanceled: {
+            grabbedCue = ""
+            moved = false
+            view.dragCue = ""
+        }
+
+        Connections {
+            target: markerLayer
+            function onLayoutInputChanged() {
+                if (markerArea.containsMouse && !markerArea.pressed)
+                    markerArea.hover()
+            }
+        }
+    }
+
+    // The tooltip's anchor: the hovered grab area, the line's strip or the chip.
+    Item {
+        id: markerTip
+        objectName: "cueMarkerTip"
+        x: markerArea.hovered.x !== undefined ? markerArea.hovered.x : 0
+        y: markerArea.hovered.y !== undefined ? markerArea.hovered.y : 0
+        width: markerArea.hovered.width !== undefined ? markerArea.hovered.width : 0
+        height: markerArea.hovered.height !== undefined ? markerArea.hovered.height : 0
+        ToolTip.text: markerArea.help
+        ToolTip.delay: 600
     }
 
     Rectangle {
@@ -180,8 +279,6 @@ Item {
         }
     }
 
-    // One menu for every marker: a marker's own menu would go with the marker, which the cue
-    // list's change rebuilds.
     // The band's rounded corners: whatever runs to its edges (the playhead, a cue's span) is cut
     // there by four corner pieces in the bar's colour, which cost no offscreen layer as a mask
     // would. A piece is the part of an 8 pt square outside the quarter circle of the band's
@@ -206,6 +303,7 @@ Item {
     Corner { x: view.width - width; y: view.height - height; rotation: 180 }
     Corner { y: view.height - height; rotation: 270 }
 
+    // One menu for every marker, told which cue it is for as it opens.
     FittedMenu {
         id: cueMenu
         objectName: "cueMenu"
