@@ -33,6 +33,9 @@ qint64 residentKb()
 
 TEST(HeapTrimmerTest, GivesFreedBlocksOfAnotherThreadsArenaBackToTheSystem)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator holds freed blocks itself, out of the trimmer's reach";
+#endif
     int argc = 1;
     char name[] = "HeapTrimmerTest";
     char *argv[] = {name, nullptr};
