@@ -20,6 +20,12 @@ Page {
 
     background: Rectangle { color: Theme.windowBackground }
 
+    // The window's frames are drawn on a software rasteriser while the output windows play: the
+    // main thread must not wait for one of them to finish.
+    SyncPacing {
+        window: view.Window.window
+    }
+
     header: ToolBar {
         objectName: "toolbar"
         implicitHeight: 52
