@@ -19,13 +19,13 @@ run: build
 	scripts/run-demo build/bin/vantelo
 
 test: build
-	ctest --preset default
+	scripts/run-tests default
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan
+	scripts/run-tests asan
 
 # Every fuzz target for FUZZ_SECONDS each (clang, build-fuzz/); see fuzz/README.md.
 FUZZ_SECONDS ?= 60
