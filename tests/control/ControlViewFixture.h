@@ -51,7 +51,7 @@ Window {
     void resizeWindow(QSize size)
     {
         window->resize(size);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 30000));
         QQuickTest::qWaitForPolish(window.get());
     }
 

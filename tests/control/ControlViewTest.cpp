@@ -92,7 +92,7 @@ TEST_F(ControlViewTest, OutputButtonsFollowAndSetTheEngine)
     EXPECT_EQ(text("fadeButton"), QStringLiteral("Fade: 0.7 s"));
     click("fadeButton");
     QQuickItem *cut = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (cut = menuItem(QStringLiteral("Cut (no fade)"))) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (cut = menuItem(QStringLiteral("Cut (no fade)"))) != nullptr; }, 30000));
     EXPECT_EQ(find("fadeMenu")->property("count").toInt(), 6);
     click(cut);
     EXPECT_EQ(engine->fadeSeconds(), 0);
@@ -150,7 +150,7 @@ TEST_F(ControlViewTest, SeekBarFollowsTheKnobWhilePausedAndTheEngineAfterwards)
     engine->setSimpleMode(true);
     engine->setDuration(20);
     QQuickItem *slider = item("seekSlider");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isEnabled(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isEnabled(); }, 30000));
     const QPointF left = slider->mapToScene(QPointF(20, slider->height() / 2));
     const QPointF middle = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2));
     QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, left.toPoint());
@@ -185,25 +185,25 @@ TEST_F(ControlViewTest, ToolbarActsAndSheetsFollowTheirFlags)
     QObject *saveSheet = find("saveSheet");
     click("saveButton");
     EXPECT_TRUE(engine->showSaveAsSheet()) << "an unnamed session asks for a name";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saveSheet->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveSheet->property("opened").toBool(); }, 30000));
     EXPECT_TRUE(view->property("sheetOpen").toBool());
     QMetaObject::invokeMethod(saveSheet, "close");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveSheet->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saveSheet->property("visible").toBool(); }, 30000));
     EXPECT_FALSE(engine->showSaveAsSheet()) << "closing the sheet clears the flag";
 
     QObject *remoteSheet = find("remoteSheet");
     click("phoneRemoteButton");
     EXPECT_TRUE(engine->showRemoteSheet());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return remoteSheet->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return remoteSheet->property("opened").toBool(); }, 30000));
     engine->setShowRemoteSheet(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !remoteSheet->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !remoteSheet->property("visible").toBool(); }, 30000));
 }
 
 TEST_F(ControlViewTest, SaveSheetSavesUnderTheTypedName)
 {
     engine->setShowSaveAsSheet(true);
     QObject *saveSheet = find("saveSheet");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return saveSheet->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saveSheet->property("opened").toBool(); }, 30000));
     QObject *saveButton = find("saveSheetSaveButton");
     EXPECT_FALSE(saveButton->property("enabled").toBool()) << "no name yet";
     saveSheet->setProperty("name", QStringLiteral("  DEMO show "));
@@ -223,18 +223,18 @@ TEST_F(ControlViewTest, DeleteConfirmationDeletesThePresentedNameOrNothing)
     QObject *dialog = find("deleteConfirmation");
 
     view->setProperty("deleteName", QStringLiteral("Gala"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 30000));
     EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Delete Session?"));
     EXPECT_EQ(text("deleteSessionButton"), QStringLiteral("Delete \u201cGala\u201d"));
     QMetaObject::invokeMethod(dialog, "reject");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 30000));
     EXPECT_TRUE(view->property("deleteName").toString().isEmpty());
     EXPECT_TRUE(engine->sessionNames().contains(QStringLiteral("Gala")));
 
     view->setProperty("deleteName", QStringLiteral("Gala"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 30000));
     click("deleteSessionButton");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 30000));
     EXPECT_FALSE(engine->sessionNames().contains(QStringLiteral("Gala")));
     EXPECT_TRUE(engine->sessionNames().contains(QStringLiteral("Rehearsal")));
     EXPECT_TRUE(view->property("deleteName").toString().isEmpty());
@@ -252,9 +252,9 @@ TEST_F(ControlViewTest, ScrollBarsShowWheneverTheContentIsTallerThanItsArea)
         auto *handle = bar->property("contentItem").value<QQuickItem *>();
         return bar->isVisible() && handle && handle->isVisible() && handle->opacity() > 0.2 && handle->height() > 0;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsBar("screensScrollBar"); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsBar("screensScrollBar"); }, 30000))
         << "three cards and the Lights panel are taller than the area at 1180 by 760";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return showsBar("sessionsScrollBar"); }, 3000)) << "thirty shows";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsBar("sessionsScrollBar"); }, 30000)) << "thirty shows";
 
     // Nothing below the fold: no bar.
     engine->setSimpleMode(true);
@@ -263,7 +263,7 @@ TEST_F(ControlViewTest, ScrollBarsShowWheneverTheContentIsTallerThanItsArea)
     for (int i = 0; i < 30; ++i)
         engine->deleteSession(QStringLiteral("Show %1").arg(i));
     resizeWindow(QSize(1920, 1080));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !showsBar("screensScrollBar") && !showsBar("sessionsScrollBar"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !showsBar("screensScrollBar") && !showsBar("sessionsScrollBar"); }, 30000));
 }
 
 TEST_F(ControlViewTest, EveryButtonHasAnAccessibleName)

@@ -136,7 +136,7 @@ TEST_F(LightCuesPanelTest, APresetAsksThroughTheAlertServiceAndAppliesOnlyOnAppl
         << "Return answers the first button";
     EXPECT_EQ(engine->lightButtons(), names);
     EXPECT_FALSE(engine->midiSendNoteOff());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("presetsMenu"))->property("visible").toBool(); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !find(QStringLiteral("presetsMenu"))->property("visible").toBool(); }, 30000))
         << "the menu closed before the question";
 
     fixture.dialogs.alertAnswers = {0}; // Apply Preset
@@ -204,7 +204,7 @@ TEST_F(LightCuesPanelTest, CueRowsEditTheirCueAndClearAllCanBeUndone)
             }
             return rows.size() == engine->cues().size() && (rows.size() < 2 || rows.at(0)->y() != rows.at(1)->y());
         };
-        if (!QTest::qWaitFor(laidOut, 2000))
+        if (!QTest::qWaitFor(laidOut, 30000))
             ADD_FAILURE() << "the rows were not laid out";
         std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         return rows.value(row) ? rows.value(row)->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;

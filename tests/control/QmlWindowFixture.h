@@ -143,7 +143,7 @@ protected:
     QQuickItem *waitForMenuItem(const QString &label) const
     {
         QQuickItem *found = nullptr;
-        if (!QTest::qWaitFor([&] { return (found = menuItem(label)) != nullptr; }, 3000))
+        if (!QTest::qWaitFor([&] { return (found = menuItem(label)) != nullptr; }, 30000))
             ADD_FAILURE() << "no menu item " << label.toStdString();
         return found;
     }

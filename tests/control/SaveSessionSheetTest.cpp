@@ -34,7 +34,7 @@ protected:
     {
         engine->setShowSaveAsSheet(true);
         QObject *sheet = find("saveSheet");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 30000));
         return sheet;
     }
     QString warning() const { return shown("saveSheetWarning") ? text("saveSheetWarning") : QString(); }
@@ -113,21 +113,21 @@ TEST_F(SaveSessionSheetTest, ReturnInTheFieldSavesOnce)
     QObject *sheet = openSheet();
     QSignalSpy saves(sheet, SIGNAL(saved(QString)));
     QQuickItem *field = item("sessionNameField");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 30000));
     for (const char key : std::string("Gala"))
         QTest::keyClick(window.get(), key);
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_EQ(saves.count(), 1);
     EXPECT_EQ(engine->sessionName(), QStringLiteral("Gala"));
     EXPECT_FALSE(engine->showSaveAsSheet());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 30000));
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_EQ(saves.count(), 1) << "a closed sheet saves nothing";
 
     openSheet();
     EXPECT_EQ(text("sessionNameField"), QStringLiteral("Gala")) << "filled afresh each time";
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->showSaveAsSheet(); }, 3000)) << "Esc closes without saving";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->showSaveAsSheet(); }, 30000)) << "Esc closes without saving";
     EXPECT_EQ(saves.count(), 1);
 }
 

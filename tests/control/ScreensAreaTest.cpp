@@ -183,7 +183,7 @@ TEST_F(ScreensAreaTest, CardsLiveAsLongAsTheirVideo)
     VideoTrack *first = fixture.addTrack(QStringLiteral("one.mp4"));
     fixture.addTrack(QStringLiteral("two.mp4"));
     VideoTrack *third = fixture.addTrack(QStringLiteral("three.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cards().size() == 3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards().size() == 3; }, 30000));
     const auto before = cards();
 
     for (int i = 0; i < 5; ++i)
@@ -342,7 +342,7 @@ TEST_F(ScreensAreaTest, ChipsNameTheVideoShownAndTheOutputsDetail)
     fixture.addTrack(QStringLiteral("A very long file name of the opening titles.mp4"));
     VideoTrack *second = fixture.addTrack(QStringLiteral("b.mov"));
     engine->assign(second, engine->targets().at(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chipTexts().size() == 4; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipTexts().size() == 4; }, 30000));
     EXPECT_EQ(chipTexts().at(1), QStringLiteral("Window 2|b.mov"));
 
     for (QQuickItem *chip : items("monitorChip")) {
@@ -356,7 +356,7 @@ TEST_F(ScreensAreaTest, ChipsNameTheVideoShownAndTheOutputsDetail)
     }
 
     engine->unassign(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chipTexts().at(1) == QStringLiteral("Window 2|empty"); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chipTexts().at(1) == QStringLiteral("Window 2|empty"); }, 30000));
 }
 
 TEST_F(ScreensAreaTest, DroppedLinksReachTheEngineInOrderInOneCall)

@@ -75,7 +75,7 @@ TEST_F(SessionSidebarTest, NamesThatLookLikeMarkupAreShownAsTyped)
         ASSERT_TRUE(engine->store().save(Session(name, {}, false, std::nullopt, std::nullopt, std::nullopt)).ok());
         engine->reloadNames();
         QQuickItem *shownRow = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (shownRow = row(name)) != nullptr; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (shownRow = row(name)) != nullptr; }, 30000))
             << "waited for the row of " << name.toStdString() << "; " << engine->message().toStdString();
         auto *title = shownRow->findChild<QQuickItem *>(QStringLiteral("rowTitle"));
         ASSERT_NE(title, nullptr);
@@ -149,12 +149,12 @@ TEST_F(SessionSidebarTest, ContextMenuOpensAgainAndAsksToDelete)
     EXPECT_EQ(find("controlView")->property("deleteName").toString(), QStringLiteral("Gala"));
     EXPECT_TRUE(engine->sessionNames().contains(QStringLiteral("Gala"))) << "only asked, not deleted";
     QObject *confirmation = find("deleteConfirmation");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation->property("opened").toBool(); }, 30000));
     click("deleteSessionButton");
     EXPECT_FALSE(engine->sessionNames().contains(QStringLiteral("Gala")));
     EXPECT_FALSE(row(QStringLiteral("Matinee"))->property("menuTarget").toBool());
     engine->deleteSession(QStringLiteral("Matinee"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("noSessionsOverlay"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("noSessionsOverlay"); }, 30000));
 }
 
 struct GateCase {

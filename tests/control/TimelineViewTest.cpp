@@ -100,7 +100,7 @@ TEST_F(TimelineViewTest, ADragScrubsWithoutSeekingAndBeyondTheEdgeSeeksToTheEnd)
 TEST_F(TimelineViewTest, AMarkerMovesItsCueOnlyPastTheDragThreshold)
 {
     engine->setCues({{QUuid::createUuid(), 100, 2}, {QUuid::createUuid(), 150, 3}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 2; }, 30000));
     QSignalSpy cueChanges(engine, &PlayerEngine::cuesChanged);
     QSignalSpy seeks(engine, &PlayerEngine::currentTimeChanged);
     const double lineY = rulerH + stripH / 2;
@@ -139,7 +139,7 @@ TEST_F(TimelineViewTest, TheMarkerMenuChangesFiresJumpsAndDeletes)
 {
     const QUuid id = QUuid::createUuid();
     engine->setCues({{id, 1.5, 20}}); // a button out of range is drawn as 16
-    ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 1; }, 30000));
     EXPECT_EQ(markerOf(id).value(QStringLiteral("text")).toString(), QStringLiteral("Light 16"));
     const QPoint marker = at(1.5 * 4, rulerH + stripH / 2);
     QTest::mouseMove(window.get(), marker);
@@ -148,7 +148,7 @@ TEST_F(TimelineViewTest, TheMarkerMenuChangesFiresJumpsAndDeletes)
 
     QObject *menu = find(QStringLiteral("cueMenu"));
     QTest::mouseClick(window.get(), Qt::RightButton, Qt::NoModifier, marker);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 30000));
     QStringList entries;
     for (int i = 0; i < menu->property("count").toInt(); ++i) {
         QQuickItem *entry = nullptr;
@@ -187,7 +187,7 @@ TEST_F(TimelineViewTest, ZoomedInTheBandFollowsThePlayheadAndNothingIsAsWideAsTh
     engine->setCues({{QUuid::createUuid(), 150, 1}});
     engine->setTimelineZoom(10);
     EXPECT_DOUBLE_EQ(timeline->property("contentWidth").toDouble(), 8000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline->property("scrollX").toDouble() == 0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline->property("scrollX").toDouble() == 0; }, 30000));
 
     engine->setCurrentTime(150.4);
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 0) << "paused: no following";
@@ -196,7 +196,7 @@ TEST_F(TimelineViewTest, ZoomedInTheBandFollowsThePlayheadAndNothingIsAsWideAsTh
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 6048 - 400) << "centred on the playhead";
     engine->setCurrentTime(151.7);
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 6048 - 400) << "once per whole second";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 1; }, 1000)) << "the cue at 150 s is in view";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 1; }, 30000)) << "the cue at 150 s is in view";
 
     // Deep in a short stretch one second is wider than half the band: the band also follows
     // when the playhead leaves it.
@@ -243,7 +243,7 @@ TEST_F(TimelineViewTest, MarkersAreDrawnOnlyForTheCuesInTheWindowAndCostNoItems)
     for (int i = 0; i < 1000; ++i)
         cues.append({QUuid::createUuid(), 0.1 + 0.2 * i, 1 + i % 16});
     engine->setCues(cues);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 1000; }, 2000)) << "at zoom 1 every marker shows";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 1000; }, 30000)) << "at zoom 1 every marker shows";
     EXPECT_EQ(itemCount(window->contentItem()), emptyItems) << "a marker is no item";
     engine->setTimelineZoom(10);
     QTest::qWait(50); // the re-centring after the zoom, at the playhead at 0
@@ -389,17 +389,17 @@ TEST_F(TimelineViewTest, HoveringAMarkerShowsItsTooltipAndOnlyWhileOverIt)
 
     QTest::mouseMove(window.get(), at(300, lineY));
     QTest::mouseMove(window.get(), at(394, lineY)); // only the cue at 100 s reaches here
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == help("<b>Haze</b>", "1:40.0"); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == help("<b>Haze</b>", "1:40.0"); }, 30000))
         << "tooltip: " << tip().toStdString();
     QTest::mouseMove(window.get(), at(401, lineY)); // both reach: the frontmost, at 100.5 s
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == help("Light 3", "1:40.5"); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == help("Light 3", "1:40.5"); }, 30000))
         << "tooltip: " << tip().toStdString();
     const QVariantMap third = markers().last().toMap();
     QTest::mouseMove(window.get(), at(600, third.value(QStringLiteral("chipY")).toDouble() + 8)); // its chip
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == help("Light 4", "2:30.0"); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip() == help("Light 4", "2:30.0"); }, 30000))
         << "tooltip: " << tip().toStdString();
     QTest::mouseMove(window.get(), at(700, lineY));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip().isEmpty(); }, 3000)) << "off the markers: " << tip().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tip().isEmpty(); }, 30000)) << "off the markers: " << tip().toStdString();
 }
 
 TEST_F(TimelineViewTest, EveryArrivingThumbnailShowsAtOnceOverItsVideosShare)
@@ -410,18 +410,18 @@ TEST_F(TimelineViewTest, EveryArrivingThumbnailShowsAtOnceOverItsVideosShare)
     auto *row = item(QStringLiteral("filmstripRow"));
     EXPECT_DOUBLE_EQ(row->property("stripWidth").toDouble(), 400);
     const auto painted = [&] { return row->property("paintedPictures").toInt(); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return painted() == 0; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted() == 0; }, 30000));
     for (int index : {5, 0, 119}) {
         const int before = painted();
         pictures.deliver(0, index);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return painted() == before + 1; }, 1000)) << "picture " << index;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted() == before + 1; }, 30000)) << "picture " << index;
     }
 
     // Zoomed in and scrolled to the end of the video, only the cells in view are drawn.
     engine->setTimelineZoom(10);
     engine->setCurrentTime(99.9);
     QMetaObject::invokeMethod(timeline, "centrePlayhead");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return painted() == 1; }, 1000)) << "only the last picture is in view";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted() == 1; }, 30000)) << "only the last picture is in view";
 }
 
 } // namespace

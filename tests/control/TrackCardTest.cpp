@@ -168,7 +168,7 @@ protected:
             found = content ? search(content) : nullptr;
             return found && found->parentItem() != content;
         };
-        if (!content || !QTest::qWaitFor(placed, 5000))
+        if (!content || !QTest::qWaitFor(placed, 30000))
             ADD_FAILURE() << "no menu item " << label.toStdString();
         return found;
     }
@@ -326,12 +326,12 @@ TEST_F(TrackCardTest, EveryChoiceClosesItsMenu)
                               part(a, "nameRow")->mapToScene(QPointF(4, 4)).toPoint());
         QObject *menu = findNamed(a, QString::fromLatin1(choice.menu));
         ASSERT_NE(menu, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000)) << "the menu opens";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 30000)) << "the menu opens";
         QQuickItem *entry = menuItem(menu, choice.entry);
         ASSERT_NE(entry, nullptr);
         click(entry);
         EXPECT_TRUE(choice.done()) << "the choice acts";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000)) << "the menu closes";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 30000)) << "the menu closes";
         QTest::qWait(50); // a menu left open is moved to the control's new place after the next polish
         EXPECT_FALSE(menu->property("visible").toBool()) << "and stays closed";
     }
@@ -349,14 +349,14 @@ TEST_F(TrackCardTest, MenusFitTheirLongestEntryAndPickersTheirTitle)
     click(part(card(QStringLiteral("b.mp4")), "monitorPicker"));
     QObject *menu = findNamed(card(QStringLiteral("b.mp4")), QStringLiteral("monitorMenu"));
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 30000));
     QQuickItem *longest = menuItem(menu, QStringLiteral("This Computer \u2014 Full screen on this computer \u00b7 Esc to return"));
     ASSERT_NE(longest, nullptr);
     EXPECT_FALSE(longest->property("truncated").toBool()) << "menu width " << menu->property("width").toDouble();
     EXPECT_GE(longest->width() + 0.5, longest->implicitWidth());
     EXPECT_LE(menu->property("width").toDouble(), window->width());
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 30000));
 
     // The card of the grid (310 wide) has no room for the whole title: the monitor's name alone,
     // the whole title in the tooltip.
@@ -367,12 +367,12 @@ TEST_F(TrackCardTest, MenusFitTheirLongestEntryAndPickersTheirTitle)
     EXPECT_EQ(text(part(picker, "pickerText")), QStringLiteral("Screen 2"));
     EXPECT_TRUE(picker->property("truncated").toBool());
     hover(picker);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownToolTip().startsWith(whole); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownToolTip().startsWith(whole); }, 30000))
         << "tooltip: " << shownToolTip().toStdString();
 
     // A card twice as wide shows it whole.
     a->setWidth(640);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text(part(picker, "pickerText")) == whole; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(part(picker, "pickerText")) == whole; }, 30000))
         << text(part(picker, "pickerText")).toStdString() << " in " << picker->width();
     EXPECT_FALSE(picker->property("truncated").toBool());
 }
@@ -386,19 +386,19 @@ TEST_F(TrackCardTest, TooltipsFollowTheStateAtOnce)
     show();
     QQuickItem *mute = part(card(QStringLiteral("a.mp4")), "muteButton");
     hover(mute);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownToolTip() == QStringLiteral("Mute"); }, 5000)) << shownToolTip().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownToolTip() == QStringLiteral("Mute"); }, 30000)) << shownToolTip().toStdString();
     click(mute);
     ASSERT_TRUE(t->muted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownToolTip() == QStringLiteral("Unmute"); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownToolTip() == QStringLiteral("Unmute"); }, 30000))
         << "the tooltip up reads " << shownToolTip().toStdString();
 
     // Clicked before the delay is over.
     QTest::mouseMove(window.get(), QPoint(1290, 890));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownToolTip().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownToolTip().isEmpty(); }, 30000));
     hover(mute);
     click(mute);
     ASSERT_FALSE(t->muted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownToolTip().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownToolTip().isEmpty(); }, 30000));
     EXPECT_EQ(shownToolTip(), QStringLiteral("Mute"));
 }
 

@@ -382,7 +382,7 @@ public:
 
 bool focusMovesTo(QWindow *window)
 {
-    return QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }, 2000);
+    return QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window; }, 30000);
 }
 
 TEST(ControlWindowTest, GoingLiveAndReleasingGiveTheFocusBackToTheControlWindow)

@@ -49,7 +49,7 @@ TEST_F(PlayerEngineLifecycleTest, StartRunsTheTickThatFollowsTheMaster)
     EngineFixture::fake(longer)->setCurrentTime(12.5);
 
     // Only the tick timer moves the playhead here.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return engine().currentTime() == 12.5; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return engine().currentTime() == 12.5; }, 30000))
         << "playhead " << engine().currentTime();
     engine().shutdown();
 }

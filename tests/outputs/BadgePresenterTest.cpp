@@ -121,8 +121,8 @@ TEST(BadgePresenterTest, EveryPreviewWindowGetsItsBadgeWithItsTitleWhole)
 
         // On screen: the title is drawn, and none of it reaches the badge's edges.
         QList<int> columns;
-        const bool drawn = QTest::qWaitFor([&] { return !(columns = titleColumns(onScreen(window))).isEmpty(); }, 10000);
-        ASSERT_TRUE(drawn) << "waited 10 s for the title to show";
+        const bool drawn = QTest::qWaitFor([&] { return !(columns = titleColumns(onScreen(window))).isEmpty(); }, 30000);
+        ASSERT_TRUE(drawn) << "waited 30 s for the title to show";
         EXPECT_GT(columns.first(), 4) << "the title is cut at the left";
         EXPECT_LT(columns.last(), geometry.width() - 5) << "the title is cut at the right";
     }

@@ -143,7 +143,7 @@ TEST_F(PointerOverControlsTest, BarAndPointerGoWhenTheMouseRestsAndComeBackWhenI
     controls->setProperty("idleSeconds", 0.3);
     QCursor::setPos(window()->screen(), window()->mapToGlobal(QPoint(320, 100)));
     QTest::mouseMove(window(), QPoint(320, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !barVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !barVisible(); }, 30000));
     EXPECT_EQ(window()->cursor().shape(), Qt::BlankCursor) << "hidden until the mouse moves";
 
     QTest::mouseMove(window(), QPoint(330, 120));

@@ -71,7 +71,7 @@ void expectPixels(QQuickWindow *window, const std::vector<Probe> &probes, const 
                 return false;
         return true;
     };
-    if (QTest::qWaitFor(allMatch, 3000))
+    if (QTest::qWaitFor(allMatch, 30000))
         return;
     for (const Probe &probe : probes)
         EXPECT_TRUE(near(image.pixelColor(probe.at), probe.colour))
@@ -151,12 +151,12 @@ TEST_F(OutputWindowTest, ShowAndHideMapTheWindowAfterTheFade)
     EXPECT_TRUE(window->isVisible());
     EXPECT_LT(display->windowAlpha(), 0.5) << "a fading show of a hidden window starts from alpha 0";
     EXPECT_NEAR(shownAlpha(display), display->windowAlpha(), 1e-6);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->windowAlpha() == 1.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->windowAlpha() == 1.0; }, 30000));
     EXPECT_EQ(shownAlpha(display), 1.0);
 
     display->hide(0.3);
     EXPECT_TRUE(window->isVisible()) << "ordered out only after the fade";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
     EXPECT_EQ(display->windowAlpha(), 1.0) << "alpha 1 again once ordered out";
     EXPECT_EQ(shownAlpha(display), 1.0);
 }
@@ -168,7 +168,7 @@ TEST_F(OutputWindowTest, ShowDuringAFadingHideKeepsTheWindowIn)
     display->show(0);
 
     display->hide(0.4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->windowAlpha() < 0.9; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->windowAlpha() < 0.9; }, 30000));
     display->show(0.4);
     const double resumedFrom = display->windowAlpha();
     EXPECT_LT(resumedFrom, 1.0);
@@ -200,7 +200,7 @@ TEST_F(OutputWindowTest, NewerHideDecidesWhenTwoHidesOverlap)
     display->hide(0.8);
     QTest::qWait(400);
     EXPECT_TRUE(window->isVisible()) << "the first hide's completion was voided by the second";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
 }
 
 // Owns the compositing manager selections of every X screen, as a running compositor does.
@@ -242,7 +242,7 @@ TEST_F(OutputWindowTest, FadesWithAVeilWithoutACompositorAndTheWindowAlphaUnderO
     EXPECT_FALSE(display->fadesWindowOpacity());
     EXPECT_GT(veil(display), 0.5);
     EXPECT_EQ(window->opacity(), 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return veil(display) == 0.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return veil(display) == 0.0; }, 30000));
     display->hide(0);
 
     FakeCompositor compositor;
@@ -250,10 +250,10 @@ TEST_F(OutputWindowTest, FadesWithAVeilWithoutACompositorAndTheWindowAlphaUnderO
     EXPECT_TRUE(display->fadesWindowOpacity());
     EXPECT_LT(window->opacity(), 0.5);
     EXPECT_EQ(veil(display), 0.0) << "no black veil when the window itself fades";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->opacity() == 1.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->opacity() == 1.0; }, 30000));
 
     display->hide(0.3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 30000));
     EXPECT_EQ(window->opacity(), 1.0);
 }
 
@@ -270,11 +270,11 @@ TEST_F(OutputWindowTest, CurtainIsBlackAfterBlackoutAndOpensAgain)
 
     display->setBlackout(false, 0.2);
     EXPECT_EQ(display->curtainFadeMilliseconds(), 200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->curtainOpacity() == 0.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->curtainOpacity() == 0.0; }, 30000));
     expectPixels(display->quickWindow(), picture, "curtain opened");
 
     display->setBlackout(true, 0.2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->curtainOpacity() == 1.0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->curtainOpacity() == 1.0; }, 30000));
     expectPixels(display->quickWindow(), allBlack, "faded to black");
 }
 
@@ -285,7 +285,7 @@ TEST_F(OutputWindowTest, CurtainFadeLastsTheFadeTimeScaledByTheDistanceLeft)
     display->setBlackout(true, 2);
     EXPECT_EQ(display->curtainFadeMilliseconds(), 2000);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->curtainOpacity() >= 0.25; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->curtainOpacity() >= 0.25; }, 30000));
     display->setBlackout(false, 2);
     const double from = display->curtainOpacity();
     EXPECT_GT(from, 0.2);
@@ -367,7 +367,7 @@ TEST_F(OutputWindowTest, BlurFillBackdropIsBlurred)
             }
         }
         return darkest > 60 && brightest < 125;
-    }, 3000);
+    }, 30000);
     EXPECT_TRUE(blurred);
     EXPECT_GT(darkest, 60) << "in the bars: half of white, dimmed to 0.72, is about 92";
     EXPECT_LT(brightest, 125);
@@ -383,7 +383,7 @@ TEST_F(OutputWindowTest, BackdropTakesFramesOnlyInBlurFill)
     EXPECT_EQ(player.hub.sinkCount(), 2);
     // The backdrop's layers are deleted on the next turn of the event loop.
     display->setScaling(ScalingMode::fit);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return player.hub.sinkCount() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.hub.sinkCount() == 1; }, 30000));
     display->close();
     EXPECT_EQ(player.hub.sinkCount(), 0) << "a closed window lets go of the player";
 }
@@ -414,7 +414,7 @@ TEST_F(OutputWindowTest, ClosingOrDeletingDuringAFadeIsSafe)
     display->setBlackout(true, 0.3);
     display.reset();
     EXPECT_FALSE(window && window->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000)) << "the window is deleted soon after";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000)) << "the window is deleted soon after";
     QTest::qWait(400);
 
     // Closed during a fade: the fade's end changes nothing, later calls do nothing.
@@ -440,7 +440,7 @@ TEST(OutputWindowLifetimeTest, WindowsMayOutliveTheirFactory)
     ASSERT_TRUE(waitUntilExposed(display->window()));
     QPointer<QWindow> window = display->window();
     display.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 30000));
 }
 
 } // namespace

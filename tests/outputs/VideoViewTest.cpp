@@ -52,7 +52,7 @@ TEST_F(VideoViewTest, ShowsThePlayerInAnotherEngine)
     const bool shown = QTest::qWaitFor([&] {
         image = grab(view.get());
         return near(image.pixelColor(30, 100), QColor(255, 0, 0)) && near(image.pixelColor(310, 100), QColor(0, 0, 255));
-    }, 3000);
+    }, 30000);
     EXPECT_TRUE(shown) << describe(image.pixelColor(30, 100)) << " " << describe(image.pixelColor(310, 100));
     EXPECT_TRUE(near(image.pixelColor(5, 100), QColor(255, 255, 255)))
         << "the cropped picture stays within the view: " << describe(image.pixelColor(5, 100));

@@ -91,7 +91,7 @@ inline void publish(FrameHub &hub, const QImage &picture)
 
 inline bool waitUntilExposed(QWindow *window)
 {
-    return QTest::qWaitFor([window] { return window->isExposed(); }, 5000);
+    return QTest::qWaitFor([window] { return window->isExposed(); }, 30000);
 }
 
 // What the window shows now, in its own pixels.

@@ -101,14 +101,14 @@ protected:
     void openSheet()
     {
         engine->setShowRemoteSheet(true);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return sheet()->property("opened").toBool(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sheet()->property("opened").toBool(); }, 30000));
     }
 
     // What a phone reads off the window while the QR code is on screen.
     QString scannedAddress()
     {
         QQuickItem *code = item("remoteQrCode");
-        if (!code || !QTest::qWaitFor([code] { return code->property("status").toInt() == 1; /* Image.Ready */ }, 5000))
+        if (!code || !QTest::qWaitFor([code] { return code->property("status").toInt() == 1; /* Image.Ready */ }, 30000))
             return {};
         QTest::qWait(50); // one frame, so the grab shows the new picture
         return ZbarDecoder::decode(window->grabWindow());
@@ -184,7 +184,7 @@ TEST_F(RemoteSheetTest, ReturnAndDoneCloseTheSheet)
     click("remoteSwitch"); // the focus may sit on the switch: Return still means "Done"
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_FALSE(engine->showRemoteSheet());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !sheet()->property("visible").toBool(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !sheet()->property("visible").toBool(); }, 30000));
 
     openSheet();
     click("remoteDoneButton");

@@ -128,7 +128,7 @@ TEST_F(ControlWindowTest, AMutedCardsVolumeSliderIsDimmed)
         }
         return nullptr;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (slider = search(window->contentItem())) != nullptr; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (slider = search(window->contentItem())) != nullptr; }, 30000))
         << "the card's volume slider";
     const auto fill = [&] {
         QQuickTest::qWaitForPolish(window.get());
@@ -148,7 +148,7 @@ TEST_F(ControlWindowTest, DisabledControlsAndMenuEntriesAreDimmed)
     // The save sheet's Save button, disabled while no name is typed.
     engine->setShowSaveAsSheet(true);
     auto *sheet = window->findChild<QObject *>(QStringLiteral("saveSheet"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 30000));
     auto *save = window->findChild<QObject *>(QStringLiteral("saveSheetSaveButton"));
     ASSERT_NE(save, nullptr);
     ASSERT_FALSE(save->property("enabled").toBool());

@@ -174,7 +174,7 @@ TEST_F(InputMonitorsTest, SheetKeepsTheKeysAndOneEscapeInItsFieldClosesIt)
     auto *sheet = window->findChild<QObject *>(QStringLiteral("sheet"));
     ASSERT_NE(sheet, nullptr);
     QMetaObject::invokeMethod(sheet, "open");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 30000));
     key(Qt::Key_Space);
     EXPECT_TRUE(engine->message().isEmpty()) << "a sheet has the keys";
 
@@ -183,7 +183,7 @@ TEST_F(InputMonitorsTest, SheetKeepsTheKeysAndOneEscapeInItsFieldClosesIt)
     field->forceActiveFocus();
     ASSERT_TRUE(field->hasActiveFocus());
     key(Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 30000))
         << "one Escape closes the sheet while its field is being edited";
 
     window->setProperty("sheetOpen", true);

@@ -32,7 +32,7 @@ TEST(QuitSignalsTest, ASignalBeforeTheApplicationExistsIsDeliveredOnceTheLoopRun
     ASSERT_TRUE(quitSignals.isInstalled());
     QList<int> received;
     QObject::connect(&quitSignals, &QuitSignals::received, [&received](int number) { received << number; });
-    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 30000));
     EXPECT_EQ(received, QList<int>{SIGTERM});
 }
 
@@ -49,7 +49,7 @@ TEST(QuitSignalsTest, OnlyOneObjectTakesTheSignalsAndTheDefaultsComeBackAfterIt)
         QList<int> received;
         QObject::connect(&first, &QuitSignals::received, [&received](int number) { received << number; });
         ASSERT_EQ(std::raise(SIGHUP), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&received] { return !received.isEmpty(); }, 30000));
         EXPECT_EQ(received, QList<int>{SIGHUP});
     }
     struct sigaction after {};

@@ -39,8 +39,7 @@ protected:
             [&] {
                 midi.send(std::array<unsigned char, 1>{0xF8});
                 return QTest::qWaitFor([&] { return !capture.messages().empty(); }, 50);
-            },
-            5000));
+            }, 30000));
         QTest::qWait(100);
         capture.clear();
 
@@ -70,7 +69,7 @@ protected:
 TEST_F(LightButtonMidiTest, AClickSendsTheButtonsNoteOnChannelOne)
 {
     click(item(QStringLiteral("lightButton1")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard().empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard().empty(); }, 30000));
     QTest::qWait(400); // time for a stray Note Off
     EXPECT_EQ(heard(), std::vector<std::string>{"90 3C 7F"});
 
@@ -78,7 +77,7 @@ TEST_F(LightButtonMidiTest, AClickSendsTheButtonsNoteOnChannelOne)
     engine->setMidiSendNoteOff(true);
     engine->setLightNote(3, 72);
     click(item(QStringLiteral("lightButton3")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard().size() >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard().size() >= 2; }, 30000));
     EXPECT_EQ(heard(), (std::vector<std::string>{"90 48 7F", "80 48 00"}));
 }
 

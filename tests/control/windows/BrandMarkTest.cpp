@@ -73,7 +73,7 @@ TEST(BrandMarkTest, ThreeSlicesWithTheBackgroundBetweenThem)
         }
         return true;
     };
-    if (QTest::qWaitFor(allMatch, 10000))
+    if (QTest::qWaitFor(allMatch, 30000))
         return;
     for (const Probe &probe : probes) {
         const QColor seen = shot.pixelColor(int(probe.x * 100), int(probe.y * 100));

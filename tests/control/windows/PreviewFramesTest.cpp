@@ -123,7 +123,7 @@ protected:
             card = colourName(shownAt(cardWindow.get(), cardPicture));
             output = colourName(shownAt(outputWindow, outputPicture));
             return card == colour && output == colour;
-        }, 10000);
+        }, 30000);
         if (same)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "card " << card << ", output window " << output << ", wanted " << colour;

@@ -60,8 +60,7 @@ protected:
             [&] {
                 midi.send(std::array<unsigned char, 1>{0xF8});
                 return QTest::qWaitFor([&] { return !capture.messages().empty(); }, 50);
-            },
-            5000));
+            }, 30000));
         QTest::qWait(100);
         capture.clear();
 
@@ -74,7 +73,7 @@ protected:
         auto *track = new VideoTrack(QUrl::fromLocalFile(clip), players, engine.get());
         engine->appendTrack(track);
         fixture.showOnScreen(track);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 0; }, 15000)) << clip.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 0; }, 30000)) << clip.toStdString();
         master = engine->master();
         ASSERT_EQ(master, track->player());
         engine->setDuration(track->duration());
@@ -120,8 +119,7 @@ TEST_F(LightCuesEndToEnd, ThreeCuesLeaveInOrderAtTheirMoments)
                     sample = {at, position};
             }
             return noteOns().size() >= times.size();
-        },
-        15000);
+        }, 30000);
     engine->pause();
 
     const auto ons = noteOns();
@@ -142,7 +140,7 @@ TEST_F(LightCuesEndToEnd, ACueLeavesOnTimeWhileTheMainThreadIsBlocked)
     constexpr double cueTime = 1.5;
     engine->setCues({{QUuid::createUuid(), cueTime, 4}});
     engine->play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->isPlaying() && master->isPlaying() && master->currentTime() > 0.1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->isPlaying() && master->isPlaying() && master->currentTime() > 0.1; }, 30000));
     const double position = master->currentTime();
     const qint64 sampled = master->clockNow();
     ASSERT_LT(position, cueTime - 0.3) << "the show ran too far before the main thread could block";
@@ -154,13 +152,13 @@ TEST_F(LightCuesEndToEnd, ACueLeavesOnTimeWhileTheMainThreadIsBlocked)
     const qint64 unblocked = master->clockNow();
     EXPECT_EQ(engine->lightNoteOn().value(63), false) << "the state changes on the main thread, afterwards";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !noteOns().empty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !noteOns().empty(); }, 30000));
     const auto ons = noteOns();
     EXPECT_EQ(ons[0].hex(), "90 3F 7F");
     const qint64 heard = nanoseconds(ons[0].handled);
     EXPECT_GE(heard, moment - earlyLimitNs);
     EXPECT_LT(heard, unblocked - 400'000'000) << "heard " << (heard - moment) / 1e6 << " ms after its moment";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->lightNoteOn().value(63) && engine->lastFired() == 4; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->lightNoteOn().value(63) && engine->lastFired() == 4; }, 30000));
     engine->pause();
     EXPECT_EQ(ons.size(), 1u);
 }

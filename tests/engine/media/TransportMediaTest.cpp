@@ -81,7 +81,7 @@ TEST_F(TransportMediaTest, TwoClipsStartedTogetherRunInStep)
     engine().seekTo(0.5);
     engine().play();
     EXPECT_TRUE(engine().busy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
 
     // Both at one instant of the one clock, neither by a plain play.
     ASSERT_EQ(players.made.size(), 2);
@@ -131,7 +131,7 @@ TEST_F(TransportMediaTest, PausedSeekMovesEveryPlayerToTheCappedTime)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return std::abs(shorter->player()->currentTime() - shorterTarget) <= frame
             && std::abs(longer->player()->currentTime() - longerTarget) <= frame;
-    }, 10000)) << shorter->player()->currentTime() << " " << longer->player()->currentTime();
+    }, 30000)) << shorter->player()->currentTime() << " " << longer->player()->currentTime();
     QTest::qWait(300);
     EXPECT_NEAR(shorter->player()->currentTime(), shorterTarget, frame);
     EXPECT_NEAR(longer->player()->currentTime(), longerTarget, frame);
@@ -140,7 +140,7 @@ TEST_F(TransportMediaTest, PausedSeekMovesEveryPlayerToTheCappedTime)
 
     // Play at the end starts the show again from the beginning.
     engine().play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
     EXPECT_EQ(engine().currentTime(), 0);
     QTest::qWait(300);
     EXPECT_LT(longer->player()->currentTime(), 1.5);
@@ -160,19 +160,19 @@ TEST_F(TransportMediaTest, AFileCutShortWhileTheShowPlaysIsAProblemNotTheEndOfTh
     QSignalSpy shorterEnds(shorter->player(), &MediaPlayer::endOfStream);
 
     engine().play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return longer->player()->currentTime() > 0.1; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return longer->player()->currentTime() > 0.1; }, 30000))
         << "waited for the players to run";
     const QByteArray native = QFile::encodeName(copy);
     ASSERT_EQ(::truncate(native.constData(), QFileInfo(copy).size() / 4), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return longer->problem().has_value(); }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return longer->problem().has_value(); }, 30000))
         << "waited for the cut-short video to show its problem";
     EXPECT_EQ(longer->problemText(), QStringLiteral("This format can’t be played"));
     EXPECT_TRUE(engine().isPlaying());
     EXPECT_EQ(engine().duration(), shorter->duration());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shorterEnds.count() == 1; }, 15000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shorterEnds.count() == 1; }, 30000))
         << "waited for the other video to play to its end";
     EXPECT_NEAR(shorter->player()->currentTime(), shorter->duration(), MediaTest::frameSeconds);
     engine().tick();

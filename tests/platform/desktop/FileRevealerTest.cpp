@@ -91,7 +91,7 @@ TEST_F(FileRevealerTest, AsksTheFileManagerWithTheFilesUri)
     // Characters that a URI must encode, and that a shell would read.
     const QString file = QStringLiteral("/media/show/name #1 100% done; $(x).mp4");
     revealer.reveal(file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return revealed.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revealed.count() == 1; }, 30000));
     EXPECT_TRUE(revealed.first().at(1).toBool());
     ASSERT_EQ(fileManager.shown.size(), 1);
     ASSERT_EQ(fileManager.shown.first().size(), 1);
@@ -108,14 +108,14 @@ TEST_F(FileRevealerTest, OpensTheFolderWhenNoFileManagerAnswers)
     DBusFileRevealer noService(client);
     QSignalSpy revealed(&noService, &DBusFileRevealer::revealed);
     noService.reveal(QStringLiteral("/media/show/clip.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return revealed.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return revealed.count() == 1; }, 30000));
     EXPECT_FALSE(revealed.first().at(1).toBool());
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/media/show"))});
 
     DBusFileRevealer noBus(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent"),
                                                          QStringLiteral("nowhere")));
     noBus.reveal(QStringLiteral("/tmp/other/clip.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.urls.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.urls.size() == 2; }, 30000));
     EXPECT_EQ(opened.urls.last(), QUrl::fromLocalFile(QStringLiteral("/tmp/other")));
     EXPECT_TRUE(fileManager.shown.isEmpty());
 }

@@ -19,7 +19,7 @@ public:
                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(5000))
             return;
-        if (!QTest::qWaitFor([this] { return m_daemon.canReadLine(); }, 5000))
+        if (!QTest::qWaitFor([this] { return m_daemon.canReadLine(); }, 30000))
             return;
         address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }

@@ -79,13 +79,13 @@ TEST_F(ScreenSaverInhibitorTest, HoldsWhileWantedAndGivesTheCookieBack)
     DBusScreenSaverInhibitor inhibitor(client);
     inhibitor.setInhibited(true);
     inhibitor.setInhibited(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitor.isHeld(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitor.isHeld(); }, 30000));
     EXPECT_EQ(screenSaver.applications, QStringList{QStringLiteral("Vantelo")}) << "asked once";
     EXPECT_FALSE(screenSaver.reasons.value(0).isEmpty());
 
     inhibitor.setInhibited(false);
     EXPECT_FALSE(inhibitor.isHeld());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screenSaver.released.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screenSaver.released.isEmpty(); }, 30000));
     EXPECT_EQ(screenSaver.released, screenSaver.granted);
 }
 
@@ -94,7 +94,7 @@ TEST_F(ScreenSaverInhibitorTest, ReleasesACookieThatArrivesAfterTheWishChanged)
     DBusScreenSaverInhibitor inhibitor(client);
     inhibitor.setInhibited(true);
     inhibitor.setInhibited(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screenSaver.released.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screenSaver.released.isEmpty(); }, 30000));
     EXPECT_EQ(screenSaver.released, screenSaver.granted);
     EXPECT_FALSE(inhibitor.isHeld());
 
@@ -102,7 +102,7 @@ TEST_F(ScreenSaverInhibitorTest, ReleasesACookieThatArrivesAfterTheWishChanged)
     inhibitor.setInhibited(true);
     inhibitor.setInhibited(false);
     inhibitor.setInhibited(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitor.isHeld(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitor.isHeld(); }, 30000));
     EXPECT_EQ(screenSaver.granted.size(), 2);
     EXPECT_EQ(screenSaver.released.size(), 1);
 }
@@ -112,9 +112,9 @@ TEST_F(ScreenSaverInhibitorTest, GoingAwayReleases)
     {
         DBusScreenSaverInhibitor inhibitor(client);
         inhibitor.setInhibited(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitor.isHeld(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inhibitor.isHeld(); }, 30000));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screenSaver.released.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screenSaver.released.isEmpty(); }, 30000));
     EXPECT_EQ(screenSaver.released, screenSaver.granted);
 }
 

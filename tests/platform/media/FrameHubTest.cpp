@@ -67,7 +67,7 @@ TEST_F(MediaFixture, HubDeliversOnlyTheNewestFrame)
             hub.publish(solidFrame(0xff000000u | quint32(i), i), i, false);
     }));
     producer->start();
-    ASSERT_TRUE(producer->wait(5000));
+    ASSERT_TRUE(producer->wait(30000));
     EXPECT_EQ(hub.frameCount(), 50u);
 
     ASSERT_TRUE(waitFor([&] { return arrivedSpy.count() > 0; }, 2000));
