@@ -9,6 +9,7 @@
 //
 //   build/bench/bin/glass_sync [--shots 40] [--interval-ms 137] [--clips DIR] [--program FILE]
 #include "BenchSupport.h"
+#include "ChildProgram.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -274,21 +275,6 @@ void report(const QString &title, const std::vector<Shot> &shots)
               .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"), loadAverage()));
 }
 
-// A child process ended by its own PID when this goes.
-struct Child {
-    QProcess process;
-    ~Child()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(2000);
-        }
-    }
-};
-
 // Windows come and go while a program starts and ends: one gone between listing it and reading
 // it is no failure of the benchmark.
 int ignoreXError(Display *, XErrorEvent *)
@@ -317,7 +303,7 @@ bool measure(const Setup &setup, const QString &program, const QString &clip, co
 
     // The program on a fresh profile: the preview windows, the copies fitted, playing; the
     // windows show once the screens go live.
-    Child child;
+    ChildProgram child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), displayName);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));

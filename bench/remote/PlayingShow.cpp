@@ -1,6 +1,7 @@
 #include "PlayingShow.h"
 
 #include "BenchSupport.h"
+#include "ChildProgram.h"
 #include "ClosingClients.h"
 #include "RawHttp.h"
 #include "VirtualDisplay.h"
@@ -24,19 +25,6 @@ using BenchSupport::print;
 constexpr quint16 port = 8090;
 const QByteArray code = "1234";
 
-struct Child {
-    QProcess process;
-    ~Child()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(5000)) {
-            process.kill();
-            process.waitForFinished(2000);
-        }
-    }
-};
 
 QByteArray body(const QByteArray &target)
 {
@@ -45,7 +33,7 @@ QByteArray body(const QByteArray &target)
     return reply.bytes.startsWith("HTTP/1.1 200") ? RawHttp::body(reply.bytes) : QByteArray();
 }
 
-bool waitForState(const QByteArray &member, const Child &child, int limitMs)
+bool waitForState(const QByteArray &member, const ChildProgram &child, int limitMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -95,7 +83,7 @@ std::optional<ClosingLoad> measure(const QString &program, const QString &clip, 
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));
     const QString log = QDir(profile.path()).filePath(QStringLiteral("program.log"));
-    Child child;
+    ChildProgram child;
     child.process.setProcessEnvironment(environment);
     child.process.setProgram(program);
     child.process.setArguments({QStringLiteral("--preview"), QStringLiteral("2"), QStringLiteral("--videos"), clip, clip,

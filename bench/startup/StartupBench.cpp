@@ -6,6 +6,7 @@
 //
 //   build/bench/bin/startup [--runs 7] [--program FILE]
 #include "BenchSupport.h"
+#include "ChildProgram.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,21 +32,6 @@ using BenchSupport::loadAverage;
 using BenchSupport::print;
 using BenchSupport::Stats;
 
-// A child process ended by its own PID when this goes.
-struct Child {
-    QProcess process;
-    ~Child() { stop(); }
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(10000)) {
-            process.kill();
-            process.waitForFinished(2000);
-        }
-    }
-};
 
 // The program's control window: its largest viewable top-level window of at least 400 × 300.
 ::Window controlWindow(Display *display, XWindowAttributes &found)
@@ -101,7 +87,7 @@ Launch launchOnce(const QString &program, const QString &displayName, Display *d
                   int limitMs)
 {
     QTemporaryDir profile;
-    Child child;
+    ChildProgram child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), displayName);
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));

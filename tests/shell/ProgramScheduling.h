@@ -3,31 +3,16 @@
 // other work, the test suite's own included.
 #pragma once
 
-#include <QProcess>
+#include "../support/DesktopScheduling.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <QProcess>
 
 namespace ProgramScheduling {
 
-// The child leads a session of its own: where the kernel groups tasks by session for the CPU
-// (autogroups), it gets a group's share instead of a sliver of the test runner's group, however
-// many busy processes that group holds. Where the tests run as root it also runs at nice -10,
-// the process and its group both. Only async-signal-safe calls: the modifier runs after fork.
+// The child takes it between fork and exec.
 inline void raise(QProcess &process)
 {
-    process.setChildProcessModifier([] {
-        ::setsid();
-        if (::geteuid() != 0)
-            return;
-        ::setpriority(PRIO_PROCESS, 0, -10);
-        const int group = ::open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC);
-        if (group >= 0) {
-            [[maybe_unused]] const ssize_t written = ::write(group, "-10", 3);
-            ::close(group);
-        }
-    });
+    process.setChildProcessModifier([] { DesktopScheduling::take(); });
 }
 
 } // namespace ProgramScheduling

@@ -6,25 +6,10 @@
 // for the CPU, a group's share instead of a sliver of the test runner's group) and, where the
 // tests run as root, nice -10 for the process and its group. It runs before main, while the
 // main thread is the only one: the threads started later inherit its priority.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include "DesktopScheduling.h"
 
 namespace {
 
-void raise()
-{
-    ::setsid(); // refused only for a group leader, which already leads its own group
-    if (::geteuid() != 0)
-        return;
-    ::setpriority(PRIO_PROCESS, 0, -10);
-    const int group = ::open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC);
-    if (group >= 0) {
-        [[maybe_unused]] const ssize_t written = ::write(group, "-10", 3);
-        ::close(group);
-    }
-}
-
-[[maybe_unused]] const bool raised = (raise(), true);
+[[maybe_unused]] const bool raised = (DesktopScheduling::take(), true);
 
 } // namespace
