@@ -82,6 +82,18 @@ inline void collectNamed(QObject *root, const QString &name, QList<QQuickItem *>
     }
 }
 
+// The visible menu item with this text at or under `under`.
+inline QQuickItem *visibleMenuItem(QQuickItem *under, const QString &label)
+{
+    if (under->inherits("QQuickMenuItem") && under->isVisible() && under->property("text").toString() == label)
+        return under;
+    for (QQuickItem *child : under->childItems()) {
+        if (QQuickItem *found = visibleMenuItem(child, label))
+            return found;
+    }
+    return nullptr;
+}
+
 class QmlWindowFixture : public ::testing::Test {
 protected:
     // `qml` is a Window whose required property `testEngine` receives the engine.
@@ -129,16 +141,7 @@ protected:
     // overlay, among the content item's descendants).
     QQuickItem *menuItem(const QString &label) const
     {
-        const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *under) -> QQuickItem * {
-            if (under->inherits("QQuickMenuItem") && under->isVisible() && under->property("text").toString() == label)
-                return under;
-            for (QQuickItem *child : under->childItems()) {
-                if (QQuickItem *found = search(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        return search(window->contentItem());
+        return visibleMenuItem(window->contentItem(), label);
     }
     QQuickItem *waitForMenuItem(const QString &label) const
     {

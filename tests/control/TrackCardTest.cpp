@@ -152,20 +152,11 @@ protected:
     // The item of this open menu with this text.
     QQuickItem *menuItem(QObject *menu, const QString &label) const
     {
-        const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *under) -> QQuickItem * {
-            if (under->inherits("QQuickMenuItem") && under->isVisible() && under->property("text").toString() == label)
-                return under;
-            for (QQuickItem *child : under->childItems()) {
-                if (QQuickItem *found = search(child))
-                    return found;
-            }
-            return nullptr;
-        };
         // The list places the items of a menu just opened when it is polished.
         auto *content = menu->property("contentItem").value<QQuickItem *>();
         QQuickItem *found = nullptr;
         const auto placed = [&] {
-            found = content ? search(content) : nullptr;
+            found = content ? visibleMenuItem(content, label) : nullptr;
             return found && found->parentItem() != content;
         };
         if (!content || !QTest::qWaitFor(placed, 30000))
