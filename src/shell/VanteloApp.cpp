@@ -53,6 +53,19 @@ MenuActions menuActions(AppDelegate &delegate)
     return actions;
 }
 
+// The application engine routes every URL it resolves (each image of every menu item included)
+// through a file selector that looks for "+selector" folders; this program has none, and the
+// look-ups cost about 50 ms of the launch before the window is drawn (profiled). The engine sets
+// itself up (the selector, Qt.quit(), Qt's translations, the windows' incubation) with its first
+// load: an empty object is loaded and dropped so that the selector exists to be removed.
+void withoutFileSelector(QQmlApplicationEngine &qml)
+{
+    qml.loadData(QByteArrayLiteral("import QtQml\nQtObject {}"));
+    qDeleteAll(qml.rootObjects());
+    for (QQmlAbstractUrlInterceptor *interceptor : qml.urlInterceptors())
+        qml.removeUrlInterceptor(interceptor);
+}
+
 } // namespace
 
 int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<SettingsStore> settings)
@@ -79,6 +92,7 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     // The control window's live previews draw with the output windows' VideoView.
     OutputQml::registerTypes();
     QQmlApplicationEngine qml;
+    withoutFileSelector(qml);
     qml.addImageProvider(QString::fromLatin1(QrImageProvider::name), new QrImageProvider); // owned by the QML engine
     qml.setInitialProperties({{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&delegate.engine())},
                               {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(&menus)}});
