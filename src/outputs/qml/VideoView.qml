@@ -3,7 +3,6 @@
 // Used by the output windows and by the control window's live previews.
 import QtQuick
 import QtMultimedia
-import Qt5Compat.GraphicalEffects
 import Vantelo.Output
 
 Rectangle {
@@ -47,44 +46,12 @@ Rectangle {
         Loader {
             anchors.fill: parent
             active: view.blurFill
-            sourceComponent: Item {
-                VideoOutput {
-                    id: backdropPicture
-                    anchors.fill: parent
-                    fillMode: VideoOutput.PreserveAspectCrop
-                }
-
-                FrameHubSink {
-                    source: view.source
-                    videoSink: backdropPicture.videoSink
-                    preview: view.previewFrames
-                }
-
-                ShaderEffectSource {
-                    id: backdropCopy
-                    anchors.fill: parent
-                    sourceItem: backdropPicture
-                    hideSource: true
-                    smooth: true
-                    mipmap: true
-                    textureSize: Qt.size(Math.max(1, Math.ceil(width / 2)), Math.max(1, Math.ceil(height / 2)))
-                    visible: false
-                }
-
-                GaussianBlur {
-                    id: blur
-                    width: Math.max(1, Math.ceil(backdrop.width / backdrop.reduction))
-                    height: Math.max(1, Math.ceil(backdrop.height / backdrop.reduction))
-                    source: backdropCopy
-                    samples: 17
-                    radius: 8
-                    deviation: backdrop.kernelDeviation
-                    smooth: true
-                    transform: Scale {
-                        xScale: backdrop.width / blur.width
-                        yScale: backdrop.height / blur.height
-                    }
-                }
+            source: "BlurBackdrop.qml"
+            onLoaded: {
+                item.source = Qt.binding(() => view.source)
+                item.previewFrames = Qt.binding(() => view.previewFrames)
+                item.reduction = Qt.binding(() => backdrop.reduction)
+                item.kernelDeviation = Qt.binding(() => backdrop.kernelDeviation)
             }
         }
     }
