@@ -1,5 +1,6 @@
 #include "FrameHub.h"
 
+#include "FrameConverter.h"
 #include "GstPtr.h"
 #include "MediaRuntime.h"
 
@@ -12,39 +13,6 @@
 
 namespace {
 
-struct SampleView {
-    GstVideoInfo info;
-    GstVideoFrame frame;
-    bool mapped = false;
-
-    explicit SampleView(GstSample *sample)
-    {
-        GstCaps *caps = gst_sample_get_caps(sample);
-        GstBuffer *buffer = gst_sample_get_buffer(sample);
-        if (caps && buffer && gst_video_info_from_caps(&info, caps))
-            mapped = gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ);
-    }
-    ~SampleView()
-    {
-        if (mapped)
-            gst_video_frame_unmap(&frame);
-    }
-    SampleView(const SampleView &) = delete;
-    SampleView &operator=(const SampleView &) = delete;
-
-    bool hasAlpha() const { return GST_VIDEO_INFO_FORMAT(&info) == GST_VIDEO_FORMAT_BGRA; }
-    int width() const { return GST_VIDEO_FRAME_WIDTH(&frame); }
-    int height() const { return GST_VIDEO_FRAME_HEIGHT(&frame); }
-    const uchar *data() const { return static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)); }
-    int stride() const { return GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0); }
-};
-
-bool isPackedBgr(const SampleView &view)
-{
-    const GstVideoFormat format = GST_VIDEO_INFO_FORMAT(&view.info);
-    return view.mapped && (format == GST_VIDEO_FORMAT_BGRA || format == GST_VIDEO_FORMAT_BGRx);
-}
-
 // The sample's time in the stream, in microseconds like QVideoFrame's times; -1 when unknown.
 qint64 streamTimeUs(GstSample *sample)
 {
@@ -56,41 +24,17 @@ qint64 streamTimeUs(GstSample *sample)
     return GST_CLOCK_TIME_IS_VALID(streamTime) ? qint64(streamTime / 1000) : -1;
 }
 
-QVideoFrame toVideoFrame(GstSample *sample)
+// The sample's times on a frame of its picture.
+QVideoFrame withTimes(QVideoFrame frame, GstSample *sample)
 {
-    SampleView view(sample);
-    if (!isPackedBgr(view))
-        return {};
-    const QVideoFrameFormat format(QSize(view.width(), view.height()),
-                                   view.hasAlpha() ? QVideoFrameFormat::Format_BGRA8888
-                                                   : QVideoFrameFormat::Format_BGRX8888);
-    QVideoFrame frame(format);
-    if (!frame.map(QVideoFrame::WriteOnly))
-        return {};
-    const int rowBytes = view.width() * 4;
-    for (int y = 0; y < view.height(); ++y)
-        std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), view.data() + y * view.stride(), rowBytes);
-    frame.unmap();
-
     const qint64 startUs = streamTimeUs(sample);
-    if (startUs >= 0) {
+    if (frame.isValid() && startUs >= 0) {
         frame.setStartTime(startUs);
         const GstBuffer *buffer = gst_sample_get_buffer(sample);
         if (GST_BUFFER_DURATION_IS_VALID(buffer))
             frame.setEndTime(startUs + qint64(GST_BUFFER_DURATION(buffer) / 1000));
     }
     return frame;
-}
-
-QImage toImage(GstSample *sample)
-{
-    SampleView view(sample);
-    if (!isPackedBgr(view))
-        return {};
-    // Little-endian BGRx/BGRA is Qt's 0xAARRGGBB word layout.
-    const QImage borrowed(view.data(), view.width(), view.height(), view.stride(),
-                          view.hasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    return borrowed.copy();
 }
 
 QImage toImage(QVideoFrame frame)
@@ -111,7 +55,7 @@ QImage toImage(QVideoFrame frame)
 
 } // namespace
 
-FrameHub::FrameHub(QObject *parent) : QObject(parent)
+FrameHub::FrameHub(QObject *parent) : QObject(parent), m_converter(std::make_unique<FrameConverter>())
 {
     m_previewSettle.setSingleShot(true);
     m_previewSettle.setInterval(int(previewPeriodNs / 1'000'000));
@@ -179,10 +123,15 @@ int FrameHub::sinkCount() const
     return count;
 }
 
-QVideoFrame FrameHub::frameLocked(const Stream &stream)
+QVideoFrame FrameHub::frameOf(GstSample *sample) const
+{
+    return withTimes(m_converter->convert(gst_sample_get_buffer(sample), gst_sample_get_caps(sample)), sample);
+}
+
+QVideoFrame FrameHub::frameLocked(const Stream &stream) const
 {
     if (!stream.frame.isValid() && stream.sample)
-        stream.frame = toVideoFrame(stream.sample);
+        stream.frame = frameOf(stream.sample);
     return stream.frame;
 }
 
@@ -210,17 +159,7 @@ QVideoFrame FrameHub::currentFrame() const
 
 QImage FrameHub::currentImage() const
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_full.sample) {
-        QVideoFrame frame = m_full.frame;
-        lock.unlock();
-        return toImage(frame);
-    }
-    GstSample *sample = gst_sample_ref(m_full.sample);
-    lock.unlock();
-    QImage image = toImage(sample);
-    gst_sample_unref(sample);
-    return image;
+    return toImage(currentFrame());
 }
 
 void FrameHub::publish(const QVideoFrame &frame, qint64 arrivalClockNs, bool preroll)
@@ -251,7 +190,7 @@ void FrameHub::publishImage(const QImage &image)
     store(m_preview, frame, nullptr, -1, true);
 }
 
-QVideoFrame FrameHub::convertIfWanted(const Stream &stream, GstSample *sample, const std::atomic<int> &wanting) const
+QVideoFrame FrameHub::convertIfWanted(const Stream &stream, GstSample *sample, const std::atomic<int> &wanting)
 {
     // The copy into a QVideoFrame happens here, on the producer's thread, and only when a
     // view shows the frames; otherwise the sample is kept as it is until someone asks. The
@@ -259,12 +198,33 @@ QVideoFrame FrameHub::convertIfWanted(const Stream &stream, GstSample *sample, c
     // copied twice, so starting players costs no copying just when they all wake.
     if (wanting.load() == 0)
         return {};
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
     {
         QMutexLocker lock(&m_mutex);
-        if (stream.sample && gst_sample_get_buffer(stream.sample) == gst_sample_get_buffer(sample))
+        if (stream.sample && gst_sample_get_buffer(stream.sample) == buffer)
             return stream.frame;
+        if (&stream == &m_full && m_prepared.buffer == buffer && m_prepared.frame.isValid())
+            return withTimes(std::exchange(m_prepared, Prepared{}).frame, sample);
     }
-    return toVideoFrame(sample);
+    return frameOf(sample);
+}
+
+void FrameHub::prepareFrame(GstBuffer *buffer, GstCaps *caps)
+{
+    {
+        // Whatever was prepared before is not this frame's, even where the buffer is the same
+        // (a pool hands its buffers out again).
+        QMutexLocker lock(&m_mutex);
+        m_prepared = Prepared{};
+        if (m_fullSinks.load() == 0)
+            return;
+        // The prerolled frame comes again when playing starts; it is converted already.
+        if (m_full.sample && gst_sample_get_buffer(m_full.sample) == buffer && m_full.frame.isValid())
+            return;
+    }
+    QVideoFrame frame = m_converter->convert(buffer, caps);
+    QMutexLocker lock(&m_mutex);
+    m_prepared = Prepared{buffer, std::move(frame)};
 }
 
 void FrameHub::publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll)
@@ -398,6 +358,7 @@ void FrameHub::deliver()
 void FrameHub::clear()
 {
     QMutexLocker lock(&m_mutex);
+    m_prepared = Prepared{};
     reset(m_full);
     reset(m_preview);
     m_previewSlot = -1;

@@ -24,9 +24,13 @@
 #include <QVideoFrame>
 
 #include <atomic>
+#include <memory>
 
+class FrameConverter;
 class QVideoSink;
 typedef struct _GstSample GstSample;
+typedef struct _GstBuffer GstBuffer;
+typedef struct _GstCaps GstCaps;
 
 class FrameHub : public QObject {
     Q_OBJECT
@@ -61,9 +65,13 @@ public:
     // without a live pipeline, a test's frame); `arrivalClockNs` is when it reached the
     // producer's sink.
     void publish(const QVideoFrame &frame, qint64 arrivalClockNs = -1, bool preroll = false);
-    // Any thread. Publishes a BGRA/BGRx sample; it is only converted when a sink wants it or
-    // someone asks for the current frame.
+    // Any thread. Publishes a decoded sample of any raw format; it is only converted (to BGRx,
+    // BGRA with alpha) when a sink wants it or someone asks for the current frame.
     void publishSample(GstSample *sample, qint64 arrivalClockNs, bool preroll);
+    // The producer's thread, for each full-size buffer before its sink waits for the buffer's
+    // time: converts the frame now, when sinks want it, so that publishSample() hands it on
+    // without converting in the moment it is due.
+    void prepareFrame(GstBuffer *buffer, GstCaps *caps);
     // Any thread. Publishes a small BGRA/BGRx sample for the preview sinks; `arrivalClockNs`
     // (when it reached the producer's sink) picks its slot. A prerolled sample is always shown.
     void publishPreviewSample(GstSample *sample, qint64 arrivalClockNs, bool preroll);
@@ -105,23 +113,33 @@ private:
 
     // Any thread. Every way of publishing meets here; `sample` is null for a plain frame.
     void store(Stream &stream, const QVideoFrame &frame, GstSample *sample, qint64 arrivalClockNs, bool preroll);
+    // A full-size frame converted ahead by prepareFrame(), for its buffer.
+    struct Prepared {
+        const GstBuffer *buffer = nullptr;
+        QVideoFrame frame;
+    };
+
     // Any thread: converts a sample of `stream` when one of `wanting` sinks is there.
-    QVideoFrame convertIfWanted(const Stream &stream, GstSample *sample, const std::atomic<int> &wanting) const;
+    QVideoFrame convertIfWanted(const Stream &stream, GstSample *sample, const std::atomic<int> &wanting);
+    // Any thread: the sample's picture as a frame the views take, with its times.
+    QVideoFrame frameOf(GstSample *sample) const;
     void deliver();
     // Main thread: shows a held-back preview sample once no newer one came for a period.
     void settlePreview();
     // Main thread: the sinks of each size counted again after a change of the list.
     void countSinks();
-    static QVideoFrame frameLocked(const Stream &stream);
+    QVideoFrame frameLocked(const Stream &stream) const;
     // Main thread, m_mutex held: what the preview sinks show while a preview stream exists;
     // invalid when they keep what they have. `newPreview`: a preview sample is to be shown.
     QVideoFrame previewFrameLocked(bool newPreview) const;
     static void reset(Stream &stream);
 
     mutable QMutex m_mutex;
+    const std::unique_ptr<FrameConverter> m_converter;
     // Guarded by m_mutex.
     Stream m_full;
     Stream m_preview;
+    Prepared m_prepared;
     bool m_deliveryQueued = false;
     // The slot of the last preview sample shown; a sample kept back since, and when it came.
     qint64 m_previewSlot = -1;

@@ -37,9 +37,9 @@ constexpr double nsPerSecond = 1e9;
 constexpr double lostContentMargin = 0.5;
 
 // Decoded frames waiting before the appsink. The queue gives the appsink a thread of its own
-// that does nothing but wait for the clock: the next frames are decoded and converted during
-// the lead before a start, so at the start instant no decoding competes with the wake-ups of
-// the sinks of other players.
+// that converts each frame for the windows and then waits for the clock: the next frames are
+// decoded and converted during the lead before a start, so at the start instant no decoding
+// competes with the wake-ups of the sinks of other players.
 constexpr int queuedFrames = 2;
 
 // Every element playbin makes, decoders included, passes here before it runs.
@@ -77,6 +77,7 @@ struct GstPlayer::Relay {
     static GstFlowReturn onSample(GstAppSink *sink, gpointer data);
     static GstFlowReturn onPreviewPreroll(GstAppSink *sink, gpointer data);
     static GstFlowReturn onPreviewSample(GstAppSink *sink, gpointer data);
+    static GstPadProbeReturn onFullBuffer(GstPad *pad, GstPadProbeInfo *info, gpointer data);
     static void release(gpointer data) { delete static_cast<std::shared_ptr<Relay> *>(data); }
     static Relay *from(gpointer data) { return static_cast<std::shared_ptr<Relay> *>(data)->get(); }
     void publish(GstSample *sample, bool preroll);
@@ -151,6 +152,17 @@ GstFlowReturn GstPlayer::Relay::onPreviewSample(GstAppSink *sink, gpointer data)
     return GST_FLOW_OK;
 }
 
+// Each full-size buffer on its way into the appsink, before the sink waits for its time.
+GstPadProbeReturn GstPlayer::Relay::onFullBuffer(GstPad *pad, GstPadProbeInfo *info, gpointer data)
+{
+    Relay *relay = from(data);
+    GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad));
+    QReadLocker guard(&relay->lock);
+    if (relay->hub && caps)
+        relay->hub->prepareFrame(GST_PAD_PROBE_INFO_BUFFER(info), caps.get());
+    return GST_PAD_PROBE_OK;
+}
+
 GstFlowReturn GstPlayer::Relay::onPreroll(GstAppSink *sink, gpointer data)
 {
     from(data)->publish(gst_app_sink_pull_preroll(sink), true);
@@ -219,7 +231,6 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     GstPtr<GstElement> videoBin(GST_ELEMENT(gst_object_ref_sink(gst_bin_new("video-output"))));
     GstPtr<GstElement> flip = makeElement("videoflip");
     GstPtr<GstElement> tee = makeElement("tee");
-    GstPtr<GstElement> convert = makeElement("videoconvert");
     GstPtr<GstElement> queue = makeElement("queue");
     GstPtr<GstElement> appsink = makeElement("appsink");
     GstPtr<GstElement> previewQueue = makeElement("queue");
@@ -232,13 +243,15 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     if (audioSink && !options.makeAudioSink && options.audio == AudioOutput::none)
         g_object_set(audioSink.get(), "sync", TRUE, nullptr); // keeps the audio branch on the clock
     std::shared_ptr<AudioOutputBin> audio = AudioOutputBin::make(std::move(audioSink));
-    if (!playbin || !flip || !tee || !convert || !queue || !appsink || !previewQueue || !previewScale
+    if (!playbin || !flip || !tee || !queue || !appsink || !previewQueue || !previewScale
         || !previewConvert || !previewSink || !audio)
         return false;
 
     // The rotation tag of the file turns the picture; frames and size come out as shown.
     gst_util_set_object_arg(G_OBJECT(flip.get()), "video-direction", "auto");
-    GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw,format=(string){BGRx,BGRA}"));
+    // The full frames stay as decoded: the hub converts each one into the frame the windows draw
+    // (prepareFrame()), so the pipeline holds no converted copies of its own.
+    GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw"));
     g_object_set(appsink.get(), "caps", caps.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
                  "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
     g_object_set(queue.get(), "max-size-buffers", guint(queuedFrames), "max-size-bytes", 0u, "max-size-time",
@@ -257,9 +270,9 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
                  "max-size-time", guint64(0), nullptr);
     gst_util_set_object_arg(G_OBJECT(previewQueue.get()), "leaky", "upstream");
 
-    gst_bin_add_many(GST_BIN(videoBin.get()), flip.get(), tee.get(), convert.get(), queue.get(), appsink.get(),
+    gst_bin_add_many(GST_BIN(videoBin.get()), flip.get(), tee.get(), queue.get(), appsink.get(),
                      previewQueue.get(), previewScale.get(), previewConvert.get(), previewSink.get(), nullptr);
-    if (!gst_element_link_many(flip.get(), tee.get(), convert.get(), queue.get(), appsink.get(), nullptr)
+    if (!gst_element_link_many(flip.get(), tee.get(), queue.get(), appsink.get(), nullptr)
         || !gst_element_link_many(tee.get(), previewScale.get(), previewConvert.get(), previewQueue.get(),
                                   previewSink.get(), nullptr))
         return false;
@@ -298,6 +311,9 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     callbacks.new_sample = &Relay::onSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(m_appsink), &callbacks, new std::shared_ptr<Relay>(m_relay),
                                &Relay::release);
+    GstPtr<GstPad> appsinkPad(gst_element_get_static_pad(m_appsink, "sink"));
+    gst_pad_add_probe(appsinkPad.get(), GST_PAD_PROBE_TYPE_BUFFER, &Relay::onFullBuffer,
+                      new std::shared_ptr<Relay>(m_relay), &Relay::release);
     GstAppSinkCallbacks previewCallbacks{};
     previewCallbacks.new_preroll = &Relay::onPreviewPreroll;
     previewCallbacks.new_sample = &Relay::onPreviewSample;

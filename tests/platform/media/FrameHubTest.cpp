@@ -12,6 +12,7 @@
 
 #include <gst/gst.h>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace MediaTest;
@@ -247,4 +248,101 @@ TEST_F(MediaFixture, PausedPreviewSinksShowTheMomentOfTheFullFrame)
     QVideoSink late;
     hub.addSink(&late, FrameHub::Size::preview);
     EXPECT_EQ(late.videoFrame().width(), 4);
+}
+
+namespace {
+
+// One frame of a solid colour in `format`, as GStreamer's own test source and converter make it.
+GstMiniPtr<GstSample> solidSample(const char *format, quint32 argb, int seconds)
+{
+    const QByteArray description = QStringLiteral(
+        "videotestsrc num-buffers=1 pattern=solid-color foreground-color=%1 ! videoconvert ! "
+        "video/x-raw,format=%2,width=64,height=36 ! appsink name=out")
+                                       .arg(argb).arg(QString::fromLatin1(format)).toUtf8();
+    GError *error = nullptr;
+    GstPtr<GstElement> pipeline(gst_parse_launch(description.constData(), &error));
+    GErrorPtr owned(error);
+    if (!pipeline)
+        return {};
+    GstPtr<GstElement> out(gst_bin_get_by_name(GST_BIN(pipeline.get()), "out"));
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    GstMiniPtr<GstSample> pulled;
+    g_signal_emit_by_name(out.get(), "pull-sample", &pulled);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (!pulled)
+        return {};
+    // A writable copy of the buffer carries the wanted time.
+    GstBuffer *buffer = gst_buffer_copy(gst_sample_get_buffer(pulled.get()));
+    GST_BUFFER_PTS(buffer) = GstClockTime(seconds) * GST_SECOND;
+    GST_BUFFER_DURATION(buffer) = GST_SECOND / 30;
+    GstMiniPtr<GstSample> made(gst_sample_new(buffer, gst_sample_get_caps(pulled.get()), nullptr, nullptr));
+    gst_buffer_unref(buffer);
+    return made;
+}
+
+bool closeTo(QRgb actual, QRgb expected)
+{
+    return std::abs(qRed(actual) - qRed(expected)) <= 8 && std::abs(qGreen(actual) - qGreen(expected)) <= 8
+        && std::abs(qBlue(actual) - qBlue(expected)) <= 8 && qAlpha(actual) == qAlpha(expected);
+}
+
+} // namespace
+
+// The full frames come as decoded; the hub hands the views packed BGRx (BGRA with alpha) of the
+// same picture and time, whether it converted the frame ahead or when it was published.
+TEST_F(MediaFixture, DecodedFramesOfEveryFormatReachTheViewsAsTheSamePicture)
+{
+    ASSERT_TRUE(MediaRuntime::ensureInitialized());
+    struct Case {
+        const char *format;
+        QVideoFrameFormat::PixelFormat shown;
+    };
+    const Case cases[] = {
+        {"I420", QVideoFrameFormat::Format_BGRX8888}, {"NV12", QVideoFrameFormat::Format_BGRX8888},
+        {"Y444", QVideoFrameFormat::Format_BGRX8888}, {"YUY2", QVideoFrameFormat::Format_BGRX8888},
+        {"I420_10LE", QVideoFrameFormat::Format_BGRX8888}, {"BGRx", QVideoFrameFormat::Format_BGRX8888},
+        {"A420", QVideoFrameFormat::Format_BGRA8888}, {"BGRA", QVideoFrameFormat::Format_BGRA8888},
+    };
+    const QRgb colour = qRgb(0x30, 0x90, 0xc0);
+    int seconds = 0;
+    for (const Case &c : cases) {
+        for (const bool ahead : {false, true}) {
+            SCOPED_TRACE(std::string(c.format) + (ahead ? ", converted ahead" : ", converted when published"));
+            GstMiniPtr<GstSample> decoded = solidSample(c.format, colour, ++seconds);
+            ASSERT_TRUE(decoded);
+            FrameHub hub;
+            QVideoSink sink;
+            hub.addSink(&sink);
+            if (ahead)
+                hub.prepareFrame(gst_sample_get_buffer(decoded.get()), gst_sample_get_caps(decoded.get()));
+            hub.publishSample(decoded.get(), 1, false);
+            ASSERT_TRUE(waitFor([&] { return sink.videoFrame().isValid(); }, 30000));
+            const QVideoFrame shown = sink.videoFrame();
+            EXPECT_EQ(shown.pixelFormat(), c.shown);
+            EXPECT_EQ(shown.size(), QSize(64, 36));
+            EXPECT_EQ(shown.startTime(), qint64(seconds) * 1000000);
+            const QImage image = hub.currentImage();
+            ASSERT_EQ(image.size(), QSize(64, 36));
+            EXPECT_TRUE(closeTo(image.pixel(0, 0), colour) && closeTo(image.pixel(63, 35), colour))
+                << std::hex << image.pixel(0, 0) << " " << image.pixel(63, 35);
+        }
+    }
+}
+
+// A frame converted ahead is handed on only for its own buffer: one that never came (a flushing
+// seek dropped it) leaves nothing for the next.
+TEST_F(MediaFixture, AFrameConvertedAheadIsOnlyShownForItsOwnBuffer)
+{
+    ASSERT_TRUE(MediaRuntime::ensureInitialized());
+    GstMiniPtr<GstSample> dropped = solidSample("I420", qRgb(0xff, 0, 0), 1);
+    GstMiniPtr<GstSample> next = solidSample("I420", qRgb(0, 0, 0xff), 2);
+    ASSERT_TRUE(dropped && next);
+    FrameHub hub;
+    QVideoSink sink;
+    hub.addSink(&sink);
+    hub.prepareFrame(gst_sample_get_buffer(dropped.get()), gst_sample_get_caps(dropped.get()));
+    hub.publishSample(next.get(), 1, false);
+    ASSERT_TRUE(waitFor([&] { return sink.videoFrame().isValid(); }, 30000));
+    EXPECT_EQ(sink.videoFrame().startTime(), 2000000);
+    EXPECT_TRUE(closeTo(hub.currentImage().pixel(10, 10), qRgb(0, 0, 0xff)));
 }
