@@ -16,6 +16,11 @@ HeapTrimmer::~HeapTrimmer()
     m_worker.waitForDone();
 }
 
+void HeapTrimmer::limitArenas(int count)
+{
+    mallopt(M_ARENA_MAX, count);
+}
+
 void HeapTrimmer::trimLater()
 {
     // A trim walks every arena under its lock: never on the main thread, never two at once.

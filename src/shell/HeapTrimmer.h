@@ -18,6 +18,11 @@ public:
     // Waits for a trim under way.
     ~HeapTrimmer() override;
 
+    // Before the threads start: at most `count` allocator arenas, shared by all threads, instead
+    // of one per thread up to eight per core, each keeping its own peak of frames as free space
+    // (measured with one 1080p video playing: 4 arenas hold 30–50 MB less, for the same CPU).
+    static void limitArenas(int count);
+
 private:
     void trimLater();
 

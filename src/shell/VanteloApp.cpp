@@ -33,8 +33,9 @@ namespace {
 // The longest launching waits for the control window's first frame.
 constexpr int firstFrameWaitMs = 3000;
 
-// How often the allocator's free memory goes back to the system.
+// How often the allocator's free memory goes back to the system, and how many arenas it keeps.
 constexpr int heapTrimIntervalMs = 10000;
+constexpr int heapArenas = 4;
 
 const QUrl controlWindowUrl(QStringLiteral("qrc:/qt-project.org/imports/Vantelo/Control/window/ControlWindow.qml"));
 
@@ -70,6 +71,8 @@ void withoutFileSelector(QQmlApplicationEngine &qml)
 
 int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<SettingsStore> settings)
 {
+    HeapTrimmer::limitArenas(heapArenas);
+
     // Qt Multimedia is only the picture sink here; its GStreamer back end would print GL
     // warnings of its own, its FFmpeg one stays quiet and leaves our pipelines alone.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
