@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -87,22 +88,29 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::received, &application, [] { QCoreApplication::quit(); });
 
+    // The control window's live previews draw with the output windows' VideoView.
+    OutputQml::registerTypes();
+    // The window's QML types load on the QML engine's own thread (its modules, their plugins and
+    // the compiled files) while this thread sets up the delegate's services; the window is made
+    // once both are done. The engine goes before the delegate and the menu model at the end.
+    auto qml = std::make_unique<QQmlApplicationEngine>();
+    withoutFileSelector(*qml);
+    auto windowTypes = std::make_unique<QQmlComponent>(qml.get(), controlWindowUrl, QQmlComponent::Asynchronous);
+
     AppDelegate delegate(arguments, std::move(settings));
     QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
     MenuModel menus(delegate.engine(), menuActions(delegate));
     QObject::connect(&menus, &MenuModel::menuOpenChanged, &delegate.textEditing(), &TextEditing::setMenuOpen);
 
-    // The control window's live previews draw with the output windows' VideoView.
-    OutputQml::registerTypes();
-    QQmlApplicationEngine qml;
-    withoutFileSelector(qml);
-    qml.addImageProvider(QString::fromLatin1(QrImageProvider::name), new QrImageProvider); // owned by the QML engine
-    qml.setInitialProperties({{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&delegate.engine())},
-                              {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(&menus)}});
-    qml.load(controlWindowUrl);
-    auto *window = qobject_cast<QQuickWindow *>(qml.rootObjects().value(0));
+    qml->addImageProvider(QString::fromLatin1(QrImageProvider::name), new QrImageProvider); // owned by the QML engine
+    qml->setInitialProperties({{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&delegate.engine())},
+                               {QStringLiteral("menuModel"), QVariant::fromValue<QObject *>(&menus)}});
+    qml->load(controlWindowUrl);
+    windowTypes.reset();
+    auto *window = qobject_cast<QQuickWindow *>(qml->rootObjects().value(0));
     if (!window) {
         std::fputs("Vantelo: the control window could not be loaded\n", stderr);
+        qml.reset();
         return 1;
     }
     // The menu shortcuts work in the focused window; without a window manager (a virtual
@@ -124,7 +132,9 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
         delegate.applicationDidFinishLaunching();
     }, Qt::QueuedConnection);
     QTimer::singleShot(firstFrameWaitMs, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    qml.reset();
+    return exitCode;
 }
 
 } // namespace VanteloApp
