@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -101,6 +102,11 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
     MenuModel menus(delegate.engine(), menuActions(delegate));
     QObject::connect(&menus, &MenuModel::menuOpenChanged, &delegate.textEditing(), &TextEditing::setMenuOpen);
+    // Still while the types load: the window's scene graph first asks whether OpenGL may draw on
+    // a render thread, which on X11 loads the GL driver and makes a trial context (about 100 ms
+    // before the first frame, profiled). The answer is kept; asked now, it overlaps the loading.
+    if (QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL)
+        QOpenGLContext::supportsThreadedOpenGL();
 
     qml->addImageProvider(QString::fromLatin1(QrImageProvider::name), new QrImageProvider); // owned by the QML engine
     qml->setInitialProperties({{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&delegate.engine())},
