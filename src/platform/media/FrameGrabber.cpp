@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QThread>
 
-#include <gst/gst.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -265,7 +263,8 @@ FrameGrabber::FrameGrabber(QObject *parent, int cachedFiles, int idleMs)
 {
     m_idleCheck.setInterval(std::max(m_idleMs / 2, 1));
     connect(&m_idleCheck, &QTimer::timeout, this, &FrameGrabber::dropIdle);
-    gst_init_check(nullptr, nullptr, nullptr);
+    // GStreamer starts with the first grab's pipeline (GrabPipeline starts it), not here: made
+    // at launch, a grabber would read the plugin registry before the control window is drawn.
     m_shared->receiver = this;
     m_shared->capacity = std::max(1, cachedFiles);
     m_pool.setMaxThreadCount(defaultPipelines() + 1);
