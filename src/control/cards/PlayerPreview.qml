@@ -3,7 +3,6 @@
 // no view is made at all: a session can name thousands of missing files. The preview never
 // lowers the view's curtain; the card shows a blackout through its opacity.
 import QtQuick
-import Vantelo.Output
 import Vantelo.Control
 
 Item {
@@ -14,15 +13,18 @@ Item {
     // The stored word of the scaling mode: "fit", "fill", "stretch" or "blurFill".
     property string scaling: "fit"
 
+    // Loaded by its address: the view's module (with Qt's multimedia one) loads when the first
+    // card gets a player, not with the control window.
     Loader {
         anchors.fill: parent
         active: preview.player !== null
-        sourceComponent: VideoView {
-            objectName: "previewView"
-            source: preview.player
-            scaling: preview.scaling
+        source: "qrc:/qt-project.org/imports/Vantelo/Output/VideoView.qml"
+        onLoaded: {
+            item.objectName = "previewView"
+            item.source = Qt.binding(() => preview.player)
+            item.scaling = Qt.binding(() => preview.scaling)
             // A card is a few hundred pixels wide: the small frames the player scales for it.
-            previewFrames: true
+            item.previewFrames = true
         }
     }
 }
