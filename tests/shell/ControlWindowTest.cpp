@@ -155,7 +155,13 @@ TEST_F(ControlWindowTest, DisabledControlsAndMenuEntriesAreDimmed)
     QQmlExpression buttonText(qmlContext(save), save, QStringLiteral("String(palette.buttonText)"));
     EXPECT_EQ(buttonText.evaluate().toString(), QStringLiteral("#6e6e6e"));
 
-    // The colour each Playback entry's title is drawn in, by title.
+    // The colour each Playback entry's title is drawn in, by title; a menu makes its entries
+    // when it opens.
+    QQmlExpression playback(qmlContext(window.get()), window.get(), QStringLiteral("menuBar.menuAt(2)"));
+    auto *menu = qvariant_cast<QObject *>(playback.evaluate());
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 30000)) << "the Playback menu opened";
     QQmlExpression colours(qmlContext(window.get()), window.get(),
                            QStringLiteral("(function() { var menu = menuBar.menuAt(2); var out = {};"
                                           " for (var i = 0; i < menu.count; ++i) { var item = menu.itemAt(i);"

@@ -24,9 +24,15 @@ Menu {
         AppMenuItem {}
     }
 
-    Component.onCompleted: {
-        if (!entry)
+    // The entries are made when the menu first opens: the launch draws the bar's titles only, and
+    // making every entry of every menu held up the window's first frame (about 25 ms, profiled).
+    property bool built: false
+    onAboutToShow: build()
+
+    function build() {
+        if (built || !entry)
             return
+        built = true
         // As wide as the widest entry with its shortcut, which the menu does not find by itself.
         let widest = 0
         for (const child of entry.entries) {
