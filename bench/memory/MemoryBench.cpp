@@ -18,6 +18,7 @@
 #include "GstPlayerFactory.h"
 #include "MediaRuntime.h"
 #include "OutputQml.h"
+#include "ProgramMemory.h"
 #include "SessionLimits.h"
 #include "SessionStore.h"
 
@@ -314,11 +315,18 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("samples"), QStringLiteral("Videos:shown pairs."), QStringLiteral("list"),
                       QStringLiteral("1:1,4:1,16:1,100:1,100:4")});
     parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs of each sample."), QStringLiteral("n"), QStringLiteral("3")});
-    parser.addOption({QStringLiteral("replace-runs"), QStringLiteral("Session replacements."), QStringLiteral("n"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("replace-runs"), QStringLiteral("Session replacements (0: none)."), QStringLiteral("n"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("window-samples"),
                       QStringLiteral("Control window samples, cues:missing pairs (light cues, missing videos); "
                                      "cues:missing:list opens them as a playlist shown as a compact list."),
                       QStringLiteral("list"), QStringLiteral("0:0,1000:0,5000:0,0:1000,0:5000,0:1000:list,0:5000:list")});
+    parser.addOption({QStringLiteral("program-samples"),
+                      QStringLiteral("Samples of the program itself, videos:shown pairs (shown in preview windows)."),
+                      QStringLiteral("list"), QStringLiteral("1:1,100:4")});
+    parser.addOption({QStringLiteral("program"), QStringLiteral("The program of the program samples."), QStringLiteral("file"),
+                      QStringLiteral(VANTELO_PROGRAM)});
+    parser.addOption({QStringLiteral("settle-seconds"), QStringLiteral("How long the program plays before it is measured."),
+                      QStringLiteral("s"), QStringLiteral("25")});
     parser.addOption({QStringLiteral("sample"), QStringLiteral("Internal: one sample, videos:shown."), QStringLiteral("pair")});
     parser.addOption({QStringLiteral("window-sample"), QStringLiteral("Internal: one window sample, cues:missing."),
                       QStringLiteral("pair")});
@@ -361,11 +369,17 @@ int main(int argc, char **argv)
     };
     runSamples(parser.value(QStringLiteral("samples")), QStringLiteral("--sample"));
     runSamples(parser.value(QStringLiteral("window-samples")), QStringLiteral("--window-sample"));
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--clips"), parser.value(QStringLiteral("clips")), QStringLiteral("--replace"),
-                 QStringLiteral("--replace-runs"), parser.value(QStringLiteral("replace-runs"))});
-    child.waitForFinished(-1);
+    if (parser.value(QStringLiteral("replace-runs")).toInt() > 0) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--clips"), parser.value(QStringLiteral("clips")), QStringLiteral("--replace"),
+                     QStringLiteral("--replace-runs"), parser.value(QStringLiteral("replace-runs"))});
+        child.waitForFinished(-1);
+    }
+
+    ProgramMemory::run(parser.value(QStringLiteral("program")), file,
+                       parser.value(QStringLiteral("program-samples")).split(QLatin1Char(','), Qt::SkipEmptyParts), repeat,
+                       std::max(1, parser.value(QStringLiteral("settle-seconds")).toInt()));
     return 0;
 }
