@@ -304,16 +304,8 @@ bool measure(const Setup &setup, const QString &program, const QString &clip, co
     // The program on a fresh profile: the preview windows, the copies fitted, playing; the
     // windows show once the screens go live.
     ChildProgram child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), displayName);
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = freshProfileEnvironment(displayName, profile.path());
     environment.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString folder = QDir(profile.path()).filePath(QString::fromLatin1(name));
-        QDir().mkpath(folder);
-        environment.insert(QString::fromLatin1(name), folder);
-    }
     child.process.setProcessEnvironment(environment);
     child.process.setProgram(program);
     QStringList arguments{QStringLiteral("--preview"), QString::number(setup.windows), QStringLiteral("--videos")};

@@ -48,17 +48,7 @@ QString runOnce(const QString &program, const QString &clip, int videos, int sho
     arguments << QStringLiteral("--scaling") << QStringLiteral("fit") << QStringLiteral("--play");
 
     ChildProgram child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-        const QString folder = QDir(profile.path()).filePath(QString::fromLatin1(name));
-        QDir().mkpath(folder);
-        environment.insert(QString::fromLatin1(name), folder);
-    }
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
-    child.process.setProcessEnvironment(environment);
+    child.process.setProcessEnvironment(freshProfileEnvironment(display.name(), profile.path(), cache));
     child.process.setProgram(program);
     child.process.setArguments(arguments);
     child.process.setStandardOutputFile(QProcess::nullDevice());

@@ -64,12 +64,7 @@ std::optional<ClosingLoad> measure(const QString &program, const QString &clip, 
 
     // A fresh profile with the remote switched on and a known code.
     QTemporaryDir profile;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QString folder = QDir(profile.path()).filePath(QString::fromLatin1(name));
-        QDir().mkpath(folder);
-        environment.insert(QString::fromLatin1(name), folder);
-    }
+    QProcessEnvironment environment = freshProfileEnvironment(xvfb.name(), profile.path());
     const QString settings = QDir(profile.path()).filePath(QStringLiteral("XDG_CONFIG_HOME/Vantelo"));
     QDir().mkpath(settings);
     QFile file(QDir(settings).filePath(QStringLiteral("Vantelo.json")));
@@ -78,9 +73,6 @@ std::optional<ClosingLoad> measure(const QString &program, const QString &clip, 
     file.close();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    environment.insert(QStringLiteral("DISPLAY"), xvfb.name());
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));
     const QString log = QDir(profile.path()).filePath(QStringLiteral("program.log"));
     ChildProgram child;

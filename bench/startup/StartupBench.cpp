@@ -88,18 +88,8 @@ Launch launchOnce(const QString &program, const QString &displayName, Display *d
 {
     QTemporaryDir profile;
     ChildProgram child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), displayName);
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
-        const QString folder = QDir(profile.path()).filePath(QString::fromLatin1(name));
-        QDir().mkpath(folder);
-        environment.insert(QString::fromLatin1(name), folder);
-    }
     // One cache for every launch: it holds GStreamer's registry, warm after the first launch.
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
-    child.process.setProcessEnvironment(environment);
+    child.process.setProcessEnvironment(freshProfileEnvironment(displayName, profile.path(), cache));
     child.process.setProgram(program);
     child.process.setStandardOutputFile(QProcess::nullDevice());
     child.process.setStandardErrorFile(QProcess::nullDevice());
