@@ -46,13 +46,14 @@ TEST_F(MediaFixture, OneDecodeFeedsEverySink)
     QElapsedTimer elapsed;
     elapsed.start();
     player->play();
-    QTest::qWait(500);
+    ASSERT_TRUE(waitFor([&] { return player->frameHub()->frameCount() - before >= 15; }))
+        << "waited for 15 frames played";
     player->pause();
     const double seconds = double(elapsed.elapsed()) / 1000.0;
     const quint64 decoded = player->frameHub()->frameCount() - before;
-    EXPECT_GE(decoded, 3u);
     EXPECT_LE(double(decoded), seconds * 30.0 + 3.0);
-    EXPECT_EQ(a.videoFrame(), c.videoFrame());
+    ASSERT_TRUE(waitFor([&] { return a.videoFrame() == c.videoFrame() && a.videoFrame() == b.videoFrame(); }))
+        << "waited for the sinks to show the same frame";
 }
 
 TEST_F(MediaFixture, CurrentImageIsTheShownPicture)
