@@ -96,6 +96,21 @@ inline QString benchClip(const QString &clips, const QString &makeClips)
     return file;
 }
 
+// Kilobytes of a line ("VmRSS", "VmHWM") of a process's status: `process` is a PID or "self".
+// -1 when it cannot be read.
+inline qint64 statusKb(const QString &process, const char *field)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(process));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
 // Other work on the machine shows in every figure; the load says how much there was.
 inline QString loadAverage()
 {

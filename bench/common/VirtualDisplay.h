@@ -2,6 +2,8 @@
 // nobody uses, and a connection to it; both end with the object.
 #pragma once
 
+#include "ChildProgram.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
@@ -18,13 +20,6 @@ public:
     {
         if (m_display)
             XCloseDisplay(m_display);
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
     }
 
     // Whether the server came up within 10 s; `name()` says where it was tried.
@@ -37,12 +32,12 @@ public:
             m_name = QStringLiteral(":%1").arg(number);
             break;
         }
-        m_process.setProgram(QStringLiteral("Xvfb"));
-        m_process.setArguments({m_name, QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+        m_server.process.setProgram(QStringLiteral("Xvfb"));
+        m_server.process.setArguments({m_name, QStringLiteral("-noreset"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                 QStringLiteral("-screen"), QStringLiteral("0"), screen});
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start();
+        m_server.process.setStandardOutputFile(QProcess::nullDevice());
+        m_server.process.setStandardErrorFile(QProcess::nullDevice());
+        m_server.process.start();
         for (int attempt = 0; attempt < 100 && !m_display; ++attempt) {
             QThread::msleep(100);
             m_display = XOpenDisplay(m_name.toLatin1().constData());
@@ -54,7 +49,7 @@ public:
     Display *display() const { return m_display; }
 
 private:
-    QProcess m_process;
+    ChildProgram m_server; // Xvfb, ended once the connection is closed
     QString m_name;
     Display *m_display = nullptr;
 };

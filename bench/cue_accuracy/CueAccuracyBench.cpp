@@ -10,6 +10,7 @@
 //   build/bench/bin/cue_accuracy [--cues 100] [--spacing 0.25] [--period 32] [--stall-ms 100]
 //                                [--server NAME] [--clips DIR]
 #include "BenchSupport.h"
+#include "ChildProgram.h"
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "GstPlayerFactory.h"
@@ -91,29 +92,19 @@ class JackServer {
 public:
     bool start(const QString &name, int period)
     {
-        m_process.setProgram(QStringLiteral("jackd"));
-        m_process.setArguments({QStringLiteral("--realtime"), QStringLiteral("--sync"), QStringLiteral("-n"), name, QStringLiteral("-d"),
+        m_server.process.setProgram(QStringLiteral("jackd"));
+        m_server.process.setArguments({QStringLiteral("--realtime"), QStringLiteral("--sync"), QStringLiteral("-n"), name, QStringLiteral("-d"),
                                 QStringLiteral("dummy"), QStringLiteral("-r"), QString::number(sampleRate),
                                 QStringLiteral("-p"), QString::number(period)});
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start();
-        return m_process.waitForStarted(5000);
+        m_server.process.setStandardOutputFile(QProcess::nullDevice());
+        m_server.process.setStandardErrorFile(QProcess::nullDevice());
+        m_server.process.start();
+        return m_server.process.waitForStarted(5000);
     }
-    bool running() const { return m_process.state() == QProcess::Running; }
-    ~JackServer()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
+    bool running() const { return m_server.process.state() == QProcess::Running; }
 
 private:
-    QProcess m_process;
+    ChildProgram m_server; // ended by its PID when this goes
 };
 
 } // namespace

@@ -48,20 +48,6 @@ namespace {
 
 using namespace BenchSupport;
 
-// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
-qint64 statusKb(const char *field)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // CPU time of the calling thread: a gap in which the main thread hardly ran was the machine's
 // scheduler (or a wait), not work of the program.
 qint64 threadCpuNs()
@@ -147,7 +133,7 @@ int runSample(const QString &file, int videos, int shown)
 {
     Engine e(shown);
     e.engine().store().save(sessionOf(QStringLiteral("Sample"), file, videos, shown));
-    const qint64 before = statusKb("VmRSS");
+    const qint64 before = statusKb(QStringLiteral("self"), "VmRSS");
     QElapsedTimer clock;
     clock.start();
     e.engine().loadSession(QStringLiteral("Sample"));
@@ -158,7 +144,7 @@ int runSample(const QString &file, int videos, int shown)
     runFor(2000); // players that are not needed let their pipelines go
     print(QStringLiteral("sample videos=%1 shown=%2 ready=%3 ready_ms=%4 inspected_ms=%5 pipelines=%6 rss_before_kb=%7 rss_kb=%8 peak_kb=%9")
               .arg(videos).arg(shown).arg(ready && known ? 1 : 0).arg(readyMs, 0, 'f', 0).arg(knownMs, 0, 'f', 0)
-              .arg(e.pipelines()).arg(before).arg(statusKb("VmRSS")).arg(statusKb("VmHWM")));
+              .arg(e.pipelines()).arg(before).arg(statusKb(QStringLiteral("self"), "VmRSS")).arg(statusKb(QStringLiteral("self"), "VmHWM")));
     return 0;
 }
 
@@ -276,7 +262,7 @@ int runWindowSample(const QString &file, int cues, int missing, bool playlistLis
     }
     runFor(500);
     const int itemsBefore = itemCount(window->contentItem());
-    const qint64 before = statusKb("VmRSS");
+    const qint64 before = statusKb(QStringLiteral("self"), "VmRSS");
     QElapsedTimer clock;
     clock.start();
     const qint64 cpuStart = threadCpuNs();
@@ -297,7 +283,7 @@ int runWindowSample(const QString &file, int cues, int missing, bool playlistLis
               .arg(playlistList ? QStringLiteral("playlist-list") : QStringLiteral("show"))
               .arg(cues).arg(missing).arg(known && drawn ? 1 : 0).arg(callMs, 0, 'f', 0).arg(openMs, 0, 'f', 0)
               .arg(callCpuMs, 0, 'f', 0).arg(openCpuMs, 0, 'f', 0)
-              .arg(before).arg(statusKb("VmRSS")).arg(statusKb("VmHWM"))
+              .arg(before).arg(statusKb(QStringLiteral("self"), "VmRSS")).arg(statusKb(QStringLiteral("self"), "VmHWM"))
               .arg(QStringLiteral("%1 (empty session %2)").arg(itemCount(window->contentItem())).arg(itemsBefore)));
     return 0;
 }

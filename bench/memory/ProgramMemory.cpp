@@ -17,18 +17,7 @@ namespace {
 
 using BenchSupport::loadAverage;
 using BenchSupport::print;
-
-// Kilobytes of a line of a process's status ("VmRSS", "VmHWM"); -1 when it cannot be read.
-qint64 statusKb(qint64 pid, const char *key)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key) && line.size() > qsizetype(qstrlen(key)) && line[qstrlen(key)] == ':')
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using BenchSupport::statusKb;
 
 QString runOnce(const QString &program, const QString &clip, int videos, int shown, int settleSeconds,
                 const QString &cache)
@@ -64,7 +53,7 @@ QString runOnce(const QString &program, const QString &clip, int videos, int sho
             return QStringLiteral("FAIL: the program ended after %1 ms").arg(running.elapsed());
         QThread::msleep(200);
     }
-    const qint64 pid = child.process.processId();
+    const QString pid = QString::number(child.process.processId());
     const qint64 rss = statusKb(pid, "VmRSS");
     const qint64 peak = statusKb(pid, "VmHWM");
     const int threads = int(QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());

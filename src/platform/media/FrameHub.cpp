@@ -192,10 +192,11 @@ void FrameHub::publishImage(const QImage &image)
 
 QVideoFrame FrameHub::convertIfWanted(const Stream &stream, GstSample *sample, const std::atomic<int> &wanting)
 {
-    // The copy into a QVideoFrame happens here, on the producer's thread, and only when a
-    // view shows the frames; otherwise the sample is kept as it is until someone asks. The
-    // prerolled frame comes again as the first played one, at the start instant: it is not
-    // copied twice, so starting players costs no copying just when they all wake.
+    // A full frame is normally converted already (prepareFrame(), before its time); otherwise
+    // the conversion happens here, on the producer's thread, and only when a view shows the
+    // frames: without one the sample is kept as it is until someone asks. The prerolled frame
+    // comes again as the first played one, at the start instant: it is not converted twice, so
+    // starting players costs no work just when they all wake.
     if (wanting.load() == 0)
         return {};
     GstBuffer *buffer = gst_sample_get_buffer(sample);
