@@ -399,18 +399,25 @@ QString PlayerEngine::syncReport() const
     lines.append(QStringLiteral("playing=%1 currentTime=%2 duration=%3")
                      .arg(m_isPlaying ? QStringLiteral("true") : QStringLiteral("false"), seconds3(m_currentTime),
                           seconds3(m_duration)));
+    // A failed player stands wherever it stopped: it is listed, but the spread is of the
+    // players that play.
     QList<double> times;
     for (VideoTrack *track : shownTracks()) {
         MediaPlayer *player = track->player();
         const double time = player->currentTime();
-        times.append(time);
+        if (player->status() != MediaPlayer::Status::failed)
+            times.append(time);
         const QString title = track->resolved() ? track->resolved()->shortTitle : QStringLiteral("?");
         lines.append(title + QLatin1Char('\t') + track->fileName() + QLatin1Char('\t') + seconds3(time)
                      + QStringLiteral("\trate=") + (player->isPlaying() ? QStringLiteral("1.0") : QStringLiteral("0.0")));
     }
-    if (!times.isEmpty()) {
-        const auto [low, high] = std::minmax_element(times.begin(), times.end());
-        lines.append(QStringLiteral("spread_ms=") + QString::number((*high - *low) * 1000.0, 'f', 1));
+    if (lines.size() > 1) {
+        double spread = 0;
+        if (!times.isEmpty()) {
+            const auto [low, high] = std::minmax_element(times.begin(), times.end());
+            spread = *high - *low;
+        }
+        lines.append(QStringLiteral("spread_ms=") + QString::number(spread * 1000.0, 'f', 1));
     }
     return lines.join(QLatin1Char('\n'));
 }

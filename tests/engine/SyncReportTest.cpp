@@ -52,4 +52,34 @@ TEST_F(SyncReportTest, GivesOneLinePerShownTrackAndTheSpread)
                                                    "spread_ms=24.5"));
 }
 
+// A failed video keeps its line where it stopped, but a spread of seconds between a player that
+// stopped and the ones that play says nothing about how well they play together.
+TEST_F(SyncReportTest, LeavesFailedPlayersOutOfTheSpread)
+{
+    VideoTrack *first = shown(QStringLiteral("a.mp4"), 60);
+    VideoTrack *second = shown(QStringLiteral("b.mp4"), 60, 1);
+    VideoTrack *broken = shown(QStringLiteral("broken.mp4"), 60, 2);
+    engine().play();
+    settle();
+    fake(first)->setCurrentTime(12.0004);
+    fake(second)->setCurrentTime(11.9881);
+    fake(broken)->setCurrentTime(6.079);
+    fake(broken)->setStatus(MediaPlayer::Status::failed);
+    fake(broken)->pause(); // a failed player stops
+    engine().tick();
+
+    EXPECT_EQ(engine().syncReport(), QStringLiteral("playing=true currentTime=12.000 duration=60.000\n"
+                                                   "Screen 2\ta.mp4\t12.000\trate=1.0\n"
+                                                   "Screen 3\tb.mp4\t11.988\trate=1.0\n"
+                                                   "Screen 4\tbroken.mp4\t6.079\trate=0.0\n"
+                                                   "spread_ms=12.3"));
+
+    // With no player left to compare, the report keeps its last line.
+    fake(first)->setStatus(MediaPlayer::Status::failed);
+    fake(second)->setStatus(MediaPlayer::Status::failed);
+    const QStringList lines = engine().syncReport().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.last(), QStringLiteral("spread_ms=0.0"));
+}
+
 } // namespace
