@@ -853,14 +853,18 @@ std::optional<QString> GstPlayer::contentLost() const
     return cannotPlay;
 }
 
-// Where the stream stopped: the newest frame shown (the position query answers the end of the
-// segment once the stream has ended), or for a file without pictures the running time since the
-// last seek.
+// Where the stream stopped (the position query answers the end of the segment once the stream
+// has ended): the newest frame shown or the end of the newest sound, whichever is later, since
+// a file's sound may run on past its last picture; for a file with neither, the running time
+// since the last seek.
 double GstPlayer::streamTimeReached() const
 {
+    double reached = m_relay && m_relay->audio ? m_relay->audio->soundReached() : -1.0;
     const QVideoFrame newest = m_hub->currentFrame();
     if (newest.isValid() && newest.startTime() >= 0)
-        return double(newest.startTime()) / 1e6;
+        reached = std::max(reached, double(newest.startTime()) / 1e6);
+    if (reached >= 0)
+        return reached;
     const qint64 running = MediaRuntime::clockNow() - qint64(gst_element_get_base_time(m_pipeline.get()));
     return m_seekTarget + double(std::max<qint64>(0, running)) / nsPerSecond;
 }

@@ -12,7 +12,10 @@
 #include <QThread>
 #include <QVideoFrame>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include <cctype>
 #include <cmath>
@@ -434,6 +437,54 @@ TEST_F(MediaFixture, AFileReplacedByARenamePlaysOnToItsEnd)
     EXPECT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
     EXPECT_EQ(ends.count(), 1);
 }
+
+namespace {
+
+bool touch(const QString &path)
+{
+    // An hour back: a time the file cannot have had when it was opened.
+    timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+bool replaceByARename(const QString &path)
+{
+    const QString replacement = path + QStringLiteral(".new");
+    return QFile::copy(path, replacement)
+        && ::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+class GstPlayerNaturalEndTest : public MediaFixture, public ::testing::WithParamInterface<FileChange> {};
+
+} // namespace
+
+// The sound of this clip runs a second past its last picture, where the file's duration ends: a
+// stream that stops there reached the end, whatever happened to the file's name or times while
+// it played.
+TEST_P(GstPlayerNaturalEndTest, ASoundLongerThanThePictureEndsAtTheDurationAfterAChangeOfTheFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("playing.mp4"));
+    ASSERT_TRUE(QFile::copy(clip(QStringLiteral("sound-longer-320x180-2s.mp4")), path));
+    auto player = open(path);
+    ASSERT_TRUE(waitForStatus(*player));
+    ASSERT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+    ASSERT_NEAR(player->duration(), 3.0, 0.1);
+    QSignalSpy ends(player.get(), &MediaPlayer::endOfStream);
+    ASSERT_TRUE(seekAndWait(*player, 1.5));
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() > 1.6; }, 10000)) << "waited for the player to run";
+    ASSERT_TRUE(GetParam().apply(path));
+
+    ASSERT_TRUE(waitFor([&] { return ends.count() == 1 || player->status() == Status::failed; }, 15000));
+    EXPECT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+    EXPECT_EQ(ends.count(), 1);
+    EXPECT_NEAR(player->currentTime(), player->duration(), frameSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, GstPlayerNaturalEndTest, ::testing::Values(
+    FileChange{"touched", touch}, FileChange{"replacedByARename", replaceByARename}),
+    [](const ::testing::TestParamInfo<FileChange> &row) { return std::string(row.param.name); });
 
 TEST_F(MediaFixture, PauseStopsAndPlayGoesOnFromThere)
 {
