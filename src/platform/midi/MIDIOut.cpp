@@ -16,6 +16,11 @@ const std::string outputName = "Vantelo Out";
 
 constexpr qint64 noteOffDelayNs = std::chrono::nanoseconds(MidiMessage::noteOffDelay).count();
 
+// How long an output left by a change of destination stays connected at least. On JACK its
+// messages leave in a cycle of its own client's thread, which a busy machine may hold up while
+// the server's cycles go on; the cycles alone then tell too early that they have been carried.
+constexpr auto leftOutputKept = std::chrono::seconds(2);
+
 std::optional<MidiDestination> findDestination(MidiOutputClient &lister, MidiSystem system,
                                                const QString &name)
 {
@@ -73,6 +78,7 @@ bool MIDIOut::open(MidiSystem system)
         return false;
     m_source = std::move(source);
     m_output = std::move(output);
+    m_spare = MidiOutputClient::open(system, clientName);
     return true;
 }
 
@@ -101,7 +107,6 @@ void MIDIOut::setDestinationName(const std::optional<QString> &name)
     m_sender->post([this, name] {
         m_followedName = name;
         followDestination();
-        m_sender->setIdle(name ? MidiSender::Job([this] { followDestination(); }) : MidiSender::Job());
     });
 }
 
@@ -203,22 +208,51 @@ void MIDIOut::followDestination()
 {
     const std::optional<MidiDestination> target =
         m_followedName ? findDestination(*m_output, *m_system, *m_followedName) : std::nullopt;
-    if (!target) {
-        closeOutput();
-        return;
+    if (!target || target->systemName != m_connectedTo) {
+        // The name now belongs to another port, is gone, or the destination came back.
+        leaveDestination();
+        if (target && m_output->openPort(target->index, outputName))
+            m_connectedTo = target->systemName;
     }
-    if (target->systemName == m_connectedTo)
-        return;
-    // The name now belongs to another port, or the destination came back: follow the name.
-    closeOutput();
-    if (m_output->openPort(target->index, outputName))
-        m_connectedTo = target->systemName;
+    closeLeftOutput(false);
+    keepFollowing();
 }
 
-void MIDIOut::closeOutput()
+// The output connected so far stays as it is, with whatever it still has to deliver; the next
+// messages go through the other one. Closing the port at once lost a note sent just before the
+// change now and then: on JACK the port went before its message had left.
+void MIDIOut::leaveDestination()
 {
     if (m_connectedTo.isEmpty())
         return;
-    m_output->closePort();
     m_connectedTo.clear();
+    if (!m_spare) {
+        m_output->closePort();
+        return;
+    }
+    closeLeftOutput(true); // an output left before goes now, its messages long carried
+    std::swap(m_output, m_spare);
+    m_leftAt = std::chrono::steady_clock::now();
+}
+
+// `now`: closes the left output at once (waiting a bounded time for its messages to be
+// carried); otherwise only when it has been kept long enough and they have been.
+void MIDIOut::closeLeftOutput(bool now)
+{
+    if (!m_leftAt)
+        return;
+    if (!now && (std::chrono::steady_clock::now() - *m_leftAt < leftOutputKept || !m_spare->carried()))
+        return;
+    m_spare->closePort();
+    m_leftAt.reset();
+}
+
+// The upkeep follows the name while one is set, and closes a left output in its time.
+void MIDIOut::keepFollowing()
+{
+    const bool wanted = m_followedName || m_leftAt;
+    if (wanted == m_following)
+        return;
+    m_following = wanted;
+    m_sender->setIdle(wanted ? MidiSender::Job([this] { followDestination(); }) : MidiSender::Job());
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -68,7 +69,9 @@ private:
     // On the sending thread only.
     void write(std::span<const unsigned char> bytes);
     void followDestination();
-    void closeOutput();
+    void leaveDestination();
+    void closeLeftOutput(bool now);
+    void keepFollowing();
 
     std::vector<MidiSystem> m_systems;
     std::optional<MidiSystem> m_system;
@@ -79,8 +82,14 @@ private:
     // Used only on the sending thread once it runs.
     std::unique_ptr<MidiOutputClient> m_source;
     std::unique_ptr<MidiOutputClient> m_output; // also its lister when following the name
+    // The output a change of destination left, still connected so that what went through it
+    // reaches the old destination; closed once that has been carried, and then the next
+    // change's output. Null when the system gave no second client: a change closes in place.
+    std::unique_ptr<MidiOutputClient> m_spare;
+    std::optional<std::chrono::steady_clock::time_point> m_leftAt; // while m_spare is connected
     std::optional<QString> m_followedName;
     QString m_connectedTo; // system name of the destination m_output is connected to
+    bool m_following = false; // the sender's upkeep runs followDestination()
 
     // Last: it stops, and its pending jobs are dropped, before the clients above go.
     std::unique_ptr<MidiSender> m_sender;

@@ -144,9 +144,14 @@ bool MidiOutputClient::openPort(unsigned index, const std::string &portName)
 
 void MidiOutputClient::closePort()
 {
-    if (m_cycles && m_lastSent)
-        m_cycles->waitCarried(*std::exchange(m_lastSent, std::nullopt), carryLimit);
+    carried(carryLimit);
+    m_lastSent.reset();
     ::closePort(*m_output);
+}
+
+bool MidiOutputClient::carried(std::chrono::milliseconds limit) const
+{
+    return !m_cycles || !m_lastSent || m_cycles->waitCarried(*m_lastSent, limit);
 }
 
 bool MidiOutputClient::send(std::span<const unsigned char> bytes)

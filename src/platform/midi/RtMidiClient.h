@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,6 +33,9 @@ public:
     // On JACK, the messages sent before reach the destination first (waiting a few periods at
     // most, and never more than a bound when the server stalls).
     void closePort();
+    // Whether the server's cycles have carried every message sent through the port (always on
+    // ALSA, which delivers as it sends), waiting `limit` at most.
+    bool carried(std::chrono::milliseconds limit = {}) const;
     bool send(std::span<const unsigned char> bytes);
 
     // The destinations as the system names them, in its order.

@@ -10,10 +10,18 @@
 #include <algorithm>
 #include <numeric>
 #include <array>
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <memory>
 #include <thread>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -280,6 +288,99 @@ TEST_F(MIDIOutThroughJack, ANoteSentJustBeforeEachDestinationChangeReachesTheOld
             << "change " << i << ": waited " << arrival.count() << " ms for the note on " << from;
         EXPECT_TRUE(notesOn(to).empty()) << "change " << i;
     }
+}
+
+// The test server's cycles held up, as a loaded machine holds them up now and then, while the
+// server still answers its clients: its real-time thread is kept on one processor that a thread
+// of higher real-time priority takes whole. Skipped where real-time scheduling is not granted.
+class StalledCycles
+{
+public:
+    explicit StalledCycles(std::chrono::milliseconds duration)
+    {
+        std::ifstream file(VANTELO_JACK_PID_FILE);
+        pid_t server = 0;
+        if (!(file >> server) || server <= 0)
+            return;
+        const int cpu = int(std::thread::hardware_concurrency()) - 1;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        m_holder = std::thread([this, duration, one] {
+            sched_param priority{};
+            priority.sched_priority = 50;
+            if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0
+                || pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0) {
+                m_holding = -1;
+                return;
+            }
+            m_holding = 1;
+            const auto until = std::chrono::steady_clock::now() + duration;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        });
+        // The holder runs (or gave up) before the server's thread moves there.
+        while (m_holding == 0)
+            std::this_thread::yield();
+        if (m_holding < 0)
+            return;
+        for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/task")) {
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            // Field 41, the policy, counted after the command's closing parenthesis.
+            std::istringstream fields(line.substr(line.rfind(')') + 2));
+            std::string field;
+            for (int i = 3; i <= 41 && fields >> field; ++i) {
+            }
+            if (field != "1") // SCHED_FIFO: the thread that runs the cycles
+                continue;
+            const pid_t tid = pid_t(std::stoi(task.path().filename().string()));
+            cpu_set_t before;
+            if (sched_getaffinity(tid, sizeof before, &before) == 0 && sched_setaffinity(tid, sizeof one, &one) == 0)
+                m_moved.push_back({tid, before});
+        }
+    }
+    ~StalledCycles()
+    {
+        if (m_holder.joinable())
+            m_holder.join();
+        for (const auto &[tid, before] : m_moved)
+            sched_setaffinity(tid, sizeof before, &before);
+    }
+    StalledCycles(const StalledCycles &) = delete;
+    StalledCycles &operator=(const StalledCycles &) = delete;
+
+    bool stalled() const { return !m_moved.empty(); }
+
+private:
+    std::atomic<int> m_holding{0}; // 1: holding the processor, -1: not allowed to
+    std::thread m_holder;
+    std::vector<std::pair<pid_t, cpu_set_t>> m_moved;
+};
+
+TEST_F(MIDIOutThroughJack, ANoteSentBeforeADestinationChangeReachesTheOldDestinationWhenTheCyclesStall)
+{
+    // The cycles stand still for longer than any wait for them may last: the note is still with
+    // the output when the destination changes, and must reach the old destination once they go
+    // on, not the new one and not nowhere.
+    ASSERT_TRUE(capture->addInput("a"));
+    ASSERT_TRUE(capture->addInput("b"));
+    out->setDestinationName(QStringLiteral("a"));
+    ASSERT_TRUE(connectionIsLive(*capture, "a"));
+    {
+        StalledCycles stall(4000ms);
+        if (!stall.stalled())
+            GTEST_SKIP() << "the test server's cycles cannot be held up here";
+        out->press(70, 1, false);
+        out->setDestinationName(QStringLiteral("b"));
+    }
+    EXPECT_EQ(hex(waitOn("a", 1)), std::vector<std::string>{"90 46 7F"});
+    EXPECT_EQ(hex(quietThen("b")), std::vector<std::string>{});
+    // And the new destination works.
+    ASSERT_TRUE(connectionIsLive(*capture, "b"));
+    out->press(71, 1, false);
+    EXPECT_EQ(hex(waitOn("b", 1)), std::vector<std::string>{"90 47 7F"});
 }
 
 TEST_F(MIDIOutThroughJack, MatchesNamesUnderCanonicalEquivalenceButNotIgnoringCase)
