@@ -6,6 +6,8 @@
 #include "QmlWindowFixture.h"
 #include "ScriptedFrameSource.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QSet>
 #include <algorithm>
 #include <QSignalSpy>
@@ -65,6 +67,19 @@ protected:
         return {};
     }
     QString idText(const QUuid &id) const { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+    // Until the calls the view put off to the event loop (Qt.callLater: the re-centring after a
+    // zoom) have run: they run in the order they were put off, so a call put off now runs after them.
+    void runPutOffCalls()
+    {
+        QObject marker;
+        QQmlContext context(qmlContext(timeline));
+        context.setContextProperty(QStringLiteral("marker"), &marker);
+        QQmlExpression later(&context, timeline, QStringLiteral("Qt.callLater(function() { marker.objectName = \"ran\" })"));
+        later.evaluate();
+        ASSERT_FALSE(later.hasError()) << later.error().toString().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return marker.objectName() == QStringLiteral("ran"); }, 30000));
+    }
 
     ScriptedFrameSource pictures;
     Filmstrip filmstrip{&pictures};
@@ -217,12 +232,12 @@ TEST_F(TimelineViewTest, ZoomedInTheBandFollowsThePlayheadAndNothingIsAsWideAsTh
         return most;
     };
     engine->setTimelineZoom(30);
-    QTest::qWait(50);
+    runPutOffCalls();
     EXPECT_DOUBLE_EQ(timeline->property("contentWidth").toDouble(), 24000);
     EXPECT_LE(widest(timeline), timeline->width());
 
     engine->setTimelineZoom(1);
-    QTest::qWait(50);
+    runPutOffCalls();
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 0);
     engine->setCurrentTime(190.5);
     EXPECT_DOUBLE_EQ(timeline->property("scrollX").toDouble(), 0) << "zoom 1 never scrolls";
@@ -246,7 +261,7 @@ TEST_F(TimelineViewTest, MarkersAreDrawnOnlyForTheCuesInTheWindowAndCostNoItems)
     ASSERT_TRUE(QTest::qWaitFor([&] { return markers().size() == 1000; }, 30000)) << "at zoom 1 every marker shows";
     EXPECT_EQ(itemCount(window->contentItem()), emptyItems) << "a marker is no item";
     engine->setTimelineZoom(10);
-    QTest::qWait(50); // the re-centring after the zoom, at the playhead at 0
+    runPutOffCalls(); // the re-centring after the zoom, at the playhead at 0
 
     // The times of the cues that have a marker, checked against the band from..to seconds.
     const auto expectMarkersFor = [&](double from, double to, const char *where) {

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -323,7 +324,12 @@ TEST_F(TrackCardTest, EveryChoiceClosesItsMenu)
         click(entry);
         EXPECT_TRUE(choice.done()) << "the choice acts";
         EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 30000)) << "the menu closes";
-        QTest::qWait(50); // a menu left open is moved to the control's new place after the next polish
+        // A menu left open is moved to the control's new place by the next polish: the next
+        // frame drawn after the choice, and the polish of the layout it set off.
+        QSignalSpy drawn(window.get(), &QQuickWindow::frameSwapped);
+        window->update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drawn.count() > 0; }, 30000)) << "a frame is drawn";
+        QQuickTest::qWaitForPolish(window.get());
         EXPECT_FALSE(menu->property("visible").toBool()) << "and stays closed";
     }
 }
