@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
 
@@ -195,6 +196,20 @@ TEST_F(MediaFixture, PreviewFramesComeOncePerSlotAndTheLastOneWhenTheStreamStops
     EXPECT_EQ(shown, (QList<int>{4, 6, 7, 8}));
 }
 
+// Until the hub has handed on what was published (its queued delivery) and a preview sample it
+// held back would have been shown (its settle timer, a preview period after that delivery).
+void letTheHubSettle(FrameHub &hub)
+{
+    bool delivered = false;
+    QMetaObject::invokeMethod(&hub, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return delivered; }, 30000));
+    QTimer settled;
+    settled.setSingleShot(true);
+    settled.setTimerType(Qt::PreciseTimer);
+    settled.start(int(2 * FrameHub::previewPeriodNs / 1'000'000));
+    ASSERT_TRUE(waitFor([&] { return !settled.isActive(); }, 30000));
+}
+
 // Paused, the cards show the output windows' moment, whichever branch prerolls first and even
 // when the preview branch stopped on an earlier frame; while playing each size keeps its own.
 TEST_F(MediaFixture, PausedPreviewSinksShowTheMomentOfTheFullFrame)
@@ -226,7 +241,7 @@ TEST_F(MediaFixture, PausedPreviewSinksShowTheMomentOfTheFullFrame)
     hub.publishSample(sample(16, 4).get(), 4, true);
     ASSERT_TRUE(waitFor([&] { return full.videoFrame().startTime() == 4000000; }, 2000));
     hub.publishPreviewSample(sample(4, 3).get(), -1, true);
-    QTest::qWait(50);
+    letTheHubSettle(hub);
     EXPECT_TRUE(shows(16, 4)) << describe();
 
     // A paused seek: the small frame of the output's moment, whichever comes first.
@@ -238,7 +253,7 @@ TEST_F(MediaFixture, PausedPreviewSinksShowTheMomentOfTheFullFrame)
     EXPECT_TRUE(shows(4, 6)) << describe();
     // A late stale preview frame does not replace the small frame of the output's moment.
     hub.publishPreviewSample(sample(4, 2).get(), -1, true);
-    QTest::qWait(50);
+    letTheHubSettle(hub);
     EXPECT_TRUE(shows(4, 6)) << describe();
 
     // Playing again, the preview frames run on their own.
