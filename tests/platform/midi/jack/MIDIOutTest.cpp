@@ -316,7 +316,7 @@ public:
             }
             m_holding = 1;
             const auto until = std::chrono::steady_clock::now() + duration;
-            while (std::chrono::steady_clock::now() < until) {
+            while (std::chrono::steady_clock::now() < until && !m_release) {
             }
         });
         // The holder runs (or gave up) before the server's thread moves there.
@@ -343,6 +343,8 @@ public:
     }
     ~StalledCycles()
     {
+        if (m_moved.empty())
+            m_release = true; // nothing to hold up
         if (m_holder.joinable())
             m_holder.join();
         for (const auto &[tid, before] : m_moved)
@@ -355,6 +357,7 @@ public:
 
 private:
     std::atomic<int> m_holding{0}; // 1: holding the processor, -1: not allowed to
+    std::atomic<bool> m_release{false};
     std::thread m_holder;
     std::vector<std::pair<pid_t, cpu_set_t>> m_moved;
 };
