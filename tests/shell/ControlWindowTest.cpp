@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -37,7 +38,10 @@ QGuiApplication &guiApplication()
         static char *argv[] = {name, nullptr};
         // A QApplication, as the program has: with Qt Widgets linked, QTest's mouse and key
         // helpers take the application for one.
-        return new QApplication(argc, argv); // kept for the whole test process
+        auto *application = new QApplication(argc, argv); // kept for the whole test process
+        // The pointer's hover opens submenus, as on a desktop; the offscreen platform's own hint is off.
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
+        return application;
     }();
     return *app;
 }
@@ -174,6 +178,100 @@ TEST_F(ControlWindowTest, DisabledControlsAndMenuEntriesAreDimmed)
     ASSERT_FALSE(play.isEmpty());
     EXPECT_EQ(undo, QStringLiteral("#6e6e6e")) << "the theme's dimmed text";
     EXPECT_NE(undo, play) << "a disabled entry does not look like an enabled one";
+}
+
+} // namespace
+
+namespace {
+
+// The entries' titles of the menu bar's menu `index`, separators as "-", submenus as ">title".
+QStringList menuTitles(QQuickWindow *window, int index)
+{
+    QQmlExpression titles(qmlContext(window), window,
+                          QStringLiteral("(function() { var menu = menuBar.menuAt(%1); var out = [];"
+                                         " for (var i = 0; i < menu.count; ++i) { var item = menu.itemAt(i);"
+                                         " out.push(!item ? '?' : item.subMenu ? '>' + item.subMenu.title"
+                                         " : item.text === undefined ? '-' : item.text); }"
+                                         " return out.join('|'); })()")
+                              .arg(index));
+    return titles.evaluate().toString().split(QLatin1Char('|'));
+}
+
+QObject *barMenu(QQuickWindow *window, int index)
+{
+    QQmlExpression menu(qmlContext(window), window, QStringLiteral("menuBar.menuAt(%1)").arg(index));
+    return qvariant_cast<QObject *>(menu.evaluate());
+}
+
+// Every menu keeps all its entries after any use of any of its submenus: opened by the pointer,
+// an entry chosen, and the JavaScript heap collected (as it may be at any moment of a run).
+TEST_F(ControlWindowTest, MenusKeepTheirEntriesAfterTheirSubmenusAreUsed)
+{
+    QQmlExpression count(qmlContext(window.get()), window.get(), QStringLiteral("menuBar.count"));
+    const int menuCount = count.evaluate().toInt();
+    ASSERT_EQ(menuCount, 4);
+    int submenusUsed = 0;
+    for (int index = 0; index < menuCount; ++index) {
+        QObject *menu = barMenu(window.get(), index);
+        ASSERT_NE(menu, nullptr);
+        SCOPED_TRACE(menu->property("title").toString().toStdString());
+        QMetaObject::invokeMethod(menu, "open");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 30000));
+        const QStringList before = menuTitles(window.get(), index);
+        ASSERT_GT(before.size(), 1);
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 30000));
+
+        for (int row = 0; row < before.size(); ++row) {
+            if (!before.at(row).startsWith(QLatin1Char('>')))
+                continue;
+            SCOPED_TRACE(before.at(row).toStdString());
+            ++submenusUsed;
+            for (const bool choose : {true, false}) {
+                QMetaObject::invokeMethod(menu, "open");
+                ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 30000));
+                QQuickItem *entry = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, row));
+                ASSERT_NE(entry, nullptr);
+                auto *submenu = entry->property("subMenu").value<QObject *>();
+                ASSERT_NE(submenu, nullptr);
+                // The pointer onto the submenu's entry opens it, as a hand does.
+                QQuickTest::qWaitForPolish(window.get());
+                const QPoint onEntry = entry->mapToScene({entry->width() / 2, entry->height() / 2}).toPoint();
+                QTest::mouseMove(window.get(), onEntry - QPoint(0, int(entry->height())));
+                QTest::mouseMove(window.get(), onEntry);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return submenu->property("opened").toBool(); }, 30000));
+                if (choose) {
+                    QQuickItem *last = nullptr;
+                    const int entries = submenu->property("count").toInt();
+                    ASSERT_GT(entries, 0);
+                    QMetaObject::invokeMethod(submenu, "itemAt", Q_RETURN_ARG(QQuickItem *, last), Q_ARG(int, entries - 1));
+                    ASSERT_NE(last, nullptr);
+                    QQuickTest::qWaitForPolish(window.get());
+                    const QPoint at = last->mapToScene({last->width() / 2, last->height() / 2}).toPoint();
+                    QTest::mouseMove(window.get(), at);
+                    QTest::mouseClick(window.get(), Qt::LeftButton, {}, at);
+                } else {
+                    QTest::keyClick(window.get(), Qt::Key_Escape);
+                    QTest::keyClick(window.get(), Qt::Key_Escape);
+                }
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 30000))
+                    << "the menu closed";
+                qml.collectGarbage();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+                QMetaObject::invokeMethod(menu, "open");
+                ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 30000));
+                EXPECT_EQ(menuTitles(window.get(), index).join(QStringLiteral(" | ")).toStdString(),
+                          before.join(QStringLiteral(" | ")).toStdString())
+                    << (choose ? "after a choice" : "after Esc twice");
+                QMetaObject::invokeMethod(menu, "close");
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 30000));
+            }
+        }
+    }
+    EXPECT_GE(submenusUsed, 1) << "the Playback menu's Fade Time at least";
+    EXPECT_EQ(engine->fadeSeconds(), 3) << "the last fade choice was taken";
 }
 
 } // namespace

@@ -34,18 +34,18 @@ Menu {
             return
         built = true
         // As wide as the widest entry with its shortcut, which the menu does not find by itself.
+        // Every entry is owned by this menu: an object made without a parent belongs to the
+        // JavaScript heap, and the first garbage collection frees it, which takes it out of the
+        // menu (or, for a submenu, leaves the menu a dangling pointer).
         let widest = 0
         for (const child of entry.entries) {
             if (child.kind === "separator") {
-                menu.addItem(separatorComponent.createObject(null))
+                menu.addItem(separatorComponent.createObject(menu.contentItem))
             } else if (child.kind === "menu") {
-                // Owned by this menu: a submenu without a parent belongs to the JavaScript heap,
-                // and a garbage collection that frees it leaves this menu a dangling pointer
-                // (a crash at quit at the latest).
                 const submenu = Qt.createComponent("AppMenu.qml").createObject(menu, { entry: child })
                 menu.addMenu(submenu)
             } else {
-                const item = itemComponent.createObject(null, { entry: child })
+                const item = itemComponent.createObject(menu.contentItem, { entry: child })
                 widest = Math.max(widest, item.implicitWidth)
                 menu.addItem(item)
             }
