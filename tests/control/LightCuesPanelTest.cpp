@@ -3,7 +3,9 @@
 // engine, and Clear All can be undone.
 #include "QmlWindowFixture.h"
 
+#include <QQmlError>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 #include <string>
 
@@ -269,6 +271,75 @@ TEST_F(LightCuesPanelWithoutMidiTest, TheHeaderSaysMidiCannotSendAndNamesNoDesti
               QStringLiteral("MIDI couldn’t start — no notes leave"));
     EXPECT_FALSE(item(QStringLiteral("midiPicker"))->isVisible());
     EXPECT_FALSE(item(QStringLiteral("rescanMidiButton"))->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The panel inside a scrolled view, as the screens area places it below the cards.
+constexpr char scrolledQml[] = R"(
+import QtQuick
+import QtQuick.Controls
+import Vantelo.Control
+ApplicationWindow {
+    id: root
+    required property QtObject testEngine
+    width: 1000; height: 500; visible: true
+    Flickable {
+        id: grid
+        objectName: "grid"
+        anchors.fill: parent
+        contentHeight: panel.y + panel.height
+        LightCuesPanel { id: panel; objectName: "panel"; y: 300; width: 980; engine: root.testEngine; viewport: grid }
+    }
+}
+)";
+
+class LightCuesPanelScrolledTest : public QmlWindowFixture {
+protected:
+    void SetUp() override { engine->setSimpleMode(false); }
+};
+
+// The cue list makes rows for the places the view shows: adding and removing cues and scrolling
+// over the list move those places without a binding that feeds itself.
+TEST_F(LightCuesPanelScrolledTest, TheVisibleCuesFollowTheViewWithoutABindingLoop)
+{
+    QStringList loops;
+    QObject::connect(&qmlEngine, &QQmlEngine::warnings, &qmlEngine, [&](const QList<QQmlError> &warnings) {
+        for (const QQmlError &warning : warnings) {
+            if (warning.description().contains(QStringLiteral("Binding loop")))
+                loops.append(warning.toString());
+        }
+    });
+    open(scrolledQml);
+    auto *grid = item(QStringLiteral("grid"));
+    engine->setDuration(600);
+    const auto cueList = [](int count) {
+        QList<LightCue> cues;
+        for (int i = 0; i < count; ++i)
+            cues.append({QUuid::createUuid(), i * 2.0, 1 + i % 16});
+        return cues;
+    };
+    const auto shownRows = [&] {
+        QQuickTest::qWaitForPolish(window.get());
+        int shown = 0;
+        for (QQuickItem *row : all(QStringLiteral("cueRow")))
+            shown += row->isVisible() ? 1 : 0;
+        return shown;
+    };
+    engine->setCues(cueList(200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownRows() > 0; }, 30000));
+    EXPECT_LT(shownRows(), 40) << "only the rows the view shows are made";
+    for (const qreal y : {900.0, 3000.0, 6000.0, 1500.0, 0.0}) {
+        grid->setProperty("contentY", y);
+        EXPECT_GT(shownRows(), 0) << "at " << y;
+    }
+    engine->setCues(cueList(3));
+    engine->setCues(cueList(120));
+    grid->setProperty("contentY", 2000.0);
+    EXPECT_GT(shownRows(), 0);
+    EXPECT_TRUE(loops.isEmpty()) << loops.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

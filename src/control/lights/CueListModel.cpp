@@ -171,6 +171,8 @@ void CueListModel::refresh(bool cuesChanged)
             endInsertRows();
         }
     }
-    if (count() != before || m_first != beforeFirst || m_shownTotal != beforeTotal || cuesChanged)
+    if (count() != before || m_first != beforeFirst || cuesChanged)
         emit countChanged();
+    if (m_shownTotal != beforeTotal)
+        emit totalChanged();
 }

@@ -23,10 +23,12 @@ class CueListModel : public QAbstractListModel {
     // Only the cues at these places of the list (0 the first); all while `placeLimit` is negative.
     Q_PROPERTY(int firstPlace MEMBER m_firstPlace WRITE setFirstPlace NOTIFY rangeChanged)
     Q_PROPERTY(int placeLimit MEMBER m_placeLimit WRITE setPlaceLimit NOTIFY rangeChanged)
-    // The rows, the place of the first row in the engine's list, and all the engine's cues.
+    // The rows, the place of the first row in the engine's list, and all the engine's cues. The
+    // total has a signal of its own: a view sized by the total sets the places it shows, and a
+    // move of those places must not tell the view that its size may have changed.
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int offset READ offset NOTIFY countChanged)
-    Q_PROPERTY(int total READ total NOTIFY countChanged)
+    Q_PROPERTY(int total READ total NOTIFY totalChanged)
 
 public:
     explicit CueListModel(QObject *parent = nullptr);
@@ -53,6 +55,7 @@ signals:
     void engineChanged();
     void rangeChanged();
     void countChanged();
+    void totalChanged();
 
 private:
     void refresh(bool cuesChanged);

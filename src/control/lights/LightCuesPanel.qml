@@ -353,9 +353,12 @@ Item {
                 CueListModel {
                     id: cueModel
                     engine: panel.engine
+                    // Both from the band alone: the model's own places share one change signal,
+                    // which each of them sends when it is set.
                     firstPlace: Math.floor(cueRows.bandTop / panel.cuePitch)
                     placeLimit: cueRows.bandBottom > cueRows.bandTop
-                                ? Math.floor(cueRows.bandBottom / panel.cuePitch) - firstPlace + 1 : 0
+                                ? Math.floor(cueRows.bandBottom / panel.cuePitch) - Math.floor(cueRows.bandTop / panel.cuePitch) + 1
+                                : 0
                 }
                 Repeater {
                     model: cueModel
