@@ -4,6 +4,7 @@
 
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QStyleHints>
 
 #include <functional>
 
@@ -117,6 +118,69 @@ TEST_F(ControlViewTest, TheLightsPanelStandsBelowTheCardsOfTheAdvancedShowAndOpe
     QQuickTest::qWaitForPolish(window.get());
     ASSERT_TRUE(shown("lightsPanel"));
     EXPECT_FALSE(find("lightsPanel")->property("showNames").toBool()) << "shown anew with the names editor closed";
+}
+
+// A button's tooltip stays away while the button's own menu is open (it would cover the
+// entries), whether it was up before the click or still waiting for its delay, and comes back
+// once the menu has closed.
+// The pointer's hover shows tooltips, as on a desktop; the offscreen platform's own hint is off.
+class HoveredControlViewTest : public ControlViewFixture {
+protected:
+    void SetUp() override
+    {
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
+        ControlViewFixture::SetUp();
+    }
+    void TearDown() override { QGuiApplication::styleHints()->setUseHoverEffects(false); }
+};
+
+TEST_F(HoveredControlViewTest, ATooltipStaysAwayWhileItsButtonsMenuIsOpen)
+{
+    engine->setSimpleMode(false);
+    engine->setPreviewMode(true);
+    VideoTrack *track = fixture.addTrack(QStringLiteral("opening.mp4"));
+    engine->assign(track, engine->targets().first());
+    fixture.showOnScreen(track);
+    ASSERT_EQ(engine->filmstripTrack(), track);
+
+    const auto toolTipWanted = [](QQuickItem *button) {
+        QQmlExpression wanted(qmlContext(button), button, QStringLiteral("ToolTip.visible"));
+        return wanted.evaluate().toBool();
+    };
+    const auto toolTipShown = [](QQuickItem *button) {
+        QQmlExpression shown(qmlContext(button), button, QStringLiteral("ToolTip.toolTip.visible"));
+        return shown.evaluate().toBool();
+    };
+    const QList<std::pair<const char *, const char *>> buttons{
+        {"fadeButton", "fadeMenu"},           {"filmstripPicker", "filmstripMenu"},
+        {"windowsPicker", "windowsMenu"},     {"monitorPicker", "monitorMenu"},
+        {"scalingPicker", "scalingMenu"},     {"extraMonitorButton", "extraMonitorMenu"}};
+    for (const auto &[buttonName, menuName] : buttons) {
+        SCOPED_TRACE(buttonName);
+        QQuickTest::qWaitForPolish(window.get());
+        QQuickItem *button = item(buttonName);
+        ASSERT_NE(button, nullptr);
+        QObject *menu = find(menuName);
+        ASSERT_NE(menu, nullptr);
+        const QPoint centre = button->mapToScene({button->width() / 2, button->height() / 2}).toPoint();
+        for (const bool upFirst : {true, false}) {
+            QTest::mouseMove(window.get(), QPoint(2, 2));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !toolTipShown(button); }, 30000));
+            QTest::mouseMove(window.get(), centre);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return toolTipWanted(button); }, 30000)) << "the pointer is on the button";
+            if (upFirst) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return toolTipShown(button); }, 30000)) << "the tooltip came up";
+            }
+            QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 30000)) << "the menu opened";
+            EXPECT_FALSE(toolTipWanted(button)) << (upFirst ? "the tooltip that was up" : "the tooltip that was waiting");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !toolTipShown(button); }, 30000)) << "the tooltip went away";
+            QMetaObject::invokeMethod(menu, "close");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 30000));
+            QTest::mouseMove(window.get(), centre + QPoint(1, 0));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return toolTipWanted(button); }, 30000)) << "back once the menu has closed";
+        }
+    }
 }
 
 TEST_F(ControlViewTest, SeekBarWaitsForAVideoAndAdvancedToolsForTheAdvancedShow)

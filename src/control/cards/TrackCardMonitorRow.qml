@@ -49,6 +49,7 @@ RowLayout {
         text: row.entryOf(row.pickerEntries, row.monitorSelection).text
         shortText: row.entryOf(row.pickerEntries, row.monitorSelection).shortText
         help: "Which monitor shows this video"
+        menu: monitorMenu
         onClicked: monitorMenu.popup(monitorPicker, 0, monitorPicker.height)
 
         EntryMenu {
@@ -69,7 +70,8 @@ RowLayout {
         focusPolicy: Qt.NoFocus
         implicitWidth: 30
         implicitHeight: 26
-        ToolTip.visible: hovered
+        // Hidden while its menu is open, where it would cover the menu's entries.
+        ToolTip.visible: hovered && !extraMenu.visible
         ToolTip.text: "Show this same video on more monitors"
         Accessible.name: ToolTip.text
         ToolTip.delay: 600
@@ -112,6 +114,7 @@ RowLayout {
             return "Fit"
         }
         help: "Fit: whole picture \u00b7 Fill: crop to fill \u00b7 Stretch: distort \u00b7 Blur Fill: picture centered on a blurred copy"
+        menu: scalingMenu
         onClicked: scalingMenu.popup(scalingPicker, 0, scalingPicker.height)
 
         EntryMenu {

@@ -22,6 +22,10 @@ AbstractButton {
     readonly property real longestWidth: Math.max(current.advanceWidth, longest.advanceWidth)
                                          + (symbol.length > 0 ? 21 : 0) + leftPadding + rightPadding
     readonly property bool tinted: tint.a > 0
+    // The menu the button opens, if any: its tooltip stays hidden while that menu is open, where
+    // it would cover the menu's entries.
+    property QtObject menu: null
+    readonly property bool menuOpen: menu !== null && menu.visible
 
     focusPolicy: Qt.NoFocus
     implicitHeight: 28
@@ -30,11 +34,11 @@ AbstractButton {
     rightPadding: 10
 
     Accessible.name: text
-    ToolTip.visible: hovered && ToolTip.text.length > 0
+    ToolTip.visible: hovered && !menuOpen && ToolTip.text.length > 0
     ToolTip.text: iconOnly ? (help.length > 0 ? text + " \u2014 " + help : text) : help
     ToolTip.delay: 600
     // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
-    ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
+    ToolTip.onTextChanged: if (hovered && !menuOpen && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
 
     readonly property color foreground: prominent ? "white" : (tinted ? tint : Theme.text)
 

@@ -12,6 +12,10 @@ AbstractButton {
     // What the face shows in place of a title too long for it (a monitor's name without its
     // detail); empty to cut the title itself.
     property string shortText: ""
+    // The picker's menu: the tooltip stays hidden while it is open, where it would cover the
+    // menu's entries.
+    property QtObject menu: null
+    readonly property bool menuOpen: menu !== null && menu.visible
 
     focusPolicy: Qt.NoFocus
     implicitHeight: 26
@@ -20,11 +24,11 @@ AbstractButton {
     rightPadding: 6
 
     readonly property bool truncated: title.fullText !== text || title.truncated
-    ToolTip.visible: hovered && ToolTip.text.length > 0
+    ToolTip.visible: hovered && !menuOpen && ToolTip.text.length > 0
     ToolTip.text: truncated ? (help.length > 0 ? text + "\n" + help : text) : help
     ToolTip.delay: 600
     // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
-    ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
+    ToolTip.onTextChanged: if (hovered && !menuOpen && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
 
     contentItem: Item {
         implicitHeight: 18

@@ -10,6 +10,8 @@ RowLayout {
 
     required property QtObject engine
     required property var cue
+    // The panel's menu that the button choice opens.
+    property QtObject buttonMenu: null
 
     signal chooseButton(var cue, Item anchor)
 
@@ -44,6 +46,7 @@ RowLayout {
         readonly property int kept: Math.min(Math.max(row.cue.button, 1), 16)
         label: row.cue.button + " \u00b7 " + row.engine.lightButtons[kept - 1]
         symbol: "chevron.down"
+        menu: row.buttonMenu
         background: Rectangle {
             radius: 6
             color: buttonPicker.down ? Theme.controlHover : Theme.controlBackground

@@ -94,6 +94,7 @@ Item {
                     radius: 6
                     color: midiPicker.down ? Theme.controlHover : Theme.controlBackground
                 }
+                menu: midiMenu
                 onClicked: midiMenu.popup(midiPicker, 0, midiPicker.height)
 
                 FittedMenu {
@@ -194,6 +195,7 @@ Item {
                     symbol: "chevron.down"
                     text: "Presets"
                     help: "Ready-made button names and MIDI notes for your lighting app"
+                    menu: presetsMenu
                     onClicked: presetsMenu.popup(presetsButton, 0, presetsButton.height)
 
                     FittedMenu {
@@ -368,6 +370,7 @@ Item {
                         width: cueRows.width
                         height: panel.cueRowHeight
                         engine: panel.engine
+                        buttonMenu: cueButtonMenu
                         onChooseButton: (cue, anchor) => {
                             cueButtonMenu.cue = cue
                             cueButtonMenu.popup(anchor, 0, anchor.height)

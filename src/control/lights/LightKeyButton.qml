@@ -23,7 +23,8 @@ AbstractButton {
 
     Accessible.name: engine.lightButtons[button - 1]
     Accessible.description: help
-    ToolTip.visible: hovered && help.length > 0
+    // Hidden while its menu is open, where it would cover the menu's entries.
+    ToolTip.visible: hovered && help.length > 0 && !menu.visible
     ToolTip.text: help
     ToolTip.delay: 600
 

@@ -66,6 +66,7 @@ Rectangle {
                 symbol: "flag"
                 label: "Add Cue at Playhead"
                 enabled: bar.engine.duration > 0
+                menu: addCueMenu
                 onClicked: addCueMenu.open()
 
                 // Sixteen entries: opened above the button (the bar sits at the window's bottom),
@@ -106,6 +107,7 @@ Rectangle {
                 symbol: "film"
                 label: bar.trackTitle(bar.engine.filmstripTrack)
                 help: "Which video the timeline thumbnails come from"
+                menu: filmstripMenu
                 onClicked: filmstripMenu.open()
 
                 // At least as wide as the picker.
@@ -377,6 +379,7 @@ Rectangle {
                     symbol: "chevron.down"
                     text: bar.engine.fadeSeconds === 0 ? "Fade: Cut" : "Fade: " + FadeChoice.shortTitle(bar.engine.fadeSeconds)
                     help: "Fade time for Go Live, Release Screens and Black Out"
+                    menu: fadeMenu
                     onClicked: fadeMenu.open()
 
                     // Opens above the button, which sits at the window's bottom edge.

@@ -94,10 +94,12 @@ Page {
                 visible: view.engine.previewMode
                 label: view.engine.previewCount + " windows"
                 help: "Number of preview windows"
+                menu: windowsMenu
                 onClicked: windowsMenu.popup(windowsPicker, 0, windowsPicker.height)
 
                 FittedMenu {
                     id: windowsMenu
+                    objectName: "windowsMenu"
                     Instantiator {
                         model: 6
                         delegate: CheckMenuItem {

@@ -11,6 +11,10 @@ ToolButton {
     property string label: ""
     property string help: ""
     property bool on: false
+    // The menu the button opens, if any: its tooltip stays hidden while that menu is open, where
+    // it would cover the menu's entries.
+    property QtObject menu: null
+    readonly property bool menuOpen: menu !== null && menu.visible
 
     focusPolicy: Qt.NoFocus
     implicitHeight: 30
@@ -21,11 +25,11 @@ ToolButton {
     Accessible.name: label.length > 0 ? label : help
     // A label cut short shows whole in the tooltip.
     readonly property bool truncated: title.truncated
-    ToolTip.visible: hovered && ToolTip.text.length > 0
+    ToolTip.visible: hovered && !menuOpen && ToolTip.text.length > 0
     ToolTip.text: truncated ? (help.length > 0 ? label + "\n" + help : label) : help
     ToolTip.delay: 600
     // A tooltip still waiting for its delay keeps the text it was asked with: show it anew.
-    ToolTip.onTextChanged: if (hovered && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
+    ToolTip.onTextChanged: if (hovered && !menuOpen && ToolTip.text.length > 0) ToolTip.show(ToolTip.text)
 
     // Its natural width holds the whole label; made narrower, the label ends in an ellipsis.
     implicitWidth: leftPadding + rightPadding + (icon.visible ? icon.width : 0)
