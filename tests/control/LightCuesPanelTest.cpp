@@ -1,12 +1,14 @@
 // The Lights panel in a real window: the offset shows a stored value as it is, the names editor
 // writes names and notes, a preset asks first, the light buttons and the cue rows act on the
 // engine, and Clear All can be undone.
+#include "LightPanelFormat.h"
 #include "QmlWindowFixture.h"
 
 #include <QQmlError>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
+#include <limits>
 #include <string>
 
 Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
@@ -70,7 +72,7 @@ TEST_F(LightCuesPanelTest, TheOffsetShowsAStoredValueAsItIsAndOnlyAStepWrites)
     EXPECT_FALSE(offsetButton("decreaseButton")->isEnabled());
 }
 
-TEST_F(LightCuesPanelTest, ADamagedOffsetIsCutInItsLabelAndPushesNothingOut)
+TEST_F(LightCuesPanelTest, ADamagedOffsetShowsTheValueInEffectAndPushesNothingOut)
 {
     auto *label = qobject_cast<QQuickItem *>(find(QStringLiteral("offsetStepper"))->findChild<QObject *>(QStringLiteral("stepperLabel")));
     ASSERT_NE(label, nullptr);
@@ -78,14 +80,21 @@ TEST_F(LightCuesPanelTest, ADamagedOffsetIsCutInItsLabelAndPushesNothingOut)
     const qreal inRange = label->width();
     EXPECT_FALSE(label->property("truncated").toBool()) << "every offset in range is shown whole";
 
+    // Values only a damaged settings file holds, which the engine uses as they are.
+    for (const double damaged : {1e300, -std::numeric_limits<double>::max(), -99999999.0}) {
+        SCOPED_TRACE(damaged);
+        engine->setLightOffsetMs(damaged);
+        EXPECT_EQ(engine->lightOffsetMs(), damaged) << "the value stays as stored";
+        EXPECT_EQ(offsetText(), LightPanelFormat::offsetLabel(damaged));
+        EXPECT_FALSE(label->property("truncated").toBool()) << "shown whole: " << offsetText().toStdString();
+        EXPECT_LE(label->width(), inRange * 1.5);
+        QQuickItem *rec = item(QStringLiteral("recButton"));
+        EXPECT_LE(rec->mapToItem(panel, QPointF(rec->width(), 0)).x(), panel->width());
+        QQuickItem *lastLight = item(QStringLiteral("lightButton16"));
+        EXPECT_LE(lastLight->mapToItem(panel, QPointF(lastLight->width(), 0)).x(), panel->width());
+    }
     engine->setLightOffsetMs(1e300);
-    EXPECT_EQ(engine->lightOffsetMs(), 1e300) << "the value stays as stored";
-    EXPECT_TRUE(label->property("truncated").toBool());
-    EXPECT_LE(label->width(), inRange * 1.5);
-    QQuickItem *rec = item(QStringLiteral("recButton"));
-    EXPECT_LE(rec->mapToItem(panel, QPointF(rec->width(), 0)).x(), panel->width());
-    QQuickItem *lastLight = item(QStringLiteral("lightButton16"));
-    EXPECT_LE(lastLight->mapToItem(panel, QPointF(lastLight->width(), 0)).x(), panel->width());
+    EXPECT_EQ(offsetText(), QStringLiteral("Offset 1e+300 ms"));
 }
 
 TEST_F(LightCuesPanelTest, TheNamesEditorWritesNamesAndNotes)

@@ -42,7 +42,13 @@ INSTANTIATE_TEST_SUITE_P(Table, OffsetStepperTest, ::testing::Values(
     OffsetCase{1980, "Offset 1980 ms", 1930, 2000},
     OffsetCase{2000, "Offset 2000 ms", 1950, 2000},
     OffsetCase{-2000, "Offset -2000 ms", -2000, -1950},
-    OffsetCase{std::numeric_limits<double>::quiet_NaN(), "Offset 0 ms", -50, 50}));
+    OffsetCase{std::numeric_limits<double>::quiet_NaN(), "Offset 0 ms", -50, 50},
+    // Only a damaged settings file holds these; the engine uses them as they are, so the label
+    // names the same value, in powers of ten once its digits would not fit.
+    OffsetCase{-99999999.5, "Offset -99999999 ms", -2000, -2000},
+    OffsetCase{123456789012, "Offset 1.2e+11 ms", 2000, 123456789012},
+    OffsetCase{1e300, "Offset 1e+300 ms", 2000, 1e300},
+    OffsetCase{-std::numeric_limits<double>::max(), "Offset -1.8e+308 ms", -2000, -2000}));
 
 TEST(LightPanelFormatTest, StepButtonsStopAtTheEnds)
 {

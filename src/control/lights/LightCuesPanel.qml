@@ -128,9 +128,9 @@ Item {
             StepperControl {
                 objectName: "offsetStepper"
                 text: LightPanelFormat.offsetLabel(panel.engine.lightOffsetMs)
-                // Room for any offset in range and a little more; a damaged stored value
-                // (say 1e300) is cut rather than pushing the header's controls away.
-                widestText: "Offset -000000 ms"
+                // Room for any offset the label shows: a damaged stored value (say 1e300) reads
+                // in powers of ten and pushes none of the header's controls away.
+                widestText: "Offset -1.8e+308 ms"
                 help: "Negative = lights fire earlier than the video (compensates light fade/latency)"
                 canDecrease: LightPanelFormat.canStep(panel.engine.lightOffsetMs, -panel.offsetStep, panel.offsetLowest, panel.offsetHighest)
                 canIncrease: LightPanelFormat.canStep(panel.engine.lightOffsetMs, panel.offsetStep, panel.offsetLowest, panel.offsetHighest)

@@ -18,9 +18,14 @@ quint8 keptNote(qint64 note)
 
 QString offsetLabel(double milliseconds)
 {
-    // Doubles beyond the 64-bit range are finite but cannot be truncated into an integer.
+    // The engine takes any finite offset as it is; a value that is not finite reads as 0.
     const double whole = std::isfinite(milliseconds) ? std::trunc(milliseconds) : 0.0;
-    const QString digits = std::abs(whole) < 9.0e15 ? QString::number(qint64(whole)) : QString::number(whole, 'f', 0);
+    // Whole digits while they fit the label (any offset in range does, with room to spare);
+    // beyond, a value only a damaged settings file holds, the same value in powers of ten
+    // ("1e+300"), whose middle the label would otherwise cut out.
+    QString digits = std::abs(whole) < 1.0e9 ? QString::number(qint64(whole)) : QString();
+    if (digits.isEmpty() || digits.size() > offsetDigitsRoom)
+        digits = QString::number(whole, 'g', 2);
     return QStringLiteral("Offset ") + digits + QStringLiteral(" ms");
 }
 

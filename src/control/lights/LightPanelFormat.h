@@ -8,8 +8,12 @@
 
 namespace LightPanelFormat {
 
+// The characters the offset label's number may take: "-99999999", or "-1.8e+308".
+constexpr int offsetDigitsRoom = 9;
+
 // "Offset 125 ms": the offset with its fraction dropped (toward zero); "Offset 0 ms" for a
-// value that is not a finite number.
+// value that is not a finite number; a value whose whole digits pass `offsetDigitsRoom`
+// in powers of ten, to two digits ("Offset 1e+300 ms", "Offset -1.2e+10 ms").
 QString offsetLabel(double milliseconds);
 
 // The value after one step of `delta` from `value`, kept within lowest…highest.
