@@ -18,6 +18,11 @@ constexpr double verticalPadding = 40;
 constexpr double lineSpacing = 10;
 constexpr int titlePixels = 96;
 constexpr int detailPixels = 22;
+// Moving a badge clear of others: the room kept between badges, and how far it may shrink
+// (in steps) where no place of its size is free.
+constexpr int clearance = 12;
+constexpr double shrinkStep = 0.85;
+constexpr double minimumShrink = 0.4;
 
 // The plate: dark grey at 94 % over black (without a compositor the window cannot be
 // translucent, so the blend is done here).
@@ -71,14 +76,58 @@ QSizeF BadgeWindow::naturalSize() const
                   std::ceil(title.height() + lineSpacing + detail.height()) + 2 * verticalPadding);
 }
 
-void BadgeWindow::placeOn(const QRect &frame)
+void BadgeWindow::placeOn(const QRect &frame, const QList<QRect> &clearOf)
 {
     const QSizeF natural = naturalSize();
-    m_scale = std::min({1.0, frame.width() / natural.width(), frame.height() / natural.height()});
-    const QSize size = QSize(int(std::floor(natural.width() * m_scale)), int(std::floor(natural.height() * m_scale)))
-                           .expandedTo(QSize(1, 1));
-    QRect geometry(QPoint(0, 0), size);
+    const double fit = std::min({1.0, frame.width() / natural.width(), frame.height() / natural.height()});
+    const auto sized = [&](double scale) {
+        return QSize(int(std::floor(natural.width() * scale)), int(std::floor(natural.height() * scale))).expandedTo(QSize(1, 1));
+    };
+    m_scale = fit;
+    QRect geometry(QPoint(0, 0), sized(fit));
     geometry.moveCenter(frame.center());
+
+    QList<QRect> taken;
+    for (const QRect &other : clearOf) {
+        if (other.intersects(frame))
+            taken.append(other);
+    }
+    const auto isFree = [&](const QRect &place) {
+        return frame.contains(place) && std::none_of(taken.begin(), taken.end(), [&](const QRect &other) {
+                   return other.intersects(place);
+               });
+    };
+    if (!isFree(geometry)) {
+        bool placed = false;
+        for (double scale = fit; !placed && scale >= fit * minimumShrink; scale *= shrinkStep) {
+            const QSize size = sized(scale);
+            // The centre, and beside each taken place on its four sides, centred on the frame's
+            // middle along that side and kept inside the frame.
+            QList<QRect> candidates;
+            const auto candidate = [&](int x, int y) {
+                x = std::clamp(x, frame.left(), std::max(frame.left(), frame.right() + 1 - size.width()));
+                y = std::clamp(y, frame.top(), std::max(frame.top(), frame.bottom() + 1 - size.height()));
+                candidates.append(QRect(QPoint(x, y), size));
+            };
+            const QPoint middle = frame.center() - QPoint(size.width() / 2, size.height() / 2);
+            candidate(middle.x(), middle.y());
+            for (const QRect &other : std::as_const(taken)) {
+                candidate(middle.x(), other.bottom() + 1 + clearance);
+                candidate(middle.x(), other.top() - clearance - size.height());
+                candidate(other.right() + 1 + clearance, middle.y());
+                candidate(other.left() - clearance - size.width(), middle.y());
+            }
+            const auto distance = [&](const QRect &place) { return (place.center() - frame.center()).manhattanLength(); };
+            for (const QRect &place : std::as_const(candidates)) {
+                if (isFree(place) && (!placed || distance(place) < distance(geometry))) {
+                    geometry = place;
+                    m_scale = scale;
+                    placed = true;
+                }
+            }
+        }
+    }
+    const QSize size = geometry.size();
     if (QScreen *screen = OutputScreens::screenFor(frame))
         setScreen(screen);
     setGeometry(geometry);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 #include <QRasterWindow>
 #include <QString>
 
@@ -16,8 +17,12 @@ public:
     BadgeWindow(const QString &title, const QString &detail);
 
     // Centres the badge on `frame` (Qt global coordinates); on a frame smaller than the badge
-    // (a preview window) the whole badge shrinks to fit, so the title stays whole.
-    void placeOn(const QRect &frame);
+    // (a preview window) the whole badge shrinks to fit, so the title stays whole. Where the
+    // centre would cover one of `clearOf` (the badges of other outputs inside this frame, such
+    // as the preview windows on this computer's screen) the badge moves within its frame to the
+    // free place nearest the centre, shrinking further where it must; only a frame without any
+    // free place leaves it centred.
+    void placeOn(const QRect &frame, const QList<QRect> &clearOf = {});
 
     QString title() const { return m_title; }
     QString detail() const { return m_detail; }

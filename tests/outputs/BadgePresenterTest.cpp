@@ -128,6 +128,60 @@ TEST(BadgePresenterTest, EveryPreviewWindowGetsItsBadgeWithItsTitleWhole)
     }
 }
 
+// Identify with six preview windows on a 1440×900 screen: the badge of this computer's screen
+// comes last and stands clear of the six preview badges, so that none is hidden or cut. A badge
+// of the same frame from an earlier call is no obstacle.
+TEST(BadgePresenterTest, EveryBadgeIsWholeBesideThePreviewWindowsOnThisComputer)
+{
+    REQUIRE_WINDOWS();
+    WindowBadgePresenter presenter;
+    const QRect computer(0, 0, 1440, 900);
+    QList<QRect> frames;
+    for (int i = 0; i < 6; ++i) // the engine's preview grid: three to a row
+        frames.append(QRect(20 + 404 * (i % 3), 40 + 266 * (i / 3), 384, 216));
+    frames.append(computer);
+    std::vector<std::unique_ptr<Badge>> badges;
+    for (int i = 0; i < frames.size(); ++i) {
+        const bool last = i == frames.size() - 1;
+        badges.push_back(presenter.showBadge(frames[i], last ? QStringLiteral("This Computer") : QStringLiteral("Window %1").arg(i + 1),
+                                             last ? QStringLiteral("Full screen on this computer \u00b7 Esc to return")
+                                                  : QStringLiteral("Preview window")));
+    }
+
+    QList<BadgeWindow *> windows;
+    for (const auto &badge : badges) {
+        ASSERT_NE(badge, nullptr);
+        windows.append(WindowBadgePresenter::window(*badge));
+        ASSERT_TRUE(waitUntilExposed(windows.last()));
+    }
+    for (int i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(windows[i]->title().toStdString());
+        const QRect geometry = windows[i]->geometry();
+        EXPECT_TRUE(frames[i].contains(geometry));
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE(geometry.intersects(windows[j]->geometry())) << "covers " << windows[j]->title().toStdString();
+        // On screen: the title is drawn, and none of it reaches the badge's edges.
+        QList<int> columns;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(columns = titleColumns(onScreen(windows[i]))).isEmpty(); }, 30000));
+        EXPECT_GT(columns.first(), 4) << "the title is cut at the left";
+        EXPECT_LT(columns.last(), geometry.width() - 5) << "the title is cut at the right";
+    }
+    const BadgeWindow *ownBadge = windows.last();
+    EXPECT_GE(ownBadge->scale(), 0.75) << "this computer's badge keeps its large type";
+    EXPECT_LE(std::abs(ownBadge->geometry().center().x() - computer.center().x()), 1) << "in the middle of the free band";
+
+    // A second call while the first badges are up: this computer's badge goes where the first
+    // one went, beside the preview badges of both calls.
+    auto again = presenter.showBadge(computer, QStringLiteral("This Computer"),
+                                     QStringLiteral("Full screen on this computer \u00b7 Esc to return"));
+    EXPECT_EQ(WindowBadgePresenter::window(*again)->geometry(), ownBadge->geometry());
+    // A lone monitor's badge is centred as ever.
+    badges.clear();
+    again.reset();
+    auto alone = presenter.showBadge(computer, QStringLiteral("This Computer"), QStringLiteral("Full screen"));
+    EXPECT_LE((WindowBadgePresenter::window(*alone)->geometry().center() - computer.center()).manhattanLength(), 1);
+}
+
 TEST(BadgePresenterTest, BadgeLiesAboveTheOutputWindowAndMayOutliveItsPresenter)
 {
     REQUIRE_WINDOWS();
