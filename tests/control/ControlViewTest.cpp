@@ -398,36 +398,56 @@ TEST_F(TransportLayoutTest, TransportGroupNeverMovesWhenALabelChanges)
     }
 }
 
-TEST_F(TransportLayoutTest, StatusLineIsOneLineAndTheControlsOneRowFromTheSmallestWindowOn)
+// The status line stands beside Loop on the controls' row at every window size, and Go Live and
+// Black Out keep their labels wherever these fit beside it: with the labels of the moment from
+// about 1000 points on, with the longest labels (so that nothing moves) at the default size.
+TEST_F(TransportLayoutTest, StatusLineAndControlsShareOneRowAndTheLabelsStayWhereTheyFit)
 {
     const QString demo = QStringLiteral(
         "Demo show — press Go Live, then Play. 3 videos in sync, light cues on the timeline (Advanced).");
     const QString longer = demo + QLatin1Char(' ') + demo + QLatin1Char(' ') + demo;
     QQuickItem *status = item("statusText");
-    for (const QSize size : {QSize(960, 700), QSize(1180, 760), QSize(1920, 1080)}) {
-        resizeWindow(size);
+    struct Case {
+        int width;
+        bool labelsNotLive; // Go Live, Black Out
+        bool labelsLive;    // Release Screens, Screens Blacked Out
+    };
+    for (const Case c : {Case{960, false, false}, Case{1050, true, false}, Case{1100, true, false},
+                         Case{1180, true, true}, Case{1920, true, true}}) {
+        resizeWindow(QSize(c.width, 760));
         for (const bool live : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.width) + (live ? " live" : " not live"));
             engine->setScreensLive(live);
             engine->setBlackout(live);
             engine->setMessage(demo);
-            EXPECT_FALSE(statusCut()) << "the demo's sentence is whole at " << size.width();
+            QQuickTest::qWaitForPolish(window.get());
+            if (c.width >= 1920) {
+                EXPECT_FALSE(statusCut()) << "the demo's sentence is whole in a wide window";
+            }
+            EXPECT_GE(status->width(), 60) << "a few words of the status";
             engine->setMessage(longer);
-            EXPECT_TRUE(statusCut()) << size.width();
-            EXPECT_EQ(status->property("lineCount").toInt(), 1) << size.width();
+            EXPECT_TRUE(statusCut());
+            EXPECT_EQ(status->property("lineCount").toInt(), 1);
             EXPECT_EQ(status->property("elide").toInt(), int(Qt::ElideRight));
 
-            // The transport and the outputs on one row, clear of each other and of the status.
+            // One row: the status, Loop, the transport and the outputs share one middle line,
+            // clear of each other and inside the window.
             QQuickItem *centre = item("centreGroup");
             const QRectF centreAt = centre->mapRectToScene(centre->boundingRect());
+            const QRectF statusAt = status->mapRectToScene(status->boundingRect());
+            EXPECT_NEAR(statusAt.center().y(), centreAt.center().y(), 1) << "the status beside Loop";
+            EXPECT_FALSE(statusAt.intersects(centreAt));
             for (const char *name : {"liveButton", "blackoutButton", "fadeButton", "loopButton"}) {
                 QQuickItem *control = item(name);
                 const QRectF at = control->mapRectToScene(control->boundingRect());
-                EXPECT_NEAR(at.center().y(), centreAt.center().y(), 1) << name << " beside the transport at " << size.width();
-                EXPECT_FALSE(at.intersects(centreAt)) << name << " at " << size.width();
-                EXPECT_LE(at.right(), window->width()) << name << " at " << size.width();
+                EXPECT_NEAR(at.center().y(), centreAt.center().y(), 1) << name;
+                EXPECT_FALSE(at.intersects(centreAt)) << name;
+                EXPECT_FALSE(at.intersects(statusAt)) << name;
+                EXPECT_LE(at.right(), window->width()) << name;
             }
-            const QRectF statusAt = status->mapRectToScene(QRectF(0, 0, status->property("contentWidth").toReal(), status->height()));
-            EXPECT_FALSE(statusAt.intersects(centreAt)) << size.width();
+            const bool labels = live ? c.labelsLive : c.labelsNotLive;
+            for (const char *name : {"liveButton", "blackoutButton"})
+                EXPECT_EQ(!item(name)->property("iconOnly").toBool(), labels) << name << " shows its label";
         }
     }
 }

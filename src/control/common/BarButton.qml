@@ -18,9 +18,11 @@ AbstractButton {
     property bool keepsWidth: false
     property bool iconOnly: false
     readonly property real naturalWidth: contentItem.implicitWidth + leftPadding + rightPadding
-    // Its width with the longest label shown, whether the label is shown now or not.
+    // Its width with the longest label shown, and with the label it has now, whether the label
+    // is shown now or not.
     readonly property real longestWidth: Math.max(current.advanceWidth, longest.advanceWidth)
                                          + (symbol.length > 0 ? 21 : 0) + leftPadding + rightPadding
+    readonly property real labelledWidth: current.advanceWidth + (symbol.length > 0 ? 21 : 0) + leftPadding + rightPadding
     readonly property bool tinted: tint.a > 0
     // The menu the button opens, if any: its tooltip stays hidden while that menu is open, where
     // it would cover the menu's entries.

@@ -201,41 +201,49 @@ Rectangle {
         }
 
         // Row 3: loop and status on the left, the transport in the middle, outputs on the right,
-        // always on one row. Where everything goes depends on the bar's width alone, never on a
-        // label, so that no button moves under the pointer when Go Live turns into Release
-        // Screens: the output buttons keep the width of their longest label, and the transport
-        // group is centred when the output group fits beside it and moved left just enough
-        // otherwise. In a bar too narrow for the labelled output group, Go Live and Black Out
-        // show their symbols alone (their labels become their tooltips). The status line is one
-        // line, cut with an ellipsis: in the room left of the transport, or where that is too
-        // small for a sentence, along a line of its own above the controls.
+        // always on one row. The status line takes the room left of the transport, on one line,
+        // cut with an ellipsis (its tooltip shows it whole). The transport group is centred when
+        // the output group fits beside it and moved left just enough otherwise, never closer to
+        // Loop than a short status line needs. Go Live and Black Out keep their labels whenever
+        // these fit: where the longest labels fit ("Release Screens", "Screens Blacked Out"),
+        // the buttons keep their width in both states, so that nothing moves when a label
+        // changes; where only the labels of the moment fit, the buttons are as wide as those;
+        // only in a bar too narrow for them do the two show their symbols alone (their labels
+        // become their tooltips).
         Item {
             id: controlsRow
             objectName: "controlsRow"
             Layout.fillWidth: true
-            implicitHeight: (statusInRow ? 0 : statusMetrics.height + 8) + controlsHeight
+            implicitHeight: controlsHeight
 
             readonly property real gap: 18
+            readonly property real statusSpacing: 14
+            // The shortest status line the row keeps beside Loop: a few words.
+            readonly property real shortestStatus: 60
             readonly property real controlsHeight: Math.max(centreGroup.implicitHeight, outputGroup.implicitHeight)
-            // The output group with every label at its longest.
-            readonly property real longestOutputs: liveButton.longestWidth + blackoutButton.longestWidth + fadeButton.width
-                                                   + 2 * outputGroup.spacing
-            readonly property bool labelled: width >= loopButton.width + gap + centreGroup.implicitWidth + gap + longestOutputs
-            readonly property real outputsWidth: labelled ? longestOutputs : outputGroup.implicitWidth
-            readonly property real centreX: Math.max(loopButton.width + gap,
+            // What the row needs left of the transport group.
+            readonly property real leftNeeds: loopButton.width + statusSpacing + shortestStatus + gap
+            readonly property real outputsSpacing: 2 * outputGroup.spacing + fadeButton.width
+            // The output group with every label at its longest, and with the labels of the moment.
+            readonly property real longestOutputs: liveButton.longestWidth + blackoutButton.longestWidth + outputsSpacing
+            readonly property real labelledOutputs: liveButton.labelledWidth + blackoutButton.labelledWidth + outputsSpacing
+            readonly property bool keepsLabelWidths: width >= leftNeeds + centreGroup.implicitWidth + gap + longestOutputs
+            readonly property bool labelled: keepsLabelWidths
+                                             || width >= leftNeeds + centreGroup.implicitWidth + gap + labelledOutputs
+            readonly property real outputsWidth: keepsLabelWidths ? longestOutputs
+                                               : labelled ? labelledOutputs : outputGroup.implicitWidth
+            readonly property real centreX: Math.max(leftNeeds,
                                                      Math.min((width - centreGroup.implicitWidth) / 2,
                                                               width - outputsWidth - gap - centreGroup.implicitWidth))
-            readonly property real inlineStatusWidth: centreX - gap - loopButton.width - 14
-            readonly property bool statusInRow: inlineStatusWidth >= 240
             // The vertical middle of the controls' line.
-            readonly property real controlsMiddle: height - controlsHeight / 2
+            readonly property real controlsMiddle: height / 2
 
             Text {
                 id: statusText
                 objectName: "statusText"
-                x: controlsRow.statusInRow ? loopButton.width + 14 : 0
-                y: controlsRow.statusInRow ? controlsRow.controlsMiddle - height / 2 : 0
-                width: controlsRow.statusInRow ? controlsRow.inlineStatusWidth : controlsRow.width
+                x: loopButton.width + controlsRow.statusSpacing
+                y: controlsRow.controlsMiddle - height / 2
+                width: Math.max(0, controlsRow.centreX - controlsRow.gap - x)
                 text: bar.engine.message
                 textFormat: Text.PlainText
                 maximumLineCount: 1
@@ -248,10 +256,6 @@ Rectangle {
                 ToolTip.visible: statusHover.hovered && truncated
                 ToolTip.text: text
                 ToolTip.delay: 600
-            }
-            FontMetrics {
-                id: statusMetrics
-                font: statusText.font
             }
 
             ToggleIcon {
@@ -350,7 +354,7 @@ Rectangle {
                     objectName: "liveButton"
                     // Labelled, its width never changes; its symbol alone is as wide in both states.
                     longestText: "Release Screens"
-                    keepsWidth: controlsRow.labelled
+                    keepsWidth: controlsRow.keepsLabelWidths
                     iconOnly: !controlsRow.labelled
                     prominent: true
                     tint: bar.engine.screensLive ? Theme.red : Theme.green
@@ -367,7 +371,7 @@ Rectangle {
                     symbol: bar.engine.blackout ? "moon.fill" : "moon"
                     text: bar.engine.blackout ? "Screens Blacked Out" : "Black Out"
                     longestText: "Screens Blacked Out"
-                    keepsWidth: controlsRow.labelled
+                    keepsWidth: controlsRow.keepsLabelWidths
                     iconOnly: !controlsRow.labelled
                     help: "Black out all screens (B)"
                     onClicked: bar.engine.blackout = !bar.engine.blackout
