@@ -7,14 +7,12 @@ namespace {
 struct ParseError {
     qsizetype offset;
     QString reason;
+    Failure kind = Failure::syntax;
 };
 
 class Parser {
 public:
-    Parser(const QByteArray &text, qsizetype maxStringBytes)
-        : m_text(text), m_pos(0), m_maxStringBytes(maxStringBytes)
-    {
-    }
+    Parser(const QByteArray &text, Bounds bounds) : m_text(text), m_pos(0), m_bounds(bounds) {}
 
     JsonValue document()
     {
@@ -79,6 +77,10 @@ private:
 
     JsonValue parseValue(int depth)
     {
+        if (m_bounds.maxValues >= 0 && ++m_values > m_bounds.maxValues) {
+            throw ParseError{m_pos, QStringLiteral("more than %1 values").arg(m_bounds.maxValues),
+                             Failure::tooManyValues};
+        }
         switch (peek()) {
         case '{': return parseObject(depth + 1);
         case '[': return parseArray(depth + 1);
@@ -266,8 +268,10 @@ private:
             while (!atEnd() && isPlain(m_text[m_pos]))
                 ++m_pos;
             utf8.append(m_text.constData() + run, m_pos - run);
-            if (m_maxStringBytes >= 0 && utf8.size() > m_maxStringBytes)
-                fail(QStringLiteral("a string is longer than %1 bytes").arg(m_maxStringBytes), start);
+            if (m_bounds.maxStringBytes >= 0 && utf8.size() > m_bounds.maxStringBytes) {
+                throw ParseError{start, QStringLiteral("a string is longer than %1 bytes").arg(m_bounds.maxStringBytes),
+                                 Failure::stringTooLong};
+            }
             if (atEnd())
                 fail(QStringLiteral("a string is not closed"), start);
             const char c = m_text[m_pos];
@@ -301,7 +305,8 @@ private:
 
     const QByteArray &m_text;
     qsizetype m_pos;
-    qsizetype m_maxStringBytes;
+    Bounds m_bounds;
+    qsizetype m_values = 0;
 };
 
 // Offset of the first byte that does not belong to well-formed UTF-8, or -1.
@@ -344,9 +349,11 @@ qsizetype firstInvalidUtf8(const QByteArray &text)
 
 } // namespace
 
-Result<JsonValue> parse(const QByteArray &text, qsizetype maxStringBytes)
+Result<JsonValue> parse(const QByteArray &text, Bounds bounds, Failure *failure)
 {
-    Parser parser(text, maxStringBytes);
+    Parser parser(text, bounds);
+    if (failure)
+        *failure = Failure::syntax;
     const qsizetype invalid = firstInvalidUtf8(text);
     if (invalid >= 0) {
         return Error{QStringLiteral("not valid JSON: %1: the text is not UTF-8")
@@ -355,6 +362,8 @@ Result<JsonValue> parse(const QByteArray &text, qsizetype maxStringBytes)
     try {
         return parser.document();
     } catch (const ParseError &error) {
+        if (failure)
+            *failure = error.kind;
         return Error{QStringLiteral("not valid JSON: %1: %2")
                          .arg(parser.position(error.offset), error.reason)};
     }

@@ -4,7 +4,9 @@
 #include "JsonParser.h"
 #include "JsonValue.h"
 #include "JsonWriter.h"
+#include "SessionLimits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -336,12 +338,53 @@ Session decodeSession(const JsonValue &value)
     return session;
 }
 
+// ---- Limits
+
+struct Extent {
+    qsizetype values = 0;
+    qsizetype longestText = 0; // UTF-8 bytes
+};
+
+// What the reader would count in the tree once written: every value, and the longest string
+// (the keys of the session's objects are short).
+void measure(const JsonValue &value, Extent &extent)
+{
+    ++extent.values;
+    if (value.type == JsonValue::Type::string)
+        extent.longestText = std::max(extent.longestText, value.string.toUtf8().size());
+    for (const JsonValue &element : value.elements)
+        measure(element, extent);
+    for (const JsonMember &member : value.members)
+        measure(member.value, extent);
+}
+
+qsizetype arraySize(const JsonValue &session, const char *key)
+{
+    const JsonValue *array = session.member(QLatin1StringView(key));
+    return array && array->type == JsonValue::Type::array ? qsizetype(array->elements.size()) : 0;
+}
+
 } // namespace
 
 Result<QByteArray> write(const Session &session)
 {
+    using namespace SessionLimits;
+    if (session.assignments.size() > maxAssignments)
+        return Error{tooManyAssignments(Subject::session)};
+    if (session.cues && session.cues->size() > maxCues)
+        return Error{tooManyCues(Subject::session)};
     try {
-        return JsonWriter::write(encode(session));
+        const JsonValue tree = encode(session);
+        Extent extent;
+        measure(tree, extent);
+        if (extent.longestText > maxTextBytes)
+            return Error{textTooLong(Subject::session)};
+        if (extent.values > maxValues)
+            return Error{tooManyValues(Subject::session)};
+        QByteArray bytes = JsonWriter::write(tree);
+        if (bytes.size() > maxFileBytes)
+            return Error{tooManyBytes(Subject::session)};
+        return bytes;
     } catch (const FieldError &error) {
         return Error{error.message};
     }
@@ -349,19 +392,25 @@ Result<QByteArray> write(const Session &session)
 
 Result<Session> read(const QByteArray &document)
 {
-    return read(document, -1);
-}
-
-Result<Session> read(const QByteArray &document, qsizetype maxStringBytes)
-{
-    Result<JsonValue> json = JsonParser::parse(document, maxStringBytes);
+    using namespace SessionLimits;
+    if (document.size() > maxFileBytes)
+        return Error{tooManyBytes(Subject::file)};
+    JsonParser::Failure failure = JsonParser::Failure::syntax;
+    Result<JsonValue> json = JsonParser::parse(document, {maxTextBytes, maxValues}, &failure);
     if (!json) {
-        if (maxStringBytes >= 0 && json.error().contains(QStringLiteral("a string is longer than")))
-            return Error{QLatin1String(stringTooLongError) + json.error()};
+        switch (failure) {
+        case JsonParser::Failure::stringTooLong: return Error{textTooLong(Subject::file)};
+        case JsonParser::Failure::tooManyValues: return Error{tooManyValues(Subject::file)};
+        case JsonParser::Failure::syntax: break;
+        }
         return Error{json.error()};
     }
     if (json->type != JsonValue::Type::object)
         return Error{QStringLiteral("not a session document: the top level is not a JSON object")};
+    if (arraySize(*json, "assignments") > maxAssignments)
+        return Error{tooManyAssignments(Subject::file)};
+    if (arraySize(*json, "cues") > maxCues)
+        return Error{tooManyCues(Subject::file)};
     try {
         return decodeSession(*json);
     } catch (const FieldError &error) {

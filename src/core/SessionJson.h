@@ -10,14 +10,14 @@
 
 namespace SessionJson {
 
-// Fails only for a non-finite volume or cue time; then nothing is produced.
+// Fails for a non-finite volume or cue time, and for a session that the reader would refuse
+// for one of the SessionLimits (saying which); then nothing is produced.
 Result<QByteArray> write(const Session &session);
 
-// The error names the first bad field by its path ("assignments[2].scaling: unknown value").
+// The error names the first bad field by its path ("assignments[2].scaling: unknown value"). A
+// document beyond the SessionLimits is refused with the limit's own words
+// (SessionLimits::isFileRefusal), before it is decoded, and a text or a value that passes a
+// limit stops the parse before it is built.
 Result<Session> read(const QByteArray &document);
-// The same, failing as soon as any string of the document is longer than `maxStringBytes` in
-// UTF-8; the error then begins with stringTooLongError.
-Result<Session> read(const QByteArray &document, qsizetype maxStringBytes);
-inline constexpr char stringTooLongError[] = "text too long: ";
 
 } // namespace SessionJson

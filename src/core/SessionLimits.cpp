@@ -1,22 +1,66 @@
 #include "SessionLimits.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 namespace SessionLimits {
 
-Status checkAssignments(const Session &session)
+namespace {
+
+// "20,000": the figures are told in English, as every text of the program.
+QString figure(qint64 number)
 {
-    if (session.assignments.size() <= maxAssignments)
-        return Done{};
-    return Error{QStringLiteral("The session holds %1 videos; a session can hold at most %2.")
-                     .arg(session.assignments.size())
-                     .arg(maxAssignments)};
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(number);
+}
+
+QString holder(Subject subject)
+{
+    return subject == Subject::file ? QStringLiteral("it") : QStringLiteral("the session");
+}
+
+} // namespace
+
+QString tooManyBytes(Subject subject)
+{
+    return (subject == Subject::file ? QStringLiteral("it is") : QStringLiteral("the session’s file would be"))
+        + QStringLiteral(" larger than %1 MB").arg(maxFileBytes / (1024 * 1024));
+}
+
+QString textTooLong(Subject subject)
+{
+    return holder(subject) + QStringLiteral(" holds a text longer than %1 KB").arg(maxTextBytes / 1024);
+}
+
+QString tooManyValues(Subject subject)
+{
+    return (subject == Subject::file ? QStringLiteral("it holds") : QStringLiteral("the session’s file would hold"))
+        + QStringLiteral(" more than %1 JSON values").arg(figure(maxValues));
+}
+
+QString tooManyAssignments(Subject subject)
+{
+    return holder(subject) + QStringLiteral(" holds more than %1 videos").arg(figure(maxAssignments));
+}
+
+QString tooManyCues(Subject subject)
+{
+    return holder(subject) + QStringLiteral(" holds more than %1 light cues").arg(figure(maxCues));
 }
 
 bool isFileTooLarge(const QString &path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.size() > maxFileBytes;
+}
+
+bool isFileRefusal(const QString &error)
+{
+    for (const QString &refusal : {tooManyBytes(Subject::file), textTooLong(Subject::file), tooManyValues(Subject::file),
+                                   tooManyAssignments(Subject::file), tooManyCues(Subject::file)}) {
+        if (error == refusal)
+            return true;
+    }
+    return false;
 }
 
 } // namespace SessionLimits

@@ -1,9 +1,11 @@
-// Bounds on what a session file may bring in, far above any real show (a show has a video per
-// monitor, a long playlist a few hundred): a file beyond them is refused as a whole before it
-// can make the program read, decode or open without end.
+// Bounds on session documents, far above any real show (a show has a video per monitor and a few
+// hundred light cues, a long playlist a few hundred videos). Every reader of session files (the
+// session list, opening, import) refuses a document beyond them, and the writer (saving, export)
+// refuses to make one, so that a saved session is never one the program then refuses to list or
+// open. Within them, listing or opening any file stays within a time and memory that were
+// measured (bench/session_files, README).
 #pragma once
 
-#include "Result.h"
 #include "Session.h"
 
 #include <QString>
@@ -11,18 +13,37 @@
 
 namespace SessionLimits {
 
+// The bytes of a session file or exchange file, as written (pretty-printed).
 inline constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
-inline constexpr qsizetype maxAssignments = 5000;
-// The session list reads every stored file at each listing: a file whose session name is
-// longer than this many characters, or that holds any text longer than maxListedTextBytes (a
-// path is at most a few kilobytes), is left out of the list rather than decoded in full.
-inline constexpr qsizetype maxListedNameLength = 1024;
-inline constexpr qsizetype maxListedTextBytes = 64 * 1024;
+// The UTF-8 bytes of any one text (a name, a path: a path is at most a few kilobytes).
+inline constexpr qsizetype maxTextBytes = 64 * 1024;
+// The JSON values of one document, containers included: what the reader builds before it
+// decodes, some hundred bytes each however few bytes spell them.
+inline constexpr qsizetype maxValues = 250'000;
+inline constexpr qsizetype maxAssignments = 5'000;
+inline constexpr qsizetype maxCues = 20'000;
+// A session whose name is longer is left out of the list (its file name could not exist anyway).
+inline constexpr qsizetype maxListedNameLength = 1'024;
+// The longest file name of the file systems the session folder lives on (NAME_MAX).
+inline constexpr qsizetype maxFileNameBytes = 255;
 
-// Fails, saying why, when the session holds more videos than a session may.
-Status checkAssignments(const Session &session);
+// Who a refusal speaks of: a file being read ("it holds more than 20,000 light cues") or a
+// session being written ("the session holds more than 20,000 light cues").
+enum class Subject { file, session };
+
+// The refusals, worded as a clause that follows "Couldn’t list “X.json”: ", "Couldn’t open …: "
+// or "Couldn’t save: ".
+QString tooManyBytes(Subject subject);
+QString textTooLong(Subject subject);
+QString tooManyValues(Subject subject);
+QString tooManyAssignments(Subject subject);
+QString tooManyCues(Subject subject);
 
 // Whether the regular file at `path` is larger than a session file may be.
 bool isFileTooLarge(const QString &path);
+
+// Whether an error of the session reader is one of the refusals above (of Subject::file) rather
+// than a fault of the file's content.
+bool isFileRefusal(const QString &error);
 
 } // namespace SessionLimits

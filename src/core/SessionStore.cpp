@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -31,6 +32,14 @@ Error nullCharacterError()
 bool hasNull(const QString &name)
 {
     return name.contains(QChar(0));
+}
+
+// An error's description as a clause inside a sentence of the caller's.
+QString withoutFullStop(QString text)
+{
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 bool entryExists(const QString &path)
@@ -87,6 +96,11 @@ bool SessionStore::sameFile(const QString &a, const QString &b)
     return TextCompare::sameIgnoringCase(fileName(a), fileName(b));
 }
 
+bool SessionStore::fileNameFits(const QString &name)
+{
+    return QFile::encodeName(fileName(name)).size() <= SessionLimits::maxFileNameBytes;
+}
+
 QStringList SessionStore::names() const
 {
     QStringList result;
@@ -109,26 +123,35 @@ SessionStore::Listing SessionStore::listing() const
         if (QFileInfo(entry).suffix().toLower() != QLatin1String("json"))
             continue;
         const QString path = dir.filePath(entry);
+        if (QFileInfo(path).isDir())
+            continue; // a folder is no session file, whatever its name
         const Result<QByteArray> content = RegularFile::read(path, SessionLimits::maxFileBytes);
         if (!content) {
-            if (SessionLimits::isFileTooLarge(path))
-                result.refused.append({entry, QStringLiteral("it is larger than 64 MB")});
+            result.refused.append({entry, SessionLimits::isFileTooLarge(path)
+                                              ? SessionLimits::tooManyBytes(SessionLimits::Subject::file)
+                                              : withoutFullStop(content.error())});
             continue;
         }
-        // A hostile file (a name of millions of characters) must not cost the list more than a
-        // glance: strings beyond the bound stop the parse before they are built.
-        const Result<Session> session = SessionJson::read(*content, SessionLimits::maxListedTextBytes);
+        // A hostile file (a name of millions of characters, millions of values) costs the list no
+        // more than a glance: the reader stops at the first text or value beyond its bounds.
+        const Result<Session> session = SessionJson::read(*content);
         if (!session) {
-            if (session.error().startsWith(QLatin1String(SessionJson::stringTooLongError))) {
-                result.refused.append({entry, QStringLiteral("it holds a text longer than %1 KB")
-                                                  .arg(SessionLimits::maxListedTextBytes / 1024)});
-            }
+            result.refused.append({entry, SessionLimits::isFileRefusal(session.error())
+                                              ? session.error()
+                                              : QStringLiteral("it is not a valid session file (%1)")
+                                                    .arg(withoutFullStop(session.error()))});
             continue;
         }
         const QString &name = session->name;
         if (name.size() > SessionLimits::maxListedNameLength) {
             result.refused.append({entry, QStringLiteral("the session’s name is longer than %1 characters")
-                                              .arg(SessionLimits::maxListedNameLength)});
+                                              .arg(QLocale(QLocale::English).toString(SessionLimits::maxListedNameLength))});
+            continue;
+        }
+        // Listed, it could be neither opened nor saved again.
+        if (!fileNameFits(name)) {
+            result.refused.append({entry, QStringLiteral("the session’s name makes a file name longer than %1 bytes")
+                                              .arg(SessionLimits::maxFileNameBytes)});
             continue;
         }
         // A name lists the kind of the file it opens: a file whose inner name leads to another
@@ -144,6 +167,18 @@ SessionStore::Listing SessionStore::listing() const
         seen.insert(canonical, result.sessions.size());
         result.sessions.append({name, playlist});
     }
+    // The files left out are told in the order of their names, whatever the folder's order.
+    QStringList refusedOrder;
+    QHash<QString, QString> reasons;
+    for (const Refused &file : std::as_const(result.refused)) {
+        refusedOrder.append(file.fileName);
+        reasons.insert(file.fileName, file.reason);
+    }
+    NameOrder::sort(refusedOrder);
+    result.refused.clear();
+    for (const QString &fileName : std::as_const(refusedOrder))
+        result.refused.append({fileName, reasons.value(fileName)});
+
     QStringList order;
     QHash<QString, bool> playlists;
     for (const Listed &session : std::as_const(result.sessions)) {
@@ -161,6 +196,10 @@ Status SessionStore::save(const Session &session) const
 {
     if (hasNull(session.name))
         return nullCharacterError();
+    if (!fileNameFits(session.name)) {
+        return Error{QStringLiteral("the session’s name makes a file name longer than %1 bytes")
+                         .arg(SessionLimits::maxFileNameBytes)};
+    }
 
     if (!m_directory.isEmpty()) {
         std::error_code error;
@@ -191,12 +230,7 @@ Result<Session> SessionStore::load(const QString &name) const
     const Result<QByteArray> content = RegularFile::read(pathFor(name), SessionLimits::maxFileBytes);
     if (!content)
         return Error{content.error()};
-    Result<Session> session = SessionJson::read(*content);
-    if (!session)
-        return session;
-    if (const Status within = SessionLimits::checkAssignments(*session); !within)
-        return Error{within.error()};
-    return session;
+    return SessionJson::read(*content);
 }
 
 Status SessionStore::deleteSession(const QString &name) const

@@ -28,14 +28,18 @@ public:
     // Both names give the same file name, ignoring case (canonically equivalent text).
     static bool sameFile(const QString &a, const QString &b);
 
-    // The names stored inside the readable session files, without duplicates, in NameOrder.
-    // Never fails: an unreadable folder lists nothing, unreadable or undecodable files (and files
-    // beyond SessionLimits::maxFileBytes) are left out.
+    // Whether the file name of that name can exist: at most SessionLimits::maxFileNameBytes
+    // bytes as the file system spells it (UTF-8), not characters.
+    static bool fileNameFits(const QString &name);
+
+    // The names stored inside the session files that can be opened, without duplicates, in
+    // NameOrder. Never fails: an unreadable folder lists nothing; other files are left out.
     QStringList names() const;
 
     // What one listing finds: the sessions as names() lists them, each with its kind, and the
-    // files left out for their size although they may hold a session (beyond maxFileBytes, a
-    // name longer than maxListedNameLength characters, a text beyond maxListedTextBytes).
+    // files with a ".json" name left out, each with the reason as a clause ("it is larger than
+    // 64 MB", "it is not a valid session file (…)"): beyond the SessionLimits, unreadable, not a
+    // session, or holding a name that no file could carry. Folders are passed over.
     struct Listed {
         QString name;
         bool playlist = false;
@@ -52,7 +56,8 @@ public:
     Listing listing() const;
 
     // Creates the folder when needed and replaces the session's file atomically; on failure an
-    // earlier file of that name is left as it was.
+    // earlier file of that name is left as it was. A session beyond the SessionLimits, or whose
+    // name makes no possible file name, is refused before anything is written.
     Status save(const Session &session) const;
 
     // The session in the file of that name; its name is the one inside the file. A file beyond

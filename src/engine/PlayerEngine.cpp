@@ -132,8 +132,7 @@ void PlayerEngine::start()
         loadDemo(false);
     }
     m_startDone = true;
-    tellRefusalNotice();
-    reportMidiState(); // last, so that the reopening's message does not hide it
+    tellStartNotices(); // last, so that the reopening's message does not hide them
 }
 
 void PlayerEngine::shutdown()

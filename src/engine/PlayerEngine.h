@@ -530,6 +530,7 @@ private:
     bool m_startDone = false; // the start has reopened its session
     QSet<QString> m_toldRefusals;
     QString m_refusalNotice; // refused session files not yet told in the status line
+    bool m_refusalNoticeQueued = false;
 
     // Cues
     void setUndoFlags();
@@ -549,12 +550,13 @@ private:
     };
     QHash<quint64, PlannedGroup> m_cuePlan;
     quint64 m_lastCueTag = 0;
-    // Once, at the end of start(): MIDI that cannot send is said in the status line.
-    void reportMidiState();
+    // Said once, at the end of start(), when MIDI cannot send (tellStartNotices).
+    static QString midiFailureNotice();
     // Starts or stops the remote server as remoteEnabled says, and takes over its failure.
     void applyRemoteSwitch();
     void tellRefusedSessions(const QList<SessionStore::Refused> &refused);
     void tellRefusalNotice();
+    void tellStartNotices();
     // Cues recorded by a light key while playing: fired by hand already, so their next falling
     // due in this pass is skipped. The watermark as last seen tells when a start lowered it.
     QList<QUuid> m_firedByHand;

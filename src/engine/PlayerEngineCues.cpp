@@ -374,8 +374,7 @@ bool PlayerEngine::midiReady() const
     return m_services.midi && m_services.midi->isReady();
 }
 
-void PlayerEngine::reportMidiState()
+QString PlayerEngine::midiFailureNotice()
 {
-    if (!midiReady())
-        setMessage(QStringLiteral("MIDI couldn’t start · lights won’t reach the lighting program"));
+    return QStringLiteral("MIDI couldn’t start · lights won’t reach the lighting program");
 }

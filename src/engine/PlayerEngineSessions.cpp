@@ -22,6 +22,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -368,8 +369,11 @@ void PlayerEngine::reloadNames()
     tellRefusedSessions(listing.refused);
 }
 
-// A file the list leaves out for its size is told once a run: on standard error at once, and in
-// the status line once the start has reopened its session (whose message would hide it).
+// A file the list leaves out is told once a run: on standard error at once, and in the status
+// line beside the outcome of the step that found it. The start tells what its listing found
+// once it has reopened its session (whose message would hide it); later, the notice joins the
+// message of the save, delete or import that listed the folder, once that step is over (its
+// own message comes after the listing).
 void PlayerEngine::tellRefusedSessions(const QList<SessionStore::Refused> &refused)
 {
     QStringList news;
@@ -383,17 +387,36 @@ void PlayerEngine::tellRefusedSessions(const QList<SessionStore::Refused> &refus
     }
     if (news.isEmpty())
         return;
+    if (!m_refusalNotice.isEmpty())
+        news.prepend(m_refusalNotice);
     m_refusalNotice = news.join(QStringLiteral(" · "));
-    if (m_startDone)
-        tellRefusalNotice();
+    if (m_startDone && !m_refusalNoticeQueued) {
+        m_refusalNoticeQueued = true;
+        QMetaObject::invokeMethod(this, &PlayerEngine::tellRefusalNotice, Qt::QueuedConnection);
+    }
 }
 
 void PlayerEngine::tellRefusalNotice()
 {
+    m_refusalNoticeQueued = false;
     if (m_refusalNotice.isEmpty())
         return;
-    setMessage(m_refusalNotice);
+    setMessage(m_message.isEmpty() ? m_refusalNotice : m_message + QStringLiteral(" · ") + m_refusalNotice);
     m_refusalNotice.clear();
+}
+
+// The start's last word: what the operator must know before the show, one after the other in
+// the status line, which has room for one line (the whole of it shows on hovering): MIDI that
+// cannot send first, as it is short, then the session files left out of the list.
+void PlayerEngine::tellStartNotices()
+{
+    QStringList notices;
+    if (!midiReady())
+        notices.append(midiFailureNotice());
+    if (!m_refusalNotice.isEmpty())
+        notices.append(std::exchange(m_refusalNotice, QString()));
+    if (!notices.isEmpty())
+        setMessage(notices.join(QStringLiteral(" · ")));
 }
 
 QStringList PlayerEngine::visibleSessionNames() const
@@ -425,11 +448,11 @@ void PlayerEngine::importSession()
                                                     : RegularFile::read(path, SessionLimits::maxFileBytes);
     const Result<Session> decoded = bytes ? SessionTransfer::decode(*bytes) : Result<Session>(Error{});
     // A session file beyond the limits is refused as such, and nothing of it is opened.
-    const Status within = !bytes && SessionLimits::isFileTooLarge(path) ? Status(Error{bytes.error()})
-        : decoded                                                     ? SessionLimits::checkAssignments(*decoded)
-                                                                      : Status(Done{});
-    if (!within) {
-        setMessage(QStringLiteral("Couldn’t open ") + quoted(file.fileName()) + QStringLiteral(": ") + within.error());
+    const QString beyondLimits = !bytes && SessionLimits::isFileTooLarge(path) ? bytes.error()
+        : !decoded && SessionLimits::isFileRefusal(decoded.error())           ? decoded.error()
+                                                                              : QString();
+    if (!beyondLimits.isEmpty()) {
+        setMessage(QStringLiteral("Couldn’t open ") + quoted(file.fileName()) + QStringLiteral(": ") + beyondLimits);
         return;
     }
     if (!decoded) {

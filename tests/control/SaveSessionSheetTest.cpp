@@ -27,6 +27,16 @@ void PrintTo(const NameCase &c, std::ostream *out)
 
 constexpr char reservedWarning[] = "This name belongs to the built-in demo — choose another name.";
 constexpr char replaceWarning[] = "A session with this name will be replaced.";
+constexpr char tooLongWarning[] = "This name is too long to be a file name — shorten it.";
+// 125 "é" make a file name of 255 bytes with ".json", the most a file system allows.
+const std::string widest = [] {
+    std::string name;
+    for (int i = 0; i < 125; ++i)
+        name += "\xC3\xA9";
+    return name;
+}();
+const std::string wider = widest + "\xC3\xA9";
+const std::string longest(1024, 'n');
 
 class SaveSessionSheetTest : public ControlViewFixture {
 protected:
@@ -82,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"only slashes", {}, "///", true, "", "---"},
         NameCase{"a stored playlist's name", {{"Tour", true}}, "Tour", true, replaceWarning, "Tour"},
         NameCase{"nothing while Untitled is stored", {{"untitled"}}, "", false, replaceWarning, ""},
-        NameCase{"a new name", {{"Gala"}}, "Rehearsal", true, "", "Rehearsal"}),
+        NameCase{"a new name", {{"Gala"}}, "Rehearsal", true, "", "Rehearsal"},
+        NameCase{"a name whose file name is 255 bytes", {}, widest.c_str(), true, "", widest.c_str()},
+        NameCase{"a name of 126 characters whose file name is 257 bytes", {}, wider.c_str(), false, tooLongWarning, ""},
+        NameCase{"a name of 1,024 characters", {}, longest.c_str(), false, tooLongWarning, ""}),
     [](const ::testing::TestParamInfo<NameCase> &row) {
         std::string name = row.param.label;
         for (char &c : name)

@@ -35,6 +35,18 @@ protected:
             names << r->property("name").toString();
         return names;
     }
+    // The rows that look selected: filled as the open session, or outlined (the list's cursor).
+    QStringList looksSelected() const
+    {
+        QStringList names;
+        for (const QString &name : rowNames()) {
+            QQuickItem *r = row(name);
+            const auto *border = r->property("border").value<QObject *>();
+            if (r->property("selected").toBool() || (border && border->property("width").toReal() > 0))
+                names << name;
+        }
+        return names;
+    }
     void saveShow(const QString &name)
     {
         engine->setIsPlaylist(false);
@@ -127,6 +139,61 @@ TEST_F(SessionSidebarTest, ArrowsMoveWithoutOpeningAndReturnOpens)
     QTest::keyClick(window.get(), Qt::Key_Down);
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_EQ(engine->sessionName(), QStringLiteral("Act 2"));
+}
+
+// In the program's own kind of window, whose popups keep a focus scope apart from its content:
+// a closing sheet gives the focus back to the list that had it, and the list shows its cursor.
+class SidebarInApplicationWindowTest : public SessionSidebarTest {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {"Demo 1 Red.mp4", "Demo 2 Blue.mp4", "Demo 3 Green.mp4"})
+            fixture.videoFile(QString::fromLatin1(name));
+        open(R"(
+import QtQuick
+import QtQuick.Controls
+import Vantelo.Control
+ApplicationWindow {
+    id: root
+    required property QtObject testEngine
+    width: 1180; height: 760; visible: true
+    ControlView { objectName: "controlView"; anchors.fill: parent; engine: root.testEngine }
+}
+)");
+    }
+};
+
+TEST_F(SidebarInApplicationWindowTest, OnlyTheOpenSessionLooksSelectedAfterSaveAsNewOrDeletingIt)
+{
+    saveShow(QStringLiteral("Act 2"));
+    saveShow(QStringLiteral("Gala"));
+    click(row(QStringLiteral("Act 2")));
+    ASSERT_EQ(engine->sessionName(), QStringLiteral("Act 2"));
+    ASSERT_TRUE(item("sessionList")->hasActiveFocus());
+    ASSERT_EQ(looksSelected(), QStringList{QStringLiteral("Act 2")});
+
+    click("saveAsNewButton");
+    QObject *sheet = find("saveSheet");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 30000));
+    sheet->setProperty("name", QStringLiteral("Act 3"));
+    QMetaObject::invokeMethod(sheet, "save");
+    ASSERT_EQ(engine->sessionName(), QStringLiteral("Act 3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("sessionList")->hasActiveFocus(); }, 30000))
+        << "the list has the focus again, so its cursor shows";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return looksSelected() == QStringList{QStringLiteral("Act 3")}; }, 30000))
+        << looksSelected().join(QStringLiteral(", ")).toStdString();
+
+    click(row(QStringLiteral("Act 3")), Qt::RightButton);
+    click(waitForMenuItem(QStringLiteral("Delete Session…")));
+    QObject *confirmation = find("deleteConfirmation");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation->property("opened").toBool(); }, 30000));
+    click("deleteSessionButton");
+    ASSERT_TRUE(engine->sessionName().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !confirmation->property("visible").toBool(); }, 30000));
+    item("sessionList")->forceActiveFocus(); // as a click on the list would
+    EXPECT_TRUE(QTest::qWaitFor([&] { return looksSelected().isEmpty(); }, 30000))
+        << "no session is open: " << looksSelected().join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(SessionSidebarTest, ContextMenuOpensAgainAndAsksToDelete)

@@ -1,8 +1,10 @@
 #include "LightButtons.h"
 #include "SessionJson.h"
+#include "SessionLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -550,4 +552,139 @@ TEST(SessionJsonRead, RepeatedKeyTakesTheLaterValue)
 {
     const Session session = readOk(documentWith("\"name\": \"N\"", "\"name\": \"First\", \"name\": \"Second\""));
     EXPECT_EQ(session.name, QStringLiteral("Second"));
+}
+
+// ---- Bounds: the writer refuses exactly what every reader refuses
+
+namespace {
+
+Session bare(QList<Assignment> assignments)
+{
+    return Session(QStringLiteral("N"), std::move(assignments), false, std::nullopt, std::nullopt, std::nullopt);
+}
+
+Assignment video(const QString &path)
+{
+    Assignment assignment;
+    assignment.videoPath = path;
+    return assignment;
+}
+
+struct BoundCase {
+    const char *label;
+    Session atBound;
+    // The written document at the bound, one step beyond it.
+    QByteArray (*beyond)(const QByteArray &written);
+    Session beyondBound;
+    const char *fileRefusal;
+    const char *sessionRefusal;
+};
+void PrintTo(const BoundCase &c, std::ostream *out) { *out << c.label; }
+
+QByteArray oneMore(const QByteArray &written, const char *arrayKey, const char *element)
+{
+    QByteArray grown = written;
+    const QByteArray opening = "\"" + QByteArray(arrayKey) + "\" : [";
+    EXPECT_TRUE(grown.contains(opening));
+    return grown.replace(opening, opening + element + ",");
+}
+
+Session withCues(qsizetype count)
+{
+    Session session = bare({video(QStringLiteral("/v.mp4"))});
+    session.cues = QList<LightCue>(count, LightCue{QUuid::createUuid(), 1.5, 2});
+    return session;
+}
+
+Session withVideos(qsizetype count)
+{
+    return bare(QList<Assignment>(count, video(QStringLiteral("/v.mp4"))));
+}
+
+// A text's bound is in UTF-8 bytes: "é" takes two.
+Session withPathBytes(qsizetype bytes)
+{
+    return bare({video(QString(bytes / 2, QChar(0xE9)) + QString(bytes % 2, QLatin1Char('p')))});
+}
+
+// 10 values besides the screens: the session, its three required values, the assignments, the
+// one assignment with its three values, and its list of screens; six values a screen.
+Session withValues(qsizetype values)
+{
+    Assignment shown = video(QStringLiteral("/v.mp4"));
+    shown.extraScreens = QList<ScreenKey>((values - 10) / 6, ScreenKey{7, QStringLiteral("M"), 1920, 1080, 0});
+    return bare({shown});
+}
+
+class SessionBoundTest : public ::testing::TestWithParam<BoundCase> {};
+
+} // namespace
+
+TEST_P(SessionBoundTest, AtTheBoundWritesAndReadsBackBeyondItNeither)
+{
+    const BoundCase &c = GetParam();
+    const Result<QByteArray> written = SessionJson::write(c.atBound);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    const Result<Session> read = SessionJson::read(*written);
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_TRUE(*read == c.atBound);
+
+    const Result<Session> beyond = SessionJson::read(c.beyond(*written));
+    ASSERT_FALSE(beyond.ok());
+    EXPECT_EQ(beyond.error().toStdString(), c.fileRefusal);
+    EXPECT_TRUE(SessionLimits::isFileRefusal(beyond.error()));
+    const Result<QByteArray> refused = SessionJson::write(c.beyondBound);
+    ASSERT_FALSE(refused.ok()) << "a session no reader would take is not written";
+    EXPECT_EQ(refused.error().toStdString(), c.sessionRefusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, SessionBoundTest,
+    ::testing::Values(
+        BoundCase{"cues", withCues(SessionLimits::maxCues),
+                  [](const QByteArray &w) {
+                      return oneMore(w, "cues", R"({"button": 1, "id": "5C0E6A1B-3D2F-4E8A-9B7C-1D2E3F4A5B6C", "time": 0})");
+                  },
+                  withCues(SessionLimits::maxCues + 1), "it holds more than 20,000 light cues",
+                  "the session holds more than 20,000 light cues"},
+        BoundCase{"videos", withVideos(SessionLimits::maxAssignments),
+                  [](const QByteArray &w) {
+                      return oneMore(w, "assignments", R"({"muted": false, "videoPath": "\/w.mp4", "volume": 1})");
+                  },
+                  withVideos(SessionLimits::maxAssignments + 1), "it holds more than 5,000 videos",
+                  "the session holds more than 5,000 videos"},
+        BoundCase{"text bytes", withPathBytes(SessionLimits::maxTextBytes),
+                  [](const QByteArray &w) { return QByteArray(w).replace("\"videoPath\" : \"", "\"videoPath\" : \"p"); },
+                  withPathBytes(SessionLimits::maxTextBytes + 1), "it holds a text longer than 64 KB",
+                  "the session holds a text longer than 64 KB"},
+        BoundCase{"values", withValues(SessionLimits::maxValues),
+                  [](const QByteArray &w) { return oneMore(w, "assignments", "0"); },
+                  withValues(SessionLimits::maxValues + 6), "it holds more than 250,000 JSON values",
+                  "the session’s file would hold more than 250,000 JSON values"}),
+    [](const ::testing::TestParamInfo<BoundCase> &row) {
+        std::string name = row.param.label;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+// A compact file within the size bound whose written form is beyond it (every "/" is written
+// "\/"): it opens, but a save must not write the file that no reader would take back.
+TEST(SessionJsonBounds, ASessionWhoseWrittenFormPassesTheSizeBoundIsNotWritten)
+{
+    const QByteArray path = "\"" + QByteArray(7000, '/') + "\"";
+    QByteArray compact = "{\"loop\":false,\"name\":\"N\",\"version\":1,\"assignments\":[";
+    for (qsizetype i = 0; i < SessionLimits::maxAssignments; ++i)
+        compact += QByteArray(i ? "," : "") + "{\"muted\":false,\"volume\":1,\"videoPath\":" + path + "}";
+    compact += "]}";
+    ASSERT_LT(compact.size(), SessionLimits::maxFileBytes);
+
+    const Result<Session> opened = SessionJson::read(compact);
+    ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+    const Result<QByteArray> written = SessionJson::write(*opened);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().toStdString(), "the session’s file would be larger than 64 MB");
+
+    QByteArray tooLarge(SessionLimits::maxFileBytes + 1, ' ');
+    tooLarge.replace(0, 2, "{}");
+    EXPECT_EQ(SessionJson::read(tooLarge).error().toStdString(), "it is larger than 64 MB");
 }

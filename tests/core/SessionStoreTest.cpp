@@ -333,33 +333,59 @@ TEST_F(SessionStoreTest, ListingReadsOnlySessionFiles)
     EXPECT_EQ(listed.count(QStringLiteral("twice")), 1);
 }
 
-TEST_F(SessionStoreTest, ListingLeavesOutHostileSizesAndSaysWhichFiles)
+TEST_F(SessionStoreTest, ListingTellsEveryFileItLeavesOutAndWhy)
 {
-    const QString longest(SessionLimits::maxListedNameLength, QLatin1Char('n'));
     ASSERT_TRUE(store.save(makeSession(QStringLiteral("Plain"))).ok());
-    writeFile(path(QStringLiteral("longest.json")), document(makeSession(longest)));
-    writeFile(path(QStringLiteral("long name.json")), document(makeSession(longest + QLatin1Char('n'))));
-    // Millions of characters: the list must not build them, let alone keep them.
-    writeFile(path(QStringLiteral("huge name.json")), document(makeSession(QString(8'000'000, QLatin1Char('x')))));
-    Session longPath = makeSession(QStringLiteral("Long path"));
-    longPath.assignments[0].videoPath = QLatin1Char('/') + QString(SessionLimits::maxListedTextBytes, QLatin1Char('p'));
-    writeFile(path(QStringLiteral("long path.json")), document(longPath));
-    writeFile(path(QStringLiteral("broken.json")), "{\"name\": ");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Folder.json")));
+    // 125 "é" make a file name of 255 bytes with ".json", the most a file name may have; one more
+    // is too long, far below the 1,024 characters of a name the list refuses outright.
+    const QString widest(125, QChar(0xE9));
+    ASSERT_TRUE(store.save(makeSession(widest)).ok());
+    struct Left {
+        const char *file;
+        QByteArray content;
+        QString reason; // empty: the reader's own error, as "it is not a valid session file (…)"
+    };
+    const QByteArray plain = document(makeSession(QStringLiteral("@")));
+    const auto named = [&](const QString &name) { return QByteArray(plain).replace("\"@\"", "\"" + name.toUtf8() + "\""); };
+    QByteArray manyVideos = document(makeSession(QStringLiteral("Many")));
+    const QByteArray oneVideo = manyVideos.mid(manyVideos.indexOf('{', 1), manyVideos.indexOf('}') - manyVideos.indexOf('{', 1) + 1);
+    for (qsizetype i = 0; i < SessionLimits::maxAssignments; ++i)
+        manyVideos.replace("\"assignments\" : [", "\"assignments\" : [" + oneVideo + ",");
+    const std::vector<Left> cases{
+        {"wider.json", named(widest + QChar(0xE9)), QStringLiteral("the session’s name makes a file name longer than 255 bytes")},
+        {"long name.json", named(QString(1025, QLatin1Char('n'))), QStringLiteral("the session’s name is longer than 1,024 characters")},
+        // Millions of characters: the list must not build them, let alone keep them.
+        {"huge name.json", named(QString(8'000'000, QLatin1Char('x'))), QStringLiteral("it holds a text longer than 64 KB")},
+        {"many videos.json", manyVideos, QStringLiteral("it holds more than 5,000 videos")},
+        {"broken.json", "{\"name\": ", {}},
+        {"nan.json", QByteArray(plain).replace("\"volume\" : 1", "\"volume\" : NaN"), {}},
+        {"infinite.json", QByteArray(plain).replace("\"volume\" : 1", "\"volume\" : 1e999"), {}},
+        {"latin1.json", QByteArray(plain).replace("\"@\"", "\"Caf\xE9\""), {}},
+        {"overlong.json", QByteArray(plain).replace("\"@\"", "\"\xC0\xAF\""), {}},
+        {"deep.json", QByteArray(plain).replace("\"loop\"", "\"x\" : " + QByteArray(300, '[') + QByteArray(300, ']') + ", \"loop\""), {}},
+    };
+    QMap<QString, QString> expected;
+    for (const Left &c : cases) {
+        writeFile(path(QString::fromUtf8(c.file)), c.content);
+        expected.insert(QString::fromUtf8(c.file),
+                        c.reason.isEmpty() ? QStringLiteral("it is not a valid session file (%1)").arg(SessionJson::read(c.content).error())
+                                           : c.reason);
+    }
 
     const SessionStore::Listing listing = store.listing();
 
     QStringList listed;
     for (const SessionStore::Listed &session : listing.sessions)
         listed.append(session.name);
-    EXPECT_EQ(listed, (QStringList{longest, QStringLiteral("Plain")}));
+    EXPECT_EQ(listed, (QStringList{widest, QStringLiteral("Plain")})) << "only what can be opened";
+    EXPECT_TRUE(store.load(widest).ok());
     QMap<QString, QString> refused;
     for (const SessionStore::Refused &file : listing.refused)
         refused.insert(file.fileName, file.reason);
-    EXPECT_EQ(refused, (QMap<QString, QString>{
-                           {QStringLiteral("long name.json"), QStringLiteral("the session’s name is longer than 1024 characters")},
-                           {QStringLiteral("huge name.json"), QStringLiteral("it holds a text longer than 64 KB")},
-                           {QStringLiteral("long path.json"), QStringLiteral("it holds a text longer than 64 KB")}}))
-        << "a broken file is left out without a word, as before";
+    EXPECT_EQ(refused, expected) << "each file left out is named with its reason; a folder is no file";
+    for (const QString &reason : std::as_const(refused))
+        EXPECT_FALSE(reason.contains(QStringLiteral("(it "))) << text(reason);
     EXPECT_EQ(store.names(), listed);
 }
 
@@ -442,20 +468,41 @@ TEST_F(SessionStoreTest, ASessionFileBeyondTheSizeLimitIsNeitherListedNorRead)
     const Result<Session> loaded = store.load(QStringLiteral("Big"));
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(text(loaded.error()), "The file “Big.json” couldn’t be opened: it is larger than 64 MB.");
+    ASSERT_EQ(store.listing().refused.size(), 1);
+    EXPECT_EQ(text(store.listing().refused.first().reason), "it is larger than 64 MB");
 }
 
-TEST_F(SessionStoreTest, ASessionWithMoreVideosThanTheLimitIsListedButRefused)
+// What the store writes, it lists and opens again: a session beyond a bound, or whose name
+// makes a file name longer than a file system allows, is refused before anything is written.
+TEST_F(SessionStoreTest, ASaveBeyondTheReadersBoundsIsRefusedAndKeepsTheEarlierFile)
 {
-    for (const qsizetype count : {SessionLimits::maxAssignments, SessionLimits::maxAssignments + 1}) {
-        Session session = makeSession(QStringLiteral("Videos %1").arg(count));
-        session.assignments = QList<Assignment>(count, session.assignments.first());
-        ASSERT_TRUE(store.save(session).ok());
+    ASSERT_TRUE(store.save(makeSession(QStringLiteral("Show"))).ok());
+    const QByteArray before = readFile(path(QStringLiteral("Show.json")));
+    Session many = makeSession(QStringLiteral("Show"));
+    many.assignments = QList<Assignment>(SessionLimits::maxAssignments + 1, many.assignments.first());
+    Session cues = makeSession(QStringLiteral("Show"));
+    cues.cues = QList<LightCue>(SessionLimits::maxCues + 1, LightCue{QUuid::createUuid(), 1, 1});
+
+    for (const auto &[session, error] : {std::pair{many, "the session holds more than 5,000 videos"},
+                                         std::pair{cues, "the session holds more than 20,000 light cues"}}) {
+        const Status saved = store.save(session);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(text(saved.error()), error);
+        EXPECT_EQ(readFile(path(QStringLiteral("Show.json"))), before);
     }
-    EXPECT_EQ(store.names(), (QStringList{QStringLiteral("Videos 5000"), QStringLiteral("Videos 5001")}));
-    EXPECT_EQ(store.load(QStringLiteral("Videos 5000"))->assignments.size(), 5000);
-    const Result<Session> refused = store.load(QStringLiteral("Videos 5001"));
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(text(refused.error()), "The session holds 5001 videos; a session can hold at most 5000.");
+
+    const QString tooLong(126, QChar(0xE9)); // 126 characters, 257 bytes as a file name
+    const Status named = store.save(makeSession(tooLong));
+    ASSERT_FALSE(named.ok());
+    EXPECT_EQ(text(named.error()), "the session’s name makes a file name longer than 255 bytes");
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("Show.json")});
+    EXPECT_FALSE(SessionStore::fileNameFits(tooLong));
+    EXPECT_TRUE(SessionStore::fileNameFits(tooLong.chopped(1)));
+
+    many.assignments.removeLast();
+    ASSERT_TRUE(store.save(many).ok());
+    EXPECT_EQ(store.names(), QStringList{QStringLiteral("Show")});
+    EXPECT_EQ(store.load(QStringLiteral("Show"))->assignments.size(), SessionLimits::maxAssignments);
 }
 
 // A null character would cut the path short in every system call: "a\0b" would become "a".

@@ -231,11 +231,13 @@ TEST_F(ImportExportTest, AFileBeyondTheLimitsIsRefusedAndNothingIsStored)
     f.make();
     f.engine().saveSession(QStringLiteral("Open"));
 
-    QList<Assignment> many(SessionLimits::maxAssignments + 1, SessionFixture::video(QStringLiteral("/v.mp4")));
-    import(writeExchange(Session(QStringLiteral("Many"), many, false, std::nullopt, std::nullopt, std::nullopt),
-                         QStringLiteral("many.hlvsession")));
-    EXPECT_EQ(f.engine().message(),
-              QStringLiteral("Couldn’t open “many.hlvsession”: The session holds 5001 videos; a session can hold at most 5000."));
+    // One cue more than the program writes, as a file made elsewhere may hold.
+    QByteArray many = SessionTransfer::encode(Session(QStringLiteral("Many"), {}, false,
+                                                      QList<LightCue>(SessionLimits::maxCues, LightCue{QUuid::createUuid(), 1, 1}),
+                                                      std::nullopt, std::nullopt)).value();
+    many.replace("\"cues\" : [", R"("cues" : [{"button": 1, "id": "5C0E6A1B-3D2F-4E8A-9B7C-1D2E3F4A5B6C", "time": 0},)");
+    import(writeRaw(many, QStringLiteral("many.hlvsession")));
+    EXPECT_EQ(f.engine().message(), QStringLiteral("Couldn’t open “many.hlvsession”: it holds more than 20,000 light cues"));
 
     QByteArray big = SessionTransfer::encode(Session(QStringLiteral("Big"), {}, false, std::nullopt, std::nullopt, std::nullopt)).value();
     big.append(QByteArray(SessionLimits::maxFileBytes + 1 - big.size(), ' '));

@@ -297,15 +297,43 @@ TEST_F(SessionOperationsTest, ASessionWithMoreVideosThanTheLimitOpensNothing)
     f.make(Monitors::withExternals(1));
     const QList<VideoTrack *> tracks = f.add({QStringLiteral("a.mp4")});
     f.engine().saveSession(QStringLiteral("Current"));
-    f.store(Session(QStringLiteral("Huge"), QList<Assignment>(SessionLimits::maxAssignments + 1, SessionFixture::video(QStringLiteral("/v.mp4"))),
+    // As a file made elsewhere may be: the program itself writes no more than the limit.
+    f.store(Session(QStringLiteral("Huge"), QList<Assignment>(SessionLimits::maxAssignments, SessionFixture::video(QStringLiteral("/v.mp4"))),
                     false, std::nullopt, std::nullopt, std::nullopt));
+    QByteArray huge = f.storedBytes(QStringLiteral("Huge"));
+    huge.replace("\"assignments\" : [", R"("assignments" : [{"muted": false, "videoPath": "\/w.mp4", "volume": 1},)");
+    f.write(QStringLiteral("Huge.json"), huge);
 
     f.engine().loadSession(QStringLiteral("Huge"));
 
-    EXPECT_EQ(f.engine().message(), QStringLiteral("Couldn’t open “Huge”: The session holds 5001 videos; a session can hold at most 5000."));
+    EXPECT_EQ(f.engine().message(), QStringLiteral("Couldn’t open “Huge”: it holds more than 5,000 videos"));
     EXPECT_EQ(f.engine().tracks(), tracks);
     EXPECT_EQ(f.engine().sessionName(), QStringLiteral("Current"));
     EXPECT_EQ(lastSession(f), QStringLiteral("Current"));
+}
+
+// A session beyond a bound of the readers is not written: it would vanish from the list at the
+// next launch. The stored file stays as it was.
+TEST_F(SessionOperationsTest, ASaveBeyondTheReadersBoundsIsRefusedAndKeepsTheStoredFile)
+{
+    f.make(Monitors::withExternals(1));
+    f.add({QStringLiteral("a.mp4")});
+    f.engine().setCues(QList<LightCue>(SessionLimits::maxCues, LightCue{QUuid::createUuid(), 1, 1}));
+    f.engine().saveSession(QStringLiteral("Show"));
+    ASSERT_EQ(f.engine().message(), QStringLiteral("Saved “Show” · 1 video"));
+    const QByteArray stored = f.storedBytes(QStringLiteral("Show"));
+
+    QList<LightCue> more = f.engine().cues();
+    more.append(LightCue{QUuid::createUuid(), 2, 1});
+    f.engine().setCues(more);
+    f.engine().saveCurrentOrAsk();
+
+    EXPECT_EQ(f.engine().message(), QStringLiteral("Couldn’t save: the session holds more than 20,000 light cues"));
+    EXPECT_EQ(f.storedBytes(QStringLiteral("Show")), stored);
+    f.engine().reloadNames();
+    EXPECT_EQ(f.engine().sessionNames(), QStringList{QStringLiteral("Show")});
+    f.engine().loadSession(QStringLiteral("Show"));
+    EXPECT_EQ(f.engine().cues().size(), SessionLimits::maxCues);
 }
 
 TEST_F(SessionOperationsTest, OpeningASessionTurnsOffThePreviewThatTheDemoTurnedOn)
@@ -368,12 +396,9 @@ TEST_F(SessionOperationsTest, AFileTheListRefusesIsToldOnceAfterTheStart)
     f.make();
     f.store(Session(QStringLiteral("Kept"), {}, false, std::nullopt, std::nullopt, std::nullopt));
     // A name far too long to be a file name: the file came from elsewhere.
-    QFile hostile(f.storedPath(QStringLiteral("Long")));
-    ASSERT_TRUE(hostile.open(QIODevice::WriteOnly));
-    hostile.write(SessionJson::write(Session(QString(5000, QLatin1Char('x')), {}, false, std::nullopt,
-                                             std::nullopt, std::nullopt)).value());
-    hostile.close();
-    const QString told = QStringLiteral("Couldn’t list “Long.json”: the session’s name is longer than 1024 characters.");
+    f.write(QStringLiteral("Long.json"), SessionJson::write(Session(QString(5000, QLatin1Char('x')), {}, false, std::nullopt,
+                                                                    std::nullopt, std::nullopt)).value());
+    const QString told = QStringLiteral("Couldn’t list “Long.json”: the session’s name is longer than 1,024 characters.");
 
     f.engine().start();
 
@@ -382,7 +407,39 @@ TEST_F(SessionOperationsTest, AFileTheListRefusesIsToldOnceAfterTheStart)
     f.engine().loadSession(QStringLiteral("Kept"));
     const QString opened = f.engine().message();
     f.engine().reloadNames();
+    QCoreApplication::processEvents();
     EXPECT_EQ(f.engine().message(), opened) << "told once a run";
+}
+
+// Files left out for their content vanish from the list no more silently than those left out
+// for their size; with MIDI that cannot start, both reach the status line, the short MIDI text
+// first.
+TEST_F(SessionOperationsTest, FilesLeftOutForTheirContentAreToldBesideMidiThatCannotStart)
+{
+    f.base.midi.ready = false;
+    f.make();
+    f.store(Session(QStringLiteral("Kept"), {}, false, std::nullopt, std::nullopt, std::nullopt));
+    f.write(QStringLiteral("broken.json"), "{\"name\": ");
+    f.write(QStringLiteral("nan.json"), R"({"assignments": [{"muted": false, "videoPath": "a", "volume": NaN}], "loop": false, "name": "N", "version": 1})");
+
+    f.engine().start();
+
+    EXPECT_EQ(f.engine().sessionNames(), QStringList{QStringLiteral("Kept")});
+    EXPECT_EQ(f.engine().message(),
+              QStringLiteral("MIDI couldn’t start · lights won’t reach the lighting program · "
+                             "Couldn’t list “broken.json”: it is not a valid session file (not valid JSON: line 1, column 10: unexpected end of the document). · "
+                             "Couldn’t list “nan.json”: it is not a valid session file (not valid JSON: line 1, column 63: expected a value)."));
+
+    // A file that turns bad later is told once, beside the outcome of the save that found it.
+    f.write(QStringLiteral("later.json"), "[]");
+    f.engine().saveSession(QStringLiteral("Next"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.engine().message(),
+              QStringLiteral("Saved “Next” · 0 videos · Couldn’t list “later.json”: it is not a valid session file "
+                             "(not a session document: the top level is not a JSON object)."));
+    f.engine().deleteSession(QStringLiteral("Next"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.engine().message(), QStringLiteral("Deleted “Next”")) << "told once a run";
 }
 
 // ---- Deleting ---------------------------------------------------------------------------------

@@ -150,6 +150,7 @@ public:
     {
         return SessionNameRules::replacesStored(storedNames, name);
     }
+    Q_INVOKABLE QString fileNameProblem(const QString &name) const { return SessionNameRules::fileNameProblem(name); }
 };
 
 class PlaySliceQml : public QObject {

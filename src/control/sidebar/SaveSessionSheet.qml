@@ -16,8 +16,11 @@ Dialog {
     readonly property string cleanedName: SessionNameRules.cleaned(name)
     readonly property bool reserved: SessionNameRules.reserved(name)
     readonly property bool replacesStored: engine ? SessionNameRules.replacesStored(engine.sessionNames, name) : false
-    readonly property bool canSave: cleanedName.length > 0 && !reserved
+    // A name whose file could not exist (too long in bytes) is refused here, not by a failed save.
+    readonly property string fileNameProblem: SessionNameRules.fileNameProblem(name)
+    readonly property bool canSave: cleanedName.length > 0 && !reserved && fileNameProblem.length === 0
     readonly property string warning: reserved ? "This name belongs to the built-in demo — choose another name."
+                                    : fileNameProblem.length > 0 ? fileNameProblem
                                     : replacesStored ? "A session with this name will be replaced." : ""
     readonly property bool wanted: engine ? engine.showSaveAsSheet : false
     // Set by the first save of an opening, so that one Return press never saves twice.

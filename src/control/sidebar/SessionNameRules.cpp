@@ -24,4 +24,14 @@ bool replacesStored(const QStringList &storedNames, const QString &name)
                        [&candidate](const QString &stored) { return SessionStore::sameFile(stored, candidate); });
 }
 
+QString fileNameProblem(const QString &name)
+{
+    const QString candidate = cleaned(name);
+    if (candidate.contains(QChar(0)))
+        return QStringLiteral("A name can’t hold a null character — remove it.");
+    if (!SessionStore::fileNameFits(candidate))
+        return QStringLiteral("This name is too long to be a file name — shorten it.");
+    return {};
+}
+
 } // namespace SessionNameRules

@@ -13,5 +13,8 @@ QString cleaned(const QString &name);
 bool reserved(const QString &name);
 // Some stored name addresses the same file as the cleaned name.
 bool replacesStored(const QStringList &storedNames, const QString &name);
+// Why no file could hold a session of the cleaned name, as the sheet warns of it (a file name
+// longer than the file system allows, counted in bytes; a null character); empty when one can.
+QString fileNameProblem(const QString &name);
 
 } // namespace SessionNameRules

@@ -28,6 +28,21 @@ Rectangle {
         engine.loadSession(name)
     }
 
+    // The keyboard cursor (the outlined row) goes to the open session whenever the open session
+    // or the rows change, so that after a save under a new name or the deletion of the open
+    // session no second row looks selected; with none open, no row is outlined. The arrow keys
+    // move it freely in between. Later than the change itself, as the list takes a new model
+    // (and sets its cursor) in the same notification.
+    function cursorToSelection() {
+        list.currentIndex = rows.indexOf(engine.sessionName)
+    }
+    onRowsChanged: Qt.callLater(cursorToSelection)
+    Component.onCompleted: cursorToSelection()
+    Connections {
+        target: sidebar.engine
+        function onSessionNameChanged() { Qt.callLater(sidebar.cursorToSelection) }
+    }
+
     color: Theme.sidebarBackground
 
     ColumnLayout {
@@ -82,6 +97,8 @@ Rectangle {
                     readonly property bool selected: entry.selected
                     // The row a context menu is open for is outlined while the menu stands.
                     readonly property bool menuTarget: rowMenu.visible && rowMenu.name === entry.modelData
+                    // The keyboard cursor is outlined while the list has the focus.
+                    readonly property bool cursor: list.activeFocus && list.currentIndex === entry.index
                     readonly property string help: entry.demo ? "Built-in demo \u2014 always here, can\u2019t be changed or deleted" : ""
 
                     x: 8
@@ -91,7 +108,7 @@ Rectangle {
                     color: entry.selected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.55)
                          : menuTarget ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)
                          : hover.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
-                    border.width: menuTarget ? 2 : list.activeFocus && list.currentIndex === entry.index ? 1 : 0
+                    border.width: menuTarget ? 2 : cursor ? 1 : 0
                     border.color: Theme.accent
 
                     HoverHandler { id: hover }

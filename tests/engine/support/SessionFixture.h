@@ -112,6 +112,14 @@ struct SessionFixture {
 
     // A session written straight into the session folder.
     void store(const Session &session) { ASSERT_TRUE(base.engine->store().save(session).ok()); }
+    // Any bytes under a file name of the session folder, as a file made elsewhere may hold.
+    void write(const QString &fileName, const QByteArray &bytes) const
+    {
+        ASSERT_TRUE(QDir().mkpath(sessionsPath()));
+        QFile file(QDir(sessionsPath()).filePath(fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
 
     static Assignment video(const QString &path, std::optional<ScreenKey> screen = std::nullopt)
     {
