@@ -39,18 +39,26 @@ int milliseconds(double seconds)
 } // namespace
 
 QuickOutputDisplay::QuickOutputDisplay(Kind kind, const QRect &frame, const QString &title,
-                                       std::shared_ptr<QQmlEngine> qml)
-    : m_kind(kind), m_frame(frame), m_qml(std::move(qml))
+                                       std::shared_ptr<QQmlEngine> qml, Making making)
+    : m_kind(kind), m_frame(frame), m_title(title), m_qml(std::move(qml))
 {
+    if (making == Making::now)
+        makeWindow();
+}
+
+void QuickOutputDisplay::makeWindow()
+{
+    if (m_window || m_closed)
+        return;
     auto *window = new OutputWindow(m_qml.get());
     m_window = window;
     // A window whose deletion was deferred may outlive this display and the factory; the QML
     // engine it was made on must outlive it in turn.
     connect(window, &QObject::destroyed, [keep = m_qml] {});
 
-    if (QScreen *screen = OutputScreens::screenFor(frame))
+    if (QScreen *screen = OutputScreens::screenFor(m_frame))
         window->setScreen(screen);
-    if (kind == Kind::screen) {
+    if (m_kind == Kind::screen) {
         window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint
                          | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                          | Qt::WindowTransparentForInput);
@@ -58,15 +66,24 @@ QuickOutputDisplay::QuickOutputDisplay(Kind kind, const QRect &frame, const QStr
         // Titled, minimisable and resizable, without a close button.
         window->setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-        window->setTitle(title);
+        window->setTitle(m_title);
         // Appearing must not take the keyboard from the control window.
         window->setProperty("_q_showWithoutActivating", true);
     }
-    window->setGeometry(frame);
+    window->setGeometry(m_frame);
     window->setSource(OutputQml::outputViewUrl());
     if (window->status() == QQuickView::Error)
         for (const QQmlError &error : window->errors())
             qCWarning(outputLog) << error.toString();
+
+    // What was set before the window existed.
+    setPlayer(m_player);
+    setScaling(m_scaling);
+    applyCurtain(m_curtainShown);
+    if (m_alphaShown != 1)
+        applyAlpha(m_alphaShown);
+    if (m_controlsEngine)
+        addControls(m_controlsEngine);
 }
 
 QuickOutputDisplay::~QuickOutputDisplay()
@@ -94,6 +111,7 @@ QQuickItem *QuickOutputDisplay::contentRoot() const
 
 void QuickOutputDisplay::show(double fadeSeconds)
 {
+    makeWindow();
     if (m_closed || !m_window)
         return;
     ++m_fadeGeneration;
@@ -189,7 +207,10 @@ void QuickOutputDisplay::addMainScreenControls(PlayerEngine *engine)
 
 void QuickOutputDisplay::addControls(QObject *engine)
 {
-    if (!m_window || m_closed)
+    if (m_closed)
+        return;
+    m_controlsEngine = engine;
+    if (!m_window)
         return;
     m_window->setFlag(Qt::WindowTransparentForInput, false);
     if (QQuickItem *root = contentRoot())

@@ -27,8 +27,11 @@ public:
     enum class Kind { screen, preview };
 
     // `title` is the whole window title (used by preview windows only). The window is made
-    // hidden; it appears with show().
-    QuickOutputDisplay(Kind kind, const QRect &frame, const QString &title, std::shared_ptr<QQmlEngine> qml);
+    // hidden; it appears with show(). A deferred display makes its window with makeWindow() or
+    // at its first show(), with everything set on it meanwhile.
+    enum class Making { now, deferred };
+    QuickOutputDisplay(Kind kind, const QRect &frame, const QString &title, std::shared_ptr<QQmlEngine> qml,
+                       Making making = Making::now);
     ~QuickOutputDisplay() override;
 
     void show(double fadeSeconds) override;
@@ -44,6 +47,9 @@ public:
     // The overlay controls on any object with the engine's playback properties and operations
     // (currentTime, duration, isPlaying, togglePlay(), seekTo(), screensLive).
     void addControls(QObject *engine);
+
+    // Makes the window of a deferred display, unless it has one or is closed.
+    void makeWindow();
 
     Kind kind() const { return m_kind; }
     QQuickWindow *quickWindow() const;
@@ -71,11 +77,13 @@ private:
 
     const Kind m_kind;
     const QRect m_frame;
+    const QString m_title;
     // Shared with every window of the factory; the windows hold it until they are deleted.
     std::shared_ptr<QQmlEngine> m_qml;
     QPointer<OutputWindow> m_window;
     QPointer<MediaPlayer> m_player;
     ScalingMode m_scaling = ScalingMode::fit;
+    QPointer<QObject> m_controlsEngine; // the overlay controls' engine, once added
     bool m_closed = false;
 
     quint64 m_fadeGeneration = 0;

@@ -193,11 +193,13 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
         failure = fileNotFound;
     else if (!S_ISREG(info.st_mode))
         failure = cannotPlay;
-    else if (!MediaRuntime::ensureInitialized())
+    else if (!m_options.held && !MediaRuntime::ensureInitialized())
         failure = cannotPlay;
 
     if (!failure.isEmpty()) {
         fail(failure);
+    } else if (m_options.held) {
+        // openHeld() begins.
     } else if (m_needed) {
         goLive();
     } else {
@@ -406,9 +408,30 @@ void GstPlayer::setNeeded(bool needed)
         scheduleSettle();
 }
 
+void GstPlayer::openHeld(AudioOutput audio)
+{
+    if (!m_options.held)
+        return;
+    m_options.held = false;
+    m_options.audio = audio;
+    if (m_status == Status::failed)
+        return;
+    if (!MediaRuntime::ensureInitialized()) {
+        fail(cannotPlay);
+        return;
+    }
+    // What was asked while held: a shown player, a start, a preroll or a seek needs the pipeline.
+    if (m_needed || m_wantPlaying || m_pendingStartAt || !m_prerollWaiters.empty()) {
+        goLive();
+        pump();
+    } else {
+        begin();
+    }
+}
+
 void GstPlayer::begin()
 {
-    if (m_pipeline || m_status != Status::unknown || m_inspecting)
+    if (m_options.held || m_pipeline || m_status != Status::unknown || m_inspecting)
         return;
     m_inspecting = true;
     MediaInspector::inspect(m_filePath, stillBox, this, [this](const MediaInspector::Facts &facts) {
@@ -437,7 +460,7 @@ void GstPlayer::inspected(const QString &error, double duration, QSize size, con
 
 void GstPlayer::goLive()
 {
-    if (m_pipeline || m_status == Status::failed)
+    if (m_options.held || m_pipeline || m_status == Status::failed)
         return;
     m_openedStamp = FileStamp::of(m_filePath);
     if (!buildPipeline(m_filePath, m_options)) {

@@ -38,6 +38,9 @@ public:
         AudioOutput audio = AudioOutput::device;
         // Opens its pipeline at once; false: inspects the file and waits for setNeeded(true).
         bool needed = true;
+        // Starts no GStreamer work (GStreamer itself, the inspection, a pipeline) until
+        // openHeld(): what is asked meanwhile (play, a preroll, a seek) waits for it.
+        bool held = false;
         // Tests only: makes the element that takes the place of the audio sink in each pipeline.
         std::function<GstPtr<GstElement>()> makeAudioSink;
     };
@@ -52,6 +55,9 @@ public:
     static bool audioDeviceAvailable();
 
     QString filePath() const { return m_filePath; }
+
+    // A held player starts its work with this audio output; nothing for any other player.
+    void openHeld(AudioOutput audio);
 
     Status status() const override { return m_status; }
     QString errorText() const override { return m_errorText; }
