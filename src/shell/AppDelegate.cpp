@@ -64,6 +64,14 @@ void AppDelegate::applicationDidFinishLaunching()
     // follows from start() on; the engine waits for them to settle before it rebuilds.
 }
 
+void AppDelegate::openMedia()
+{
+    if (m_mediaOpen)
+        return;
+    m_mediaOpen = true;
+    m_services.openMedia();
+}
+
 void AppDelegate::applicationWillTerminate()
 {
     if (m_terminated)

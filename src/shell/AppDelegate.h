@@ -28,9 +28,14 @@ public:
     PlayerEngine &engine() const { return *m_engine; }
     TextEditing &textEditing() const { return *m_textEditing; }
 
-    // Once, when the event loop runs: the engine starts, the launch arguments apply, the delayed
-    // offers are scheduled and the keyboard map and click rule begin to watch.
+    // Once, before the control window is made: the engine starts (the sessions listed, the last
+    // one opened), the launch arguments apply, the delayed offers are scheduled and the keyboard
+    // map and click rule begin to watch, so that the window's first frame shows the open session
+    // and every key and click from then on reaches a started engine. The session's media waits
+    // for openMedia().
     void applicationDidFinishLaunching();
+    // Once the window is on the screen: the players open their files (GStreamer starts here).
+    void openMedia();
     // Closing the last window does not quit by itself: the control window's closing does.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
     // Once, on every way of quitting: saves a named session, then shuts the engine down.
@@ -58,5 +63,6 @@ private:
     std::unique_ptr<MoveToApplications> m_move;
     UpdateChecker *m_updates = nullptr;
     bool m_launched = false;
+    bool m_mediaOpen = false;
     bool m_terminated = false;
 };

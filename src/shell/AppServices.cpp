@@ -18,8 +18,8 @@
 AppServices::AppServices(std::unique_ptr<SettingsStore> settings)
     : m_settings(std::move(settings)),
       m_screens(std::make_unique<QtScreenProvider>()),
-      m_players(std::make_unique<GstPlayerFactory>()),
-      m_displays(std::make_unique<QuickOutputDisplayFactory>()),
+      m_players(std::make_unique<GstPlayerFactory>(GstPlayerFactory::Start::held)),
+      m_displays(std::make_unique<QuickOutputDisplayFactory>(QuickOutputDisplayFactory::Start::held)),
       m_dialogs(std::make_unique<QtDialogs>()),
       m_cursor(std::make_unique<XFixesCursorManager>()),
       m_remote(std::make_unique<RemoteServer>()),
@@ -43,6 +43,12 @@ AppServices::~AppServices()
 Dialogs &AppServices::dialogs() const
 {
     return *m_dialogs;
+}
+
+void AppServices::openMedia()
+{
+    m_players->openHeld();
+    m_displays->makeHeldWindows();
 }
 
 EngineServices AppServices::engineServices() const

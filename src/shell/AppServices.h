@@ -22,7 +22,9 @@ class XFixesCursorManager;
 
 class AppServices {
 public:
-    // Needs the QApplication. Takes over the settings store.
+    // Needs the QApplication. Takes over the settings store. The players wait with their media
+    // (GStreamer's start, each file's inspection, the pipelines) and the output windows that are
+    // not shown wait to be made until openMedia().
     explicit AppServices(std::unique_ptr<SettingsStore> settings);
     ~AppServices();
 
@@ -33,6 +35,9 @@ public:
     EngineServices engineServices() const;
     SettingsStore &settings() const { return *m_settings; }
     Dialogs &dialogs() const;
+
+    // The players made so far open their media and the output windows are made; later ones at once.
+    void openMedia();
 
 private:
     std::unique_ptr<SettingsStore> m_settings;

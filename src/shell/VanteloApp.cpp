@@ -92,14 +92,19 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     // The control window's live previews draw with the output windows' VideoView.
     OutputQml::registerTypes();
     // The window's QML types load on the QML engine's own thread (its modules, their plugins and
-    // the compiled files) while this thread sets up the delegate's services; the window is made
-    // once both are done. The engine goes before the delegate and the menu model at the end.
+    // the compiled files) while this thread sets up the delegate's services and starts the engine;
+    // the window is made once both are done. The engine goes before the delegate and the menu
+    // model at the end.
     auto qml = std::make_unique<QQmlApplicationEngine>();
     withoutFileSelector(*qml);
     auto windowTypes = std::make_unique<QQmlComponent>(qml.get(), controlWindowUrl, QQmlComponent::Asynchronous);
 
     AppDelegate delegate(arguments, std::move(settings));
     QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+    // The launch order runs before the window is made: its first frame shows the session that
+    // opens (its name, the list of sessions, its cards), and the keyboard map and a click act on
+    // a started engine from then on. Only the session's media waits for that frame.
+    delegate.applicationDidFinishLaunching();
     MenuModel menus(delegate.engine(), menuActions(delegate));
     QObject::connect(&menus, &MenuModel::menuOpenChanged, &delegate.textEditing(), &TextEditing::setMenuOpen);
     // Still while the types load: the window's scene graph first asks whether OpenGL may draw on
@@ -129,15 +134,15 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
         QuitWatchdog::arm(std::chrono::seconds(1));
     });
 
-    // The window is drawn first, then the engine starts and opens the session's media behind it:
-    // launching waits for the first frame on the screen (swapped on the render thread, so the
-    // call comes queued), or for a moment at most where the window is never drawn.
+    // The media behind the open session (GStreamer, the players, the thumbnails they lead to)
+    // open once the window's first frame is on the screen (swapped on the render thread, so the
+    // call comes queued), or after a moment at most where the window is never drawn.
     auto firstFrame = std::make_shared<QMetaObject::Connection>();
     *firstFrame = QObject::connect(window, &QQuickWindow::frameSwapped, &delegate, [&delegate, firstFrame] {
         QObject::disconnect(*firstFrame);
-        delegate.applicationDidFinishLaunching();
+        delegate.openMedia();
     }, Qt::QueuedConnection);
-    QTimer::singleShot(firstFrameWaitMs, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    QTimer::singleShot(firstFrameWaitMs, &delegate, &AppDelegate::openMedia);
     const int exitCode = QApplication::exec();
     qml.reset();
     return exitCode;

@@ -1,6 +1,8 @@
 // The built program started as an operator starts it, on a virtual X display with a profile of
 // its own: its window "Matinee — Vantelo" comes up at 1180 by 760 without a QML warning, and SIGINT,
-// SIGHUP and an early SIGTERM end it through the quit step that saves the open named session.
+// SIGHUP and an early SIGTERM end it through the quit step that saves the open named session. The
+// window shows the session that opens from its first frame on: its name in the title, its row
+// selected in the sidebar.
 #include "JsonSettingsStore.h"
 #include "Session.h"
 #include "SessionStore.h"
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -22,6 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -93,26 +100,31 @@ protected:
 
 std::unique_ptr<VirtualDisplay> AppLaunchTest::display;
 
-// A profile of its own in a temporary home: a saved show "Matinee" without videos, reopened at
-// start because the settings name it, its file three days old.
+// A profile of its own in a temporary home: by default a saved show "Matinee" without videos,
+// reopened at start because the settings name it, its file three days old. A profile with an empty
+// `lastSession` is a fresh one: nothing saved, so the demo show opens.
 class Profile {
 public:
-    Profile()
+    explicit Profile(const QString &lastSession = QStringLiteral("Matinee"), const QList<Assignment> &videos = {})
     {
         for (const char *sub : {"config", "data", "cache", "runtime"})
             QDir(m_home.path()).mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(m_home.filePath(QStringLiteral("runtime")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString sessions = m_home.filePath(QStringLiteral("data/Halvora Data/Sessions"));
-        m_ready = SessionStore(sessions)
-                      .save(Session(QStringLiteral("Matinee"), {}, true, std::nullopt, std::nullopt, std::nullopt))
-                      .ok();
         JsonSettingsStore settings(m_home.filePath(QStringLiteral("config/Vantelo/Vantelo.json")));
-        settings.setValue(QStringLiteral("lastSession"), QStringLiteral("Matinee"));
         // A launch without arguments asks the update server after 5 s: here only this computer,
         // where nothing answers.
         settings.setValue(QStringLiteral("updateFeedURL"), QStringLiteral("http://127.0.0.1:9/update.json"));
-        m_sessionFile = sessions + QStringLiteral("/Matinee.json");
+        if (lastSession.isEmpty()) {
+            m_ready = true;
+            return;
+        }
+        const QString sessions = m_home.filePath(QStringLiteral("data/Halvora Data/Sessions"));
+        m_ready = SessionStore(sessions)
+                      .save(Session(lastSession, videos, true, std::nullopt, std::nullopt, std::nullopt))
+                      .ok();
+        settings.setValue(QStringLiteral("lastSession"), lastSession);
+        m_sessionFile = sessions + QLatin1Char('/') + SessionStore::fileName(lastSession);
         QFile session(m_sessionFile);
         m_ready = m_ready && session.open(QIODevice::ReadWrite) && session.setFileTime(old(), QFileDevice::FileModificationTime);
     }
@@ -244,6 +256,146 @@ TEST_F(AppLaunchTest, ATermSignalDuringStartUpTakesTheSavingQuitPath)
     // Saved when the launch steps had reopened it, untouched when the signal came first.
     EXPECT_TRUE(profile.sessionIntact()) << "the saved session was lost or damaged";
 }
+
+// What the control window shows at a moment, read from the X server.
+struct Seen {
+    bool exists = false;  // viewable, at least 400 by 300
+    QString title;        // as window managers read it
+    bool drawn = false;   // its pixels show many colours, as a drawn window does
+    bool rowSelected = false; // a row of the sidebar has the selection's blue
+};
+
+// The program's control window on `display`: its largest viewable top-level window of at least
+// 400 by 300 (Qt's helper windows are 1 by 1, preview windows smaller).
+Seen lookAtControlWindow(Display *display)
+{
+    Seen seen;
+    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, window = 0;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return seen;
+    XWindowAttributes attributes{};
+    int largest = 400 * 300 - 1;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes candidate;
+        if (XGetWindowAttributes(display, children[i], &candidate) && candidate.map_state == IsViewable
+            && candidate.width * candidate.height > largest) {
+            largest = candidate.width * candidate.height;
+            window = children[i];
+            attributes = candidate;
+        }
+    }
+    if (children)
+        XFree(children);
+    if (!window)
+        return seen;
+    seen.exists = true;
+
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long length = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &length, &after, &data) == Success
+        && data && type == utf8 && format == 8)
+        seen.title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(length));
+    if (data)
+        XFree(data);
+
+    XImage *image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return seen;
+    QSet<unsigned long> colours;
+    for (int y = 0; y < attributes.height && colours.size() < 16; y += 7)
+        for (int x = 0; x < attributes.width && colours.size() < 16; x += 7)
+            colours.insert(XGetPixel(image, x, y));
+    seen.drawn = colours.size() >= 16;
+    // The sidebar is the window's left 230 pixels below the menu bar and the toolbar; the open
+    // session's row is filled with the accent blue at 55 %, over 200 pixels wide.
+    for (int y = 80; y < attributes.height && !seen.rowSelected; ++y) {
+        int blue = 0;
+        for (int x = 0; x < std::min(230, attributes.width); ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int red = int((pixel >> 16) & 0xff), b = int(pixel & 0xff);
+            if (b > 120 && b - red > 80)
+                ++blue;
+        }
+        seen.rowSelected = blue >= 150;
+    }
+    XDestroyImage(image);
+    return seen;
+}
+
+struct FirstFrameCase {
+    const char *name;
+    const char *lastSession; // empty: a fresh profile
+    const char *title;
+};
+
+void PrintTo(const FirstFrameCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FirstFrameTest : public ::testing::TestWithParam<FirstFrameCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        application();
+        display = std::make_unique<VirtualDisplay>();
+    }
+    static void TearDownTestSuite() { display.reset(); }
+
+    static std::unique_ptr<VirtualDisplay> display;
+};
+
+std::unique_ptr<VirtualDisplay> FirstFrameTest::display;
+
+// From the moment the control window is on the screen, and in its first drawn frame, it shows the
+// session that opens: never "New Session — Vantelo" over an empty sidebar ("No Shows") while the
+// engine has yet to start, which an operator reads as lost shows.
+TEST_P(FirstFrameTest, TheWindowShowsTheOpeningSessionFromItsFirstFrame)
+{
+    ASSERT_FALSE(display->name().isEmpty()) << "Xvfb did not start";
+    const QDir demo(QFileInfo(QStringLiteral(VANTELO_PROGRAM)).dir().filePath(QStringLiteral("Demo")));
+    Assignment video;
+    video.videoPath = demo.filePath(QStringLiteral("Demo 1 Red.mp4"));
+    Profile profile(QString::fromUtf8(GetParam().lastSession), {video});
+    ASSERT_TRUE(profile.isReady());
+    const QString wanted = QString::fromUtf8(GetParam().title);
+
+    std::unique_ptr<Display, int (*)(Display *)> x(XOpenDisplay(display->name().toLocal8Bit().constData()), XCloseDisplay);
+    ASSERT_TRUE(x) << "no connection to " << display->name().toStdString();
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; }); // a window may go while it is read
+
+    QProcess program;
+    ASSERT_TRUE(profile.start(program, display->name()));
+    QElapsedTimer waiting;
+    waiting.start();
+    Seen seen;
+    while (!seen.exists && waiting.elapsed() < launchLimitMs && program.state() == QProcess::Running)
+        seen = lookAtControlWindow(x.get());
+    ASSERT_TRUE(seen.exists) << "no control window within " << launchLimitMs / 1000 << " s\n"
+                             << program.readAllStandardError().toStdString();
+    const QString firstTitle = seen.title;
+    while (!seen.drawn && waiting.elapsed() < launchLimitMs && program.state() == QProcess::Running)
+        seen = lookAtControlWindow(x.get());
+    ASSERT_TRUE(seen.drawn) << "the control window was not drawn within " << launchLimitMs / 1000 << " s";
+
+    EXPECT_EQ(firstTitle.toStdString(), wanted.toStdString()) << "the title when the window first appeared";
+    EXPECT_EQ(seen.title.toStdString(), wanted.toStdString()) << "the title of the first drawn frame";
+    EXPECT_TRUE(seen.rowSelected) << "the first drawn frame's sidebar has no session selected";
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(quitLimitMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, FirstFrameTest,
+                         ::testing::Values(FirstFrameCase{"SavedLastSession", "C", "C \u2014 Vantelo"},
+                                           FirstFrameCase{"FreshProfile", "", "Demo Show \u2014 Vantelo"}),
+                         [](const auto &test) { return std::string(test.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Signals, AppLaunchTest,
                          ::testing::Values(SignalCase{SIGINT, "SIGINT"}, SignalCase{SIGHUP, "SIGHUP"}),
