@@ -18,6 +18,7 @@ Item {
     Loader {
         anchors.fill: parent
         active: preview.player !== null
+        asynchronous: true
         source: "qrc:/qt-project.org/imports/Vantelo/Output/VideoView.qml"
         onLoaded: {
             item.objectName = "previewView"
