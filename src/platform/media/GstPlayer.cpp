@@ -423,6 +423,11 @@ void GstPlayer::openHeld(AudioOutput audio)
     // What was asked while held: a shown player, a start, a preroll or a seek needs the pipeline.
     if (m_needed || m_wantPlaying || m_pendingStartAt || !m_prerollWaiters.empty()) {
         goLive();
+        // A seek asked meanwhile is made as on a pipeline that had been open then (an accurate
+        // one, also to 0, where a pipeline left alone shows the file's first frame time).
+        if (m_pipeline && m_seekWhileHeld && !m_nextSeek)
+            m_nextSeek = m_restPosition;
+        m_seekWhileHeld = false;
         pump();
     } else {
         begin();
@@ -606,6 +611,7 @@ void GstPlayer::seekTo(double seconds, Completion done)
     if (!m_pipeline) {
         // Nothing to decode: the position is where the next pipeline starts.
         m_restPosition = target;
+        m_seekWhileHeld = m_options.held;
         finishLater(std::move(done), true);
         return;
     }

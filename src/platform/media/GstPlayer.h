@@ -131,6 +131,8 @@ private:
     bool m_settleQueued = false;
     // Where a player without a pipeline stands; its next pipeline is sought there.
     double m_restPosition = 0;
+    // The rest position was asked for while the player was held.
+    bool m_seekWhileHeld = false;
     // The last step ran out of time: the position is not known to be prerolled until a later
     // step completes.
     bool m_stepTimedOut = false;

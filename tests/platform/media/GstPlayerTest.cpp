@@ -4,6 +4,7 @@
 // players at one clock time.
 #include "FrameHub.h"
 #include "GstPlayer.h"
+#include "GstPlayerFactory.h"
 #include "MediaTestSupport.h"
 
 #include <QFile>
@@ -213,6 +214,41 @@ TEST_F(MediaFixture, PrerollAndAStartBringThePipelineBackAndPausingLetsItGo)
     const double stoppedAt = player->currentTime();
     ASSERT_TRUE(waitFor([&] { return !player->hasPipeline(); }, 5000));
     EXPECT_NEAR(player->currentTime(), stoppedAt, 2 * frameSeconds);
+}
+
+// A factory made held (the program's launch, until its window is drawn): its players start no
+// GStreamer work at all, a shown one not even its pipeline; once opened, what was asked meanwhile
+// happens: the shown player stands at the asked 0 (exactly, not at the clip's first frame time,
+// 0.067 s with B-frames), the other prerolls at its seek.
+TEST_F(MediaFixture, HeldPlayersWaitUntilOpenedThenDoWhatWasAskedMeanwhile)
+{
+    GstPlayerFactory factory(GstPlayer::AudioOutput::none, GstPlayerFactory::Start::held);
+    std::unique_ptr<MediaPlayer> shown = factory.create(clip(QStringLiteral("hd-1280x720-4s-bframes.mp4")));
+    std::unique_ptr<MediaPlayer> other = factory.create(clip(QStringLiteral("sd-640x480-3s.mp4")));
+    auto &shownPlayer = static_cast<GstPlayer &>(*shown);
+    auto &otherPlayer = static_cast<GstPlayer &>(*other);
+    shown->setNeeded(true);
+    shown->seekTo(0);
+    other->seekTo(1.0);
+    bool prerolled = false;
+    other->preroll([&](bool done) { prerolled = done; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shownPlayer.hasPipeline()) << "a held player opened its pipeline";
+    EXPECT_FALSE(otherPlayer.hasPipeline());
+    EXPECT_EQ(shown->status(), Status::unknown);
+    EXPECT_FALSE(prerolled);
+
+    factory.openHeld();
+    EXPECT_TRUE(shownPlayer.hasPipeline());
+    bool shownPrerolled = false;
+    shown->preroll([&](bool done) { shownPrerolled = done; });
+    ASSERT_TRUE(waitFor([&] { return shownPrerolled && prerolled; }));
+    EXPECT_NEAR(shown->currentTime(), 0.0, 0.01);
+    EXPECT_NEAR(other->currentTime(), 1.0, frameSeconds);
+
+    // From now on the factory's players begin at once.
+    std::unique_ptr<MediaPlayer> later = factory.create(clip(QStringLiteral("sd-640x480-3s.mp4")));
+    EXPECT_TRUE(waitForStatus(*later));
 }
 
 TEST_F(MediaFixture, RefusesFifoAndDirectoryWithoutOpeningThem)
