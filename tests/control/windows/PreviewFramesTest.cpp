@@ -97,9 +97,12 @@ protected:
         }
         ASSERT_NE(outputWindow, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(outputWindow));
-        cardPicture = findItem(cardWindow->contentItem(), QStringLiteral("previewView"));
+        // The card's view loads asynchronously.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            cardPicture = findItem(cardWindow->contentItem(), QStringLiteral("previewView"));
+            return cardPicture != nullptr;
+        }, 30000));
         outputPicture = findItem(outputWindow->contentItem(), QStringLiteral("videoView"));
-        ASSERT_NE(cardPicture, nullptr);
         ASSERT_NE(outputPicture, nullptr);
     }
 
