@@ -239,7 +239,7 @@ TEST_F(MediaFixture, HeldPlayersWaitUntilOpenedThenDoWhatWasAskedMeanwhile)
     EXPECT_FALSE(prerolled);
 
     factory.openHeld();
-    EXPECT_TRUE(shownPlayer.hasPipeline());
+    ASSERT_TRUE(waitFor([&] { return shownPlayer.hasPipeline(); }));
     bool shownPrerolled = false;
     shown->preroll([&](bool done) { shownPrerolled = done; });
     ASSERT_TRUE(waitFor([&] { return shownPrerolled && prerolled; }));
