@@ -4,10 +4,14 @@
 #include "QuickOutputDisplay.h"
 
 #include <QQmlEngine>
+#include <QTimer>
 
 #include <utility>
 
-QuickOutputDisplayFactory::QuickOutputDisplayFactory(Start start) : m_holding(start == Start::held) {}
+QuickOutputDisplayFactory::QuickOutputDisplayFactory(Start start)
+    : m_holding(start == Start::held), m_self(std::make_unique<QObject>())
+{
+}
 QuickOutputDisplayFactory::~QuickOutputDisplayFactory() = default;
 
 std::shared_ptr<QQmlEngine> QuickOutputDisplayFactory::engine()
@@ -42,8 +46,21 @@ void QuickOutputDisplayFactory::makeHeldWindows()
     if (!m_holding)
         return;
     m_holding = false;
-    for (const QPointer<QuickOutputDisplay> &display : std::exchange(m_held, {})) {
-        if (display)
-            display->makeWindow();
+    makeNextHeldWindow();
+}
+
+// One window per pass of the event loop (each takes tens of milliseconds): clicks and keys get
+// through in between.
+void QuickOutputDisplayFactory::makeNextHeldWindow()
+{
+    while (!m_held.empty()) {
+        const QPointer<QuickOutputDisplay> display = m_held.front();
+        m_held.erase(m_held.begin());
+        if (!display)
+            continue;
+        display->makeWindow();
+        if (!m_held.empty())
+            QTimer::singleShot(0, m_self.get(), [this] { makeNextHeldWindow(); });
+        return;
     }
 }

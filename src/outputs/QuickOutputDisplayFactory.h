@@ -7,6 +7,7 @@
 #include "OutputDisplay.h"
 #include "QuickOutputDisplay.h"
 
+#include <QObject>
 #include <QPointer>
 
 #include <memory>
@@ -21,7 +22,8 @@ public:
     explicit QuickOutputDisplayFactory(Start start = Start::now);
     ~QuickOutputDisplayFactory() override;
 
-    // The displays made while held make their windows, and later ones at once.
+    // The displays made while held make their windows, one per pass of the event loop from now
+    // on (a display shown meanwhile makes its own at once); later displays make theirs at once.
     void makeHeldWindows();
 
     std::unique_ptr<OutputDisplay> makeScreenWindow(const QRect &frame) override;
@@ -33,7 +35,11 @@ private:
 
     std::unique_ptr<OutputDisplay> make(QuickOutputDisplay::Kind kind, const QRect &frame, const QString &title);
 
+    void makeNextHeldWindow();
+
     std::shared_ptr<QQmlEngine> m_qml;
     bool m_holding = false;
     std::vector<QPointer<QuickOutputDisplay>> m_held;
+    // The context of the queued making: it goes with the factory, and the calls with it.
+    std::unique_ptr<QObject> m_self;
 };

@@ -278,6 +278,37 @@ TEST_F(OutputWindowTest, CurtainIsBlackAfterBlackoutAndOpensAgain)
     expectPixels(display->quickWindow(), allBlack, "faded to black");
 }
 
+// A held factory (the program's launch) lays windows out without making them; made later, a
+// window shows what was set on it meanwhile: its picture in its scaling mode behind a closed
+// curtain. A held display that is shown makes its window at once.
+TEST_F(OutputWindowTest, AHeldWindowIsMadeLaterWithWhatWasSetOnItMeanwhile)
+{
+    QuickOutputDisplayFactory held(QuickOutputDisplayFactory::Start::held);
+    std::unique_ptr<OutputDisplay> later = held.makeScreenWindow(QRect(100, 100, 320, 180));
+    std::unique_ptr<OutputDisplay> shown = held.makeScreenWindow(QRect(500, 100, 320, 180));
+    auto *display = static_cast<QuickOutputDisplay *>(later.get());
+    display->setScaling(ScalingMode::fill);
+    display->setPlayer(&player);
+    display->setBlackout(true, 0);
+    publish(player.hub, testPicture());
+    EXPECT_EQ(display->window(), nullptr) << "a held window was made";
+
+    shown->show(0);
+    ASSERT_NE(shown->window(), nullptr) << "showing a held display makes its window";
+    EXPECT_TRUE(waitUntilExposed(shown->window()));
+
+    held.makeHeldWindows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display->contentRoot() != nullptr; }, 30000));
+    EXPECT_EQ(display->contentRoot()->property("scaling").toString(), QStringLiteral("fill"));
+    EXPECT_EQ(display->contentRoot()->property("source").value<QObject *>(), &player);
+    display->show(0);
+    EXPECT_TRUE(waitUntilExposed(display->window()));
+    expectPixels(display->quickWindow(), {{{100, 90}, black}, {{220, 90}, black}}, "curtain closed while held");
+    display->setBlackout(false, 0);
+    expectPixels(display->quickWindow(), {{{20, 90}, red}, {{300, 90}, blue}, {{100, 3}, red}},
+                 "the picture, filling the window");
+}
+
 TEST_F(OutputWindowTest, CurtainFadeLastsTheFadeTimeScaledByTheDistanceLeft)
 {
     QuickOutputDisplay *display = make();
