@@ -34,7 +34,8 @@ public:
     // and every key and click from then on reaches a started engine. The session's media waits
     // for openMedia().
     void applicationDidFinishLaunching();
-    // Once the window is on the screen: the players open their files (GStreamer starts here).
+    // Once the window is on the screen: GStreamer starts, the players open their files and the
+    // output windows laid out so far are made.
     void openMedia();
     // Closing the last window does not quit by itself: the control window's closing does.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }

@@ -134,9 +134,10 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
         QuitWatchdog::arm(std::chrono::seconds(1));
     });
 
-    // The media behind the open session (GStreamer, the players, the thumbnails they lead to)
-    // open once the window's first frame is on the screen (swapped on the render thread, so the
-    // call comes queued), or after a moment at most where the window is never drawn.
+    // The media behind the open session (GStreamer, the players, the thumbnails they lead to, the
+    // output windows not yet shown) open once the window's first frame is on the screen (swapped
+    // on the render thread, so the call comes queued), or after a moment at most where the window
+    // is never drawn.
     auto firstFrame = std::make_shared<QMetaObject::Connection>();
     *firstFrame = QObject::connect(window, &QQuickWindow::frameSwapped, &delegate, [&delegate, firstFrame] {
         QObject::disconnect(*firstFrame);
