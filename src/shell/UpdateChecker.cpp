@@ -12,12 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QLocale>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +31,23 @@ const QString feedURLKey = QStringLiteral("updateFeedURL");
 // brand links, until the real one is chosen.
 const QString defaultFeedURL = QStringLiteral("https://updates.vantelo.example.org/update.json");
 const QString notAllowedAddress = QStringLiteral("Its address is neither HTTPS nor on this computer.");
+const QString noRoomText = QStringLiteral("There is not enough free space on the disk.");
+
+// The free bytes of the file system that holds an open file; nothing when it cannot be read.
+std::optional<qint64> freeBytes(int fd)
+{
+    struct statvfs space = {};
+    if (::fstatvfs(fd, &space) != 0)
+        return std::nullopt;
+    return qint64(space.f_bavail) * qint64(space.f_frsize);
+}
+
+// "2 GB", "1.5 GB": a limit as the user reads it.
+QString sizeText(qint64 bytes)
+{
+    return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat).replace(QStringLiteral(".0 "),
+                                                                                               QStringLiteral(" "));
+}
 
 // The notes as the offer shows them: a few thousand characters at most, never half a character.
 QString shownNotes(const QString &notes, qsizetype maxCharacters)
@@ -87,6 +107,13 @@ bool UpdateChecker::isAllowed(const QUrl &url)
 
 UpdateChecker::UpdateChecker(Context context, QObject *parent) : QObject(parent), m_context(std::move(context))
 {
+    m_worker.setMaxThreadCount(1);
+}
+
+UpdateChecker::~UpdateChecker()
+{
+    m_closing->store(true);
+    m_worker.waitForDone();
 }
 
 QUrl UpdateChecker::feedURL() const
@@ -106,11 +133,9 @@ void UpdateChecker::check(bool userInitiated)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     auto manifest = std::make_shared<QByteArray>();
-    const qint64 maxBytes = m_context.limits.manifestBytes;
     auto *transfer = new UpdateTransfer(m_network, request, m_context.limits.manifestStall,
-                                        [manifest, maxBytes](const QByteArray &chunk) {
-                                            if (chunk.size() > maxBytes - manifest->size())
-                                                return false;
+                                        m_context.limits.manifestBytes,
+                                        [manifest](const QByteArray &chunk) {
                                             manifest->append(chunk);
                                             return true;
                                         },
@@ -174,14 +199,33 @@ void UpdateChecker::download(const QUrl &url, const QString &signature)
     // file then counts as not downloaded, like one that could not be moved into place.
     auto file = std::make_shared<QFile>(QDir(m_context.places.temp).filePath(
         QStringLiteral("Halvora-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".zip")));
-    const bool opened = file->open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    const std::chrono::milliseconds stallLimit = m_context.limits.downloadStall;
-    auto *transfer = new UpdateTransfer(m_network, QNetworkRequest(url), stallLimit,
-                                        [file, opened](const QByteArray &chunk) {
-                                            return opened && file->write(chunk) == chunk.size();
+    const bool opened = file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    // The archive may be as large as an unpack may be, and never take the disk's last free
+    // bytes: a server that sends without end is stopped at whichever comes first.
+    const Limits &limits = m_context.limits;
+    const std::optional<qint64> room = opened ? freeBytes(file->handle()) : std::nullopt;
+    const bool roomBinds = room && *room - limits.keepFreeBytes < limits.downloadBytes;
+    const qint64 maxBytes = roomBinds ? std::max<qint64>(*room - limits.keepFreeBytes, 0) : limits.downloadBytes;
+    // Others may fill the disk meanwhile: its free space is read again for every chunk.
+    auto noRoom = std::make_shared<bool>(false);
+    const auto keepFree = limits.keepFreeBytes;
+    const std::chrono::milliseconds stallLimit = limits.downloadStall;
+    auto *transfer = new UpdateTransfer(m_network, QNetworkRequest(url), stallLimit, maxBytes,
+                                        [file, opened, noRoom, keepFree](const QByteArray &chunk) {
+                                            if (!opened)
+                                                return false;
+                                            const auto free = freeBytes(file->handle());
+                                            if (free && *free - chunk.size() < keepFree) {
+                                                *noRoom = true;
+                                                return false;
+                                            }
+                                            return file->write(chunk) == chunk.size();
                                         },
                                         this);
-    connect(transfer, &UpdateTransfer::done, this, [this, transfer, file, opened, stallLimit, signature] {
+    const QString tooLarge = roomBinds ? noRoomText
+                                       : QStringLiteral("The update is larger than %1.").arg(sizeText(limits.downloadBytes));
+    connect(transfer, &UpdateTransfer::done, this,
+            [this, transfer, file, opened, stallLimit, signature, noRoom, tooLarge] {
         transfer->deleteLater();
         QString reason;
         switch (transfer->outcome()) {
@@ -191,6 +235,13 @@ void UpdateChecker::download(const QUrl &url, const QString &signature)
         case UpdateTransfer::Outcome::stalled:
             reason = QStringLiteral("The update server sent nothing for %1 seconds.")
                          .arg(QString::number(double(stallLimit.count()) / 1000.0));
+            break;
+        case UpdateTransfer::Outcome::tooLarge:
+            reason = tooLarge;
+            break;
+        case UpdateTransfer::Outcome::sinkRefused:
+            if (*noRoom)
+                reason = noRoomText;
             break;
         case UpdateTransfer::Outcome::networkError:
             // Without any HTTP answer the network's own reason is worth telling; an HTTP error
@@ -225,10 +276,11 @@ void UpdateChecker::download(const QUrl &url, const QString &signature)
 
 void UpdateChecker::finishDownload(const QString &zip, const QString &reason, const QString &signature)
 {
-    if (!zip.isEmpty())
-        install(zip, signature);
-    else
-        showUpdateFailed(QStringLiteral("Couldn’t download the update. ") + reason);
+    if (!zip.isEmpty()) {
+        install(zip, signature, [this] { emit downloadHandled(); });
+        return;
+    }
+    showUpdateFailed(QStringLiteral("Couldn’t download the update. ") + reason);
     emit downloadHandled();
 }
 

@@ -12,11 +12,14 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QThreadPool>
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Dialogs;
@@ -43,7 +46,13 @@ public:
         qsizetype notesCharacters = 4000; // shown in the offer
         std::chrono::milliseconds manifestStall{15000};
         std::chrono::milliseconds downloadStall{30000};
-        qint64 unpackedBytes = 2LL * 1024 * 1024 * 1024; // and never more than the free space
+        // The downloaded archive and its unpacked contents each, and never more than the free
+        // space less what is kept free.
+        qint64 downloadBytes = 2LL * 1024 * 1024 * 1024;
+        qint64 unpackedBytes = 2LL * 1024 * 1024 * 1024;
+        // Left free on the disk after a download or an unpack, for the rest of the computer's
+        // work (sessions, logs) and for the copy of the update into place.
+        qint64 keepFreeBytes = 256LL * 1024 * 1024;
     };
 
     struct Context {
@@ -66,6 +75,8 @@ public:
     static bool isAllowed(const QUrl &url);
 
     explicit UpdateChecker(Context context, QObject *parent = nullptr);
+    // Stops an unpack under way (a signature check runs to its end) and waits for it.
+    ~UpdateChecker() override;
 
     // The setting "updateFeedURL" when set, else the update server's manifest.
     QUrl feedURL() const;
@@ -76,7 +87,9 @@ public:
     void offer(const Info &info);
     // Shows "Downloading update…" until the download ends or the user hides it.
     void download(const QUrl &url, const QString &signature);
-    // Verifies, unpacks and hands the archive at `zip` to the install script, then quits.
+    // Verifies, unpacks and hands the archive at `zip` to the install script, then quits; or
+    // shows why not. Returns at once: the signature check and the unpack run on a worker thread,
+    // and installHandled() follows on the main thread either way.
     void install(const QString &zip, const QString &signature);
     // Where the update goes: the running bundle when it sits in a writable Applications folder,
     // else ~/Applications/Vantelo.AppDir.
@@ -87,15 +100,22 @@ signals:
     void checkAnswered();
     // After a download's end has been handled: installed, refused or reported.
     void downloadHandled();
+    // After an install has ended: handed to the install script, refused or reported.
+    void installHandled();
 
 private:
     void answer(bool userInitiated, const std::optional<Info> &info);
     // `reason` follows "Couldn’t download the update. " when the download failed.
     void finishDownload(const QString &zip, const QString &reason, const QString &signature);
+    void install(const QString &zip, const QString &signature, std::function<void()> done);
+    // Main thread, with the verified and unpacked bundle: the target, then the install script.
+    void placeUpdate(const QString &bundle);
     void showUpdateFailed(const QString &informativeText);
     // The new bundle at the top of the unpacked archive; empty when there is none.
     static QString findBundle(const QString &folder);
 
     Context m_context;
     QNetworkAccessManager m_network;
+    std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
+    QThreadPool m_worker; // the signature checks and unpacks, one at a time
 };

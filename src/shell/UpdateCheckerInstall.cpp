@@ -12,43 +12,91 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <sys/mman.h>
+
 namespace {
 
-const QString damaged = QStringLiteral("The downloaded file is damaged.");
-const QString notSigned = QStringLiteral("The downloaded app is not signed by the same developer, so it was not installed.");
+const QString damagedText = QStringLiteral("The downloaded file is damaged.");
+const QString notSignedText = QStringLiteral("The downloaded app is not signed by the same developer, so it was not installed.");
+
+} // namespace
+
+namespace {
+
+// What the worker made of a downloaded archive.
+struct Unpacked {
+    enum class Verdict { damaged, notSigned, unpacked };
+    Verdict verdict = Verdict::damaged;
+    QString folder; // the unpack folder, when unpacked
+};
+
+// The archive can be gigabytes: it is read through a read-only mapping of its file rather than
+// a copy in memory. Nothing of it is unpacked before its signature holds, and what is unpacked
+// is exactly what was checked: the same mapping. Any thread.
+Unpacked verifyAndUnpack(const QString &zip, const QString &signature, const UpdateSignature &key,
+                         const QString &temp, const SecureUnzip::Bounds &bounds, const std::atomic<bool> *stop)
+{
+    QFile archive(zip);
+    if (!archive.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = archive.size();
+    const uchar *mapped = size > 0 ? archive.map(0, size) : nullptr;
+    if (size > 0 && !mapped)
+        return {};
+    if (mapped) // read once front to back by the check, then again by the unpack
+        ::madvise(const_cast<uchar *>(mapped), size_t(size), MADV_SEQUENTIAL);
+    const QByteArrayView bytes(mapped, size);
+    if (!key.verify(bytes, signature))
+        return {Unpacked::Verdict::notSigned, {}};
+
+    const QString folder = QDir(temp).filePath(QStringLiteral("HalvoraUpdate-")
+                                               + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+        || !SecureUnzip::extract(bytes, folder, bounds, nullptr, stop)) {
+        // A refused unpack may have filled the disk up to its limit: give that room back.
+        QDir(folder).removeRecursively();
+        return {};
+    }
+    return {Unpacked::Verdict::unpacked, folder};
+}
 
 } // namespace
 
 void UpdateChecker::install(const QString &zip, const QString &signature)
 {
-    QFile archive(zip);
-    if (!archive.open(QIODevice::ReadOnly)) {
-        showUpdateFailed(damaged);
-        return;
-    }
-    // Nothing of the download is unpacked or run before its signature holds, and what is
-    // unpacked is exactly what was checked.
-    const QByteArray bytes = archive.readAll();
-    if (!m_context.signature.verify(bytes, signature)) {
-        showUpdateFailed(notSigned);
-        return;
-    }
+    install(zip, signature, {});
+}
 
-    const QString folder = QDir(m_context.places.temp).filePath(
-        QStringLiteral("HalvoraUpdate-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-        || !SecureUnzip::extract(bytes, folder, m_context.limits.unpackedBytes)) {
-        // A refused unpack may have filled the disk up to its limit: give that room back.
-        QDir(folder).removeRecursively();
-        showUpdateFailed(damaged);
-        return;
-    }
-    const QString bundle = findBundle(folder);
-    if (bundle.isEmpty()) {
-        showUpdateFailed(damaged);
-        return;
-    }
+// The signature check and the unpack run on the worker, so that the window goes on meanwhile;
+// the rest, on the main thread.
+void UpdateChecker::install(const QString &zip, const QString &signature, std::function<void()> done)
+{
+    const UpdateSignature key = m_context.signature;
+    const QString temp = m_context.places.temp;
+    const SecureUnzip::Bounds bounds{m_context.limits.unpackedBytes, m_context.limits.keepFreeBytes};
+    m_worker.start([this, zip, signature, key, temp, bounds, stop = m_closing, done = std::move(done)] {
+        const Unpacked result = verifyAndUnpack(zip, signature, key, temp, bounds, stop.get());
+        // The checker waits for its worker before it goes, so it is still there to post to.
+        QMetaObject::invokeMethod(
+            this,
+            [this, result, done] {
+                const QString bundle = result.folder.isEmpty() ? QString() : findBundle(result.folder);
+                if (result.verdict == Unpacked::Verdict::notSigned)
+                    showUpdateFailed(notSignedText);
+                else if (bundle.isEmpty())
+                    showUpdateFailed(damagedText);
+                else
+                    placeUpdate(bundle);
+                emit installHandled();
+                if (done)
+                    done();
+            },
+            Qt::QueuedConnection);
+    });
+}
 
+void UpdateChecker::placeUpdate(const QString &bundle)
+{
     const QString target = installTarget();
     const QString parent = QFileInfo(target).absolutePath();
     QDir().mkpath(parent);

@@ -75,13 +75,15 @@ QString systemError(const char *what)
 
 } // namespace
 
-bool extract(const QByteArray &bytes, const QString &folder, qint64 maxBytes, QString *error)
+bool extract(QByteArrayView bytes, const QString &folder, const Bounds &bounds, QString *error,
+             const std::atomic<bool> *stop)
 {
     const FileDescriptor folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct statvfs space = {};
     if (!folderFd.valid() || ::fstatvfs(folderFd.get(), &space) != 0)
         return fail(error, systemError("cannot use the folder"));
-    const qint64 room = std::min(maxBytes, qint64(space.f_bavail) * qint64(space.f_frsize));
+    const qint64 room = std::min(bounds.maxBytes,
+                                 qint64(space.f_bavail) * qint64(space.f_frsize) - bounds.keepFreeBytes);
     qint64 written = 0;
 
     std::unique_ptr<archive, ReadFree> reader(archive_read_new());
@@ -130,6 +132,8 @@ bool extract(const QByteArray &bytes, const QString &folder, qint64 maxBytes, QS
         la_int64_t offset = 0;
         int read = ARCHIVE_OK;
         while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            if (stop && stop->load())
+                return fail(error, QStringLiteral("stopped"));
             if (size == 0)
                 continue;
             if (qint64(size) > room - written)

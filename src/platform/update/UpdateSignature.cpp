@@ -28,7 +28,7 @@ UpdateSignature::UpdateSignature(const QString &publicKeyBase64)
         m_publicKey = key;
 }
 
-bool UpdateSignature::verify(const QByteArray &data, const QString &signatureBase64) const
+bool UpdateSignature::verify(QByteArrayView data, const QString &signatureBase64) const
 {
     if (!hasKey())
         return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 class UpdateSignature {
@@ -13,8 +14,10 @@ public:
     explicit UpdateSignature(const QString &publicKeyBase64);
 
     bool hasKey() const { return m_publicKey.size() == keySize; }
-    // True only for a base64 Ed25519 signature of exactly these bytes under the key.
-    bool verify(const QByteArray &data, const QString &signatureBase64) const;
+    // True only for a base64 Ed25519 signature of exactly these bytes under the key. Ed25519
+    // takes the whole message at once (OpenSSL has no piecewise form for it), so a large file
+    // comes as a mapping, checked off the main thread. Any thread.
+    bool verify(QByteArrayView data, const QString &signatureBase64) const;
 
 private:
     static constexpr qsizetype keySize = 32;

@@ -1,5 +1,6 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for the update tests: fixed answers by path, one request
-// per connection, every request path recorded. As a proxy (QNetworkProxy::setApplicationProxy) it
+// per connection, every request path recorded, and how much of each body was sent when the
+// client closed the connection. As a proxy (QNetworkProxy::setApplicationProxy) it
 // also sees requests meant for other hosts: those are recorded and answered by their whole address.
 #pragma once
 
@@ -10,6 +11,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+#include <optional>
+
 class TestHttpServer : public QObject {
 public:
     struct Answer {
@@ -18,6 +22,10 @@ public:
         QByteArray location;      // sent as the Location header when set
         qsizetype sendAtMost = -1; // that many bytes of the answer, then nothing more, ever
         int pieceGapMs = 0;        // the body in ten pieces this far apart
+        // Sent as the Content-Length instead of the body's size; the body then follows and the
+        // connection stays open, the rest never comes.
+        qint64 declaredLength = -1;
+        bool endless = false;      // the body again and again in chunks, as fast as they are taken
     };
 
     TestHttpServer()
@@ -37,6 +45,12 @@ public:
     }
     void answer(const QString &path, Answer answer) { m_answers.insert(path, std::move(answer)); }
     const QStringList &requests() const { return m_requests; }
+    // The bytes of the body sent to the path's last client when it closed the connection;
+    // nothing while it is open.
+    std::optional<qint64> sentWhenClosed(const QString &path) const
+    {
+        return m_closed.contains(path) ? std::optional<qint64>(m_closed.value(path)) : std::nullopt;
+    }
 
 private:
     void serve(QTcpSocket *socket)
@@ -52,11 +66,36 @@ private:
             path = absolute.path(); // a proxied request for this server itself
         m_pending.remove(socket);
         m_requests.append(path);
+        m_closed.remove(path);
         const Answer answer = m_answers.value(path, Answer{404, "not found"});
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\nContent-Length: "
-            + QByteArray::number(answer.body.size()) + "\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
+        if (answer.endless) {
+            head += "Transfer-Encoding: chunked\r\n";
+        } else {
+            head += "Content-Length: "
+                + QByteArray::number(answer.declaredLength >= 0 ? answer.declaredLength : answer.body.size()) + "\r\n";
+        }
         if (!answer.location.isEmpty())
             head += "Location: " + answer.location + "\r\n";
+        if (answer.endless || answer.declaredLength >= 0) {
+            const QByteArray start = head + "Connection: close\r\n\r\n";
+            // Counted from the first byte of the body, as handed to the kernel.
+            auto sent = std::make_shared<qint64>(-start.size());
+            connect(socket, &QTcpSocket::bytesWritten, socket, [sent](qint64 bytes) { *sent += bytes; });
+            connect(socket, &QTcpSocket::disconnected, this, [this, path, sent] { m_closed.insert(path, qMax(*sent, 0)); });
+            if (!answer.endless) {
+                socket->write(start + answer.body);
+                return;
+            }
+            // Another chunk whenever the last ones have gone out.
+            const QByteArray chunk = QByteArray::number(answer.body.size(), 16) + "\r\n" + answer.body + "\r\n";
+            socket->write(start + chunk);
+            connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+                if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size())
+                    socket->write(chunk);
+            });
+            return;
+        }
         const QByteArray whole = head + "Connection: close\r\n\r\n" + answer.body;
         if (answer.sendAtMost >= 0) {
             socket->write(whole.left(answer.sendAtMost));
@@ -82,4 +121,5 @@ private:
     QHash<QString, Answer> m_answers;
     QHash<QTcpSocket *, QByteArray> m_pending;
     QStringList m_requests;
+    QHash<QString, qint64> m_closed;
 };

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace UpdateTest;
@@ -213,6 +215,37 @@ TEST_F(UpdateCheck, AManifestBeyondItsLimitIsNotTaken)
     EXPECT_FALSE(m_settings.contains(lastUpdateCheck));
 }
 
+// A manifest that never ends, or that says up front it is larger than the limit: the check
+// gives up and closes the connection at the limit or at the header, long before the stall
+// limit, instead of reading on and throwing the bytes away.
+TEST_F(UpdateCheck, AManifestBeyondItsLimitEndsTheTransfer)
+{
+    m_limits.manifestBytes = 64 * 1024;
+    m_limits.manifestStall = std::chrono::minutes(5);
+    struct Case {
+        const char *name;
+        TestHttpServer::Answer answer;
+        qint64 sentAtMost; // of the body when the connection closed
+    };
+    const QByteArray piece(64 * 1024, ' ');
+    const QList<Case> cases = {
+        // The kernel's and the network thread's buffers hold some megabytes past the limit.
+        {"endless", {200, piece, {}, -1, 0, -1, true}, 32 * 1024 * 1024},
+        {"declared", {200, "{", {}, -1, 0, 100 * 1024 * 1024}, 1},
+    };
+    for (const Case &manifest : cases) {
+        m_dialogs.alerts.clear();
+        m_server.answer(QStringLiteral("/update.json"), manifest.answer);
+        ASSERT_TRUE(checkAndWait(true)) << manifest.name;
+        ASSERT_EQ(m_dialogs.alerts.size(), 1) << manifest.name;
+        EXPECT_EQ(m_dialogs.alerts[0].message, cantCheck) << manifest.name;
+        ASSERT_TRUE(waitFor([this] { return m_server.sentWhenClosed(QStringLiteral("/update.json")).has_value(); }))
+            << manifest.name << ": the connection is still open";
+        EXPECT_LE(*m_server.sentWhenClosed(QStringLiteral("/update.json")), manifest.sentAtMost) << manifest.name;
+    }
+    EXPECT_FALSE(m_settings.contains(lastUpdateCheck));
+}
+
 TEST_F(UpdateCheck, TheOfferShowsAtMostFourThousandCharactersOfNotes)
 {
     struct NotesCase {
@@ -268,6 +301,52 @@ TEST_F(UpdateCheck, AServerThatStopsSendingIsGivenUpOn)
                   "Couldn’t download the update. The update server sent nothing for 0.5 seconds.");
     }
     EXPECT_TRUE(QDir(m_home.path(QStringLiteral("tmp"))).isEmpty()) << "no part of an archive is kept";
+    EXPECT_EQ(m_quits, 0);
+}
+
+// A download that is, or says it is, larger than an update may be, or than the disk can take
+// with room to spare: refused at its declared length before the body is read, or at the byte
+// that passes the bound; the connection is closed and nothing of it is kept.
+TEST_F(UpdateCheck, ADownloadBeyondItsBoundIsRefusedAndNothingIsKept)
+{
+    struct Case {
+        const char *name;
+        qint64 keepFreeBytes;
+        TestHttpServer::Answer answer;
+        qint64 sentAtMost; // of the body when the connection closed
+        std::string text;
+    };
+    constexpr qint64 megabyte = 1024 * 1024;
+    const QList<Case> cases = {
+        {"endless", 0, {200, QByteArray(64 * 1024, 'z'), {}, -1, 0, -1, true}, 32 * megabyte,
+         "Couldn’t download the update. The update is larger than 1 MB."},
+        {"declared", 0, {200, "PK", {}, -1, 0, 3 * 1024 * megabyte}, 2,
+         "Couldn’t download the update. The update is larger than 1 MB."},
+        {"no room kept free", std::numeric_limits<qint64>::max() / 2, {200, "PK", {}, -1, 0, 100000}, 2,
+         "Couldn’t download the update. There is not enough free space on the disk."},
+    };
+    for (const Case &download : cases) {
+        SCOPED_TRACE(download.name);
+        m_limits.downloadBytes = megabyte;
+        m_limits.keepFreeBytes = download.keepFreeBytes;
+        m_checker.reset();
+        m_dialogs.alerts.clear();
+        m_dialogs.alertAnswers = {0, 0}; // "Install and Relaunch"; "Hide"
+        m_server.answer(QStringLiteral("/update.json"),
+                        {200, manifest(QStringLiteral("0.22.0"), m_server.url(QStringLiteral("/big.zip")))});
+        m_server.answer(QStringLiteral("/big.zip"), download.answer);
+        QSignalSpy handled(&checker(), &UpdateChecker::downloadHandled);
+        checker().check(true);
+        ASSERT_TRUE(handled.wait(20000));
+
+        ASSERT_EQ(m_dialogs.alerts.size(), 3);
+        EXPECT_EQ(m_dialogs.alerts[2].message, QStringLiteral("Update failed"));
+        EXPECT_EQ(m_dialogs.alerts[2].informativeText.toStdString(), download.text);
+        ASSERT_TRUE(waitFor([this] { return m_server.sentWhenClosed(QStringLiteral("/big.zip")).has_value(); }))
+            << "the connection is still open";
+        EXPECT_LE(*m_server.sentWhenClosed(QStringLiteral("/big.zip")), download.sentAtMost);
+        EXPECT_TRUE(QDir(m_home.path(QStringLiteral("tmp"))).isEmpty()) << "no part of the archive is kept";
+    }
     EXPECT_EQ(m_quits, 0);
 }
 

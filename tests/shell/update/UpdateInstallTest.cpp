@@ -16,11 +16,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +107,14 @@ INSTANTIATE_TEST_SUITE_P(Table, InstallTargetTest, ::testing::Values(
 
 // ---- refusals ----
 
+// Bytes that do not compress.
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+    return bytes;
+}
+
 // A running copy in ~/Applications, a signed archive in the temporary folder, and install().
 class InstallRefusal : public ::testing::Test {
 protected:
@@ -127,7 +137,10 @@ protected:
         int quits = 0;
         UpdateChecker checker({&dialogs, &settings, m_home.places(target()), m_program.pid(), UpdateSignature(key),
                                [&quits] { ++quits; }, [](const QUrl &) {}, m_limits});
+        QSignalSpy handled(&checker, &UpdateChecker::installHandled);
         checker.install(archive(), signature);
+        EXPECT_TRUE(dialogs.alerts.isEmpty()) << "the verdict comes from the worker, after install() returned";
+        ASSERT_TRUE(handled.wait(60000));
         ASSERT_EQ(dialogs.alerts.size(), 1);
         EXPECT_EQ(dialogs.alerts[0].message.toStdString(), "Update failed");
         EXPECT_EQ(dialogs.alerts[0].informativeText.toStdString(), text.toStdString());
@@ -178,13 +191,67 @@ protected:
     UpdateChecker::Limits m_limits;
 };
 
-TEST_F(InstallRefusal, AZipBombStopsAtTheUnpackLimitAndLeavesNothing)
+// The free bytes of the test's temporary folder's file system.
+qint64 freeBytes(const QString &folder)
 {
-    m_limits.unpackedBytes = 1024 * 1024;
-    makeArchive([](ZipWriter &zip) { zip.file(QStringLiteral("Vantelo.AppDir/usr/share/zeros"), QByteArray(16 * 1024 * 1024, 0)); });
-    ASSERT_LT(QFileInfo(archive()).size(), 256 * 1024) << "zeros compress to little";
-    expectRefused(damaged);
-    EXPECT_EQ(unpackFolders(), QStringList()) << "the room taken is given back";
+    struct statvfs space = {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &space) == 0
+        ? qint64(space.f_bavail) * qint64(space.f_frsize) : -1;
+}
+
+// A zip bomb stops at the unpack limit, and an unpack that fits the disk stops where it would
+// leave less than the room kept free; either gives back what it took.
+TEST_F(InstallRefusal, AZipBombStopsAtTheUnpackLimitOrTheRoomKeptFreeAndLeavesNothing)
+{
+    makeArchive([](ZipWriter &zip) { zip.file(QStringLiteral("Vantelo.AppDir/usr/share/zeros"), QByteArray(64 * 1024 * 1024, 0)); });
+    ASSERT_LT(QFileInfo(archive()).size(), 1024 * 1024) << "zeros compress to little";
+    const qint64 available = freeBytes(m_home.path(QStringLiteral("tmp")));
+    ASSERT_GT(available, 128 * 1024 * 1024);
+    struct Case {
+        const char *name;
+        qint64 unpackedBytes;
+        qint64 keepFreeBytes;
+    };
+    // The disk has room for the 64 MB; the second case keeps all of it but 1 MB free (others
+    // may write or remove files meanwhile, hence the large difference).
+    for (const Case &bounds : {Case{"limit", 1024 * 1024, 0}, Case{"room kept free", m_limits.unpackedBytes, available - 1024 * 1024}}) {
+        SCOPED_TRACE(bounds.name);
+        m_limits.unpackedBytes = bounds.unpackedBytes;
+        m_limits.keepFreeBytes = bounds.keepFreeBytes;
+        expectRefused(damaged);
+        EXPECT_EQ(unpackFolders(), QStringList()) << "the room taken is given back";
+    }
+}
+
+// The archive's bytes are checked and unpacked on a worker: the main thread is free meanwhile,
+// which its share of the CPU time of the install shows whatever the machine's load.
+TEST_F(InstallRefusal, TheSignatureCheckAndTheUnpackLeaveTheMainThreadFree)
+{
+    {
+        ZipWriter zip(archive());
+        zip.file(QStringLiteral("data"), randomBytes(32 * 1024 * 1024));
+    }
+    const QString signature = m_key.sign(archive());
+    ScriptedDialogs dialogs;
+    MemorySettingsStore settings;
+    UpdateChecker checker({&dialogs, &settings, m_home.places(target()), m_program.pid(), UpdateSignature(m_key.publicKey()),
+                           [] {}, [](const QUrl &) {}, m_limits});
+    QSignalSpy handled(&checker, &UpdateChecker::installHandled);
+    const auto cpu = [](clockid_t clock) {
+        timespec time = {};
+        clock_gettime(clock, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+    };
+    const double mainBefore = cpu(CLOCK_THREAD_CPUTIME_ID);
+    const double processBefore = cpu(CLOCK_PROCESS_CPUTIME_ID);
+    checker.install(archive(), signature);
+    ASSERT_TRUE(handled.wait(60000));
+    const double main = cpu(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
+    const double process = cpu(CLOCK_PROCESS_CPUTIME_ID) - processBefore;
+
+    ASSERT_EQ(dialogs.alerts.size(), 1);
+    EXPECT_EQ(dialogs.alerts[0].informativeText, damaged) << "signed and unpacked, but no application folder in it";
+    EXPECT_LT(main, process / 4) << "main thread " << main << " s of " << process << " s";
 }
 
 // A full disk, for real, in a child process: the writes of the unpack fail, and that must refuse
@@ -201,9 +268,12 @@ protected:
         int quits = 0;
         AppPlaces places = m_home.places(target());
         places.temp = temp;
+        m_limits.keepFreeBytes = 0; // the writes are what is tested here, not the room kept free
         UpdateChecker checker({&dialogs, &settings, places, m_program.pid(),
                                UpdateSignature(m_key.publicKey()), [&quits] { ++quits; }, [](const QUrl &) {}, m_limits});
+        QSignalSpy handled(&checker, &UpdateChecker::installHandled);
         checker.install(archive(), signature);
+        handled.wait(60000);
         m_program.quit(); // it shares the child's standard error, which the parent reads to its end
         const QString said = dialogs.alerts.isEmpty() ? QStringLiteral("no alert") : dialogs.alerts[0].informativeText;
         std::cerr << "alerts " << dialogs.alerts.size() << ": " << said.toStdString() << "; quits " << quits
@@ -229,13 +299,6 @@ protected:
             return false;
         }
         return refusedAsDamaged(signature, folder);
-    }
-
-    static QByteArray randomBytes(qsizetype size)
-    {
-        QByteArray bytes(size, Qt::Uninitialized);
-        QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-        return bytes;
     }
 };
 
