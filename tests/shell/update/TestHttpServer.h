@@ -117,9 +117,9 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer m_server;
     QHash<QString, Answer> m_answers;
     QHash<QTcpSocket *, QByteArray> m_pending;
     QStringList m_requests;
     QHash<QString, qint64> m_closed;
+    QTcpServer m_server; // last: its connections, which record into the members above, go first
 };
