@@ -112,7 +112,7 @@ UpdateChecker::UpdateChecker(Context context, QObject *parent) : QObject(parent)
 
 UpdateChecker::~UpdateChecker()
 {
-    m_closing->store(true);
+    m_closing.store(true);
     m_worker.waitForDone();
 }
 

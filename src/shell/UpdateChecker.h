@@ -1,7 +1,8 @@
 // The self-updater: asks the update server for its manifest, offers a newer version, downloads
 // its archive and installs it.
 //   UpdateChecker.cpp         the manifest, the check, the offer and the download
-//   UpdateCheckerInstall.cpp  verifying and unpacking the archive, the target, the install script
+//   UpdateCheckerInstall.cpp  verifying and unpacking the archive (on a worker thread), the
+//                             target, the install script
 //
 // The archive must carry an Ed25519 signature of its bytes (the manifest's "signature") under
 // the key this program was built with; it is checked before anything is unpacked.
@@ -19,7 +20,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class Dialogs;
@@ -116,6 +116,6 @@ private:
 
     Context m_context;
     QNetworkAccessManager m_network;
-    std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> m_closing{false}; // stops the worker's unpack
     QThreadPool m_worker; // the signature checks and unpacks, one at a time
 };

@@ -74,8 +74,8 @@ void UpdateChecker::install(const QString &zip, const QString &signature, std::f
     const UpdateSignature key = m_context.signature;
     const QString temp = m_context.places.temp;
     const SecureUnzip::Bounds bounds{m_context.limits.unpackedBytes, m_context.limits.keepFreeBytes};
-    m_worker.start([this, zip, signature, key, temp, bounds, stop = m_closing, done = std::move(done)] {
-        const Unpacked result = verifyAndUnpack(zip, signature, key, temp, bounds, stop.get());
+    m_worker.start([this, zip, signature, key, temp, bounds, done = std::move(done)] {
+        const Unpacked result = verifyAndUnpack(zip, signature, key, temp, bounds, &m_closing);
         // The checker waits for its worker before it goes, so it is still there to post to.
         QMetaObject::invokeMethod(
             this,

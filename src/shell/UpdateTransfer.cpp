@@ -19,6 +19,9 @@ UpdateTransfer::UpdateTransfer(QNetworkAccessManager &network, QNetworkRequest r
     : QObject(parent), m_maxBytes(maxBytes), m_sink(std::move(sink))
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // HTTP/1.1 only: stopping a transfer then closes its connection. Over HTTP/2 it would only
+    // reset the stream and keep the connection, which a server may go on filling.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     m_reply = network.get(request);
     // Before the request starts, which the manager does on its next turn of the event loop.
     m_reply->setReadBufferSize(readAheadBytes);

@@ -15,8 +15,8 @@ struct Bounds {
 };
 
 // Unpacks every entry of the zip archive held in `bytes` into `folder`, which must exist. The
-// bytes are the ones whose signature was checked (a mapping of the file that was checked), so
-// the file is never read twice. Refused,
+// bytes are the ones whose signature was checked (the same mapping of the file), so that no
+// second opening of the file can bring other contents. Refused,
 // with false and the reason in `error`: a file that is not a zip archive, a damaged entry, an
 // absolute name or a ".." step, a symbolic link whose target is absolute or leads out of the
 // folder, hard links, devices and pipes, and an entry that would replace one already written.

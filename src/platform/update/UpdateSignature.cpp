@@ -44,7 +44,8 @@ bool UpdateSignature::verify(QByteArrayView data, const QString &signatureBase64
     // Ed25519 signs the message itself: no digest, one shot.
     if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
+    const char *message = data.isEmpty() ? "" : data.constData(); // never a null message
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+                            size_t(signature.size()), reinterpret_cast<const unsigned char *>(message),
                             size_t(data.size())) == 1;
 }
