@@ -19,10 +19,6 @@ namespace {
 const QString damagedText = QStringLiteral("The downloaded file is damaged.");
 const QString notSignedText = QStringLiteral("The downloaded app is not signed by the same developer, so it was not installed.");
 
-} // namespace
-
-namespace {
-
 // What the worker made of a downloaded archive.
 struct Unpacked {
     enum class Verdict { damaged, notSigned, unpacked };

@@ -65,7 +65,8 @@ UpdateTransfer::~UpdateTransfer()
 }
 
 // A successful answer that announces a body over the limit is refused before a byte of it is
-// read. Other answers are left alone: a redirect or an error status does not hand over its body.
+// read. Only a successful answer's length counts here: a redirect's or an error's body is no
+// update (and is held to the limit as it arrives, like any other).
 void UpdateTransfer::checkDeclaredLength()
 {
     if (m_outcome != Outcome::running)
