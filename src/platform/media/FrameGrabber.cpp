@@ -57,8 +57,9 @@ struct FrameGrabber::Shared {
     mutable QMutex mutex;
     std::list<Entry> cache; // most recently used first; one entry per file
 
-    // A prerolled pipeline of the file, from the cache or opened now; the caller owns it.
-    std::unique_ptr<GrabPipeline> checkOut(const QString &key, const FileStamp &stamp,
+    // A prerolled pipeline of the file, from the cache or opened now (prerolled within `box`);
+    // the caller owns it.
+    std::unique_ptr<GrabPipeline> checkOut(const QString &key, const FileStamp &stamp, QSize box,
                                            const GrabPipeline::StopCheck &stopped, QString *error)
     {
         std::unique_ptr<GrabPipeline> stale;
@@ -75,7 +76,7 @@ struct FrameGrabber::Shared {
             }
         }
         stale.reset();
-        return GrabPipeline::open(key, stopped, error);
+        return GrabPipeline::open(key, box, stopped, error);
     }
 
     void checkIn(const QString &key, const FileStamp &stamp, std::unique_ptr<GrabPipeline> pipeline)
@@ -338,7 +339,7 @@ quint64 FrameGrabber::requestFrames(const QString &path, const QList<double> &ti
                         *error = statError;
                         return nullptr;
                     }
-                    return shared->checkOut(key, *stamp, stopped, error);
+                    return shared->checkOut(key, *stamp, request->options.box, stopped, error);
                 },
                 [&](std::unique_ptr<GrabPipeline> pipeline) {
                     if (stamp)
@@ -400,7 +401,7 @@ GrabbedFrame FrameGrabber::frameNow(const QString &path, double seconds, const G
                         *why = error;
                         return nullptr;
                     }
-                    return shared->checkOut(key, *stamp, stopped, why);
+                    return shared->checkOut(key, *stamp, options.box, stopped, why);
                 },
                 [&](std::unique_ptr<GrabPipeline> pipeline) {
                     if (stamp)

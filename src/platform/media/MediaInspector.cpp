@@ -33,7 +33,7 @@ Facts inspectNow(const QString &path, QSize stillBox)
 {
     Facts facts;
     QString error;
-    std::unique_ptr<GrabPipeline> pipeline = GrabPipeline::open(path, {}, &error);
+    std::unique_ptr<GrabPipeline> pipeline = GrabPipeline::open(path, stillBox, {}, &error);
     if (!pipeline) {
         // The player's own words: a file that is gone, or one it cannot play.
         facts.error = error == fileNotFound ? fileNotFound : cannotPlay;
@@ -41,7 +41,6 @@ Facts inspectNow(const QString &path, QSize stillBox)
     }
     facts.duration = pipeline->duration();
     facts.presentationSize = pipeline->presentationSize();
-    pipeline->setBox(stillBox);
     facts.still = pipeline->keyFrame(0, GrabPipeline::Side::before, {}).image;
     return facts;
 }
