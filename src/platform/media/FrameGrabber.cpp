@@ -107,13 +107,27 @@ struct FrameGrabber::Shared {
             if (!held) {
                 cache.push_front(Entry{key, stamp, std::move(pipeline), {}});
                 cache.front().unused.start();
-                while (int(cache.size()) > capacity) {
+                // A kept pipeline holds a few decoded frames of its video's size: beyond the
+                // number of files, large videos are kept within the pixel budget too, the one
+                // used last always.
+                while (int(cache.size()) > capacity || (cache.size() > 1 && cachedPixels() > pixelBudget)) {
                     dropped.push_back(std::move(cache.back()));
                     cache.pop_back();
                 }
             }
         }
         // Pipelines are torn down here, outside the lock (that joins their threads).
+    }
+
+    // Decoded pixels of a frame of every kept pipeline's video; the mutex is held.
+    qint64 cachedPixels() const
+    {
+        qint64 pixels = 0;
+        for (const Entry &entry : cache) {
+            const QSize size = entry.pipeline->presentationSize();
+            pixels += qint64(size.width()) * size.height();
+        }
+        return pixels;
     }
 
     // Lets go of the pipelines unused for `idleMs`; true while others are still kept.
