@@ -520,6 +520,17 @@ GrabPipeline::Picture GrabPipeline::keyFrame(double seconds, Side side, const St
     return d->seek(seconds, GstSeekFlags(GST_SEEK_FLAG_KEY_UNIT | snap), stopped);
 }
 
+GrabPipeline::Picture GrabPipeline::firstPicture()
+{
+    Picture result;
+    GstMiniPtr<GstSample> sample(d->usable ? gst_app_sink_try_pull_preroll(GST_APP_SINK(d->sink), 0) : nullptr);
+    if (!sample) {
+        result.error = noPicture;
+        return result;
+    }
+    return d->picture(sample.get());
+}
+
 GrabPipeline::Picture GrabPipeline::frameAt(double seconds, const StopCheck &stopped)
 {
     return d->seek(seconds, GST_SEEK_FLAG_ACCURATE, stopped);

@@ -60,6 +60,9 @@ public:
     // distance. (The MP4 demuxer takes a seek to the nearest key frame as one to the key frame
     // before, so the caller looks on both sides itself.)
     Picture keyFrame(double seconds, Side side, const StopCheck &stopped);
+    // The first picture, as open() prerolled it: nothing more is decoded. Call before any other
+    // picture is taken.
+    Picture firstPicture();
     // The frame shown at `seconds`: decodes from the key frame before it.
     Picture frameAt(double seconds, const StopCheck &stopped);
     // One decoding pass from the key frame before times.front() to times.back(), handing over

@@ -41,7 +41,11 @@ Facts inspectNow(const QString &path, QSize stillBox)
     }
     facts.duration = pipeline->duration();
     facts.presentationSize = pipeline->presentationSize();
-    facts.still = pipeline->keyFrame(0, GrabPipeline::Side::before, {}).image;
+    // The picture the pipeline prerolled on is the first one, already within the box: no second
+    // decode of a (possibly 4K or 8K) frame.
+    facts.still = pipeline->firstPicture().image;
+    if (facts.still.isNull())
+        facts.still = pipeline->keyFrame(0, GrabPipeline::Side::before, {}).image;
     return facts;
 }
 

@@ -31,6 +31,11 @@ TEST_F(GrabPipelineTest, EveryWayOfTakingAPictureConvertsItWithinTheBox)
     EXPECT_EQ(pipeline->presentationSize(), QSize(1920, 1080)); // the video's own size is still known
     EXPECT_TRUE(within(pipeline->convertedSize(), box)) << "prerolled: " << pipeline->convertedSize().width();
 
+    const GrabPipeline::Picture first = pipeline->firstPicture();
+    ASSERT_TRUE(first.ok()) << first.error.toStdString();
+    EXPECT_TRUE(within(first.image.size(), box));
+    EXPECT_NEAR(first.time, 0.0, 0.001);
+
     const GrabPipeline::Picture key = pipeline->keyFrame(1.0, GrabPipeline::Side::before, {});
     ASSERT_TRUE(key.ok()) << key.error.toStdString();
     EXPECT_TRUE(within(pipeline->convertedSize(), box)) << "key frame: " << pipeline->convertedSize().width();
