@@ -7,7 +7,10 @@
 // A second run does the same with the control window at 1600 × 1100 showing eight cards, six
 // of them live (the program opens six preview windows at most), so the window's cost shows.
 //
-//   build/bench/bin/glass_sync [--shots 40] [--interval-ms 137] [--clips DIR] [--program FILE]
+// `--counter-size 3840x2160` (or `--4k`) plays the same counter drawn at that size, so that the
+// cost of a large video shows at the glass.
+//
+//   build/bench/bin/glass_sync [--shots 40] [--interval-ms 137] [--counter-size WxH | --4k] [--clips DIR] [--program FILE]
 #include "BenchSupport.h"
 #include "ChildProgram.h"
 
@@ -44,9 +47,9 @@ using BenchSupport::print;
 
 // The counter clip: 16 full-height stripes; stripe 0 is always white (where the code starts),
 // stripes 1 to 14 the frame number's bits from the highest, stripe 15 makes the count of white
-// stripes odd. White is a one, grey a zero; black (letterbox) is no picture.
-constexpr int clipWidth = 640;
-constexpr int clipHeight = 360;
+// stripes odd. White is a one, grey a zero; black (letterbox) is no picture. 640 × 360 unless
+// asked for another size.
+constexpr QSize defaultClipSize(640, 360);
 constexpr int clipFps = 30;
 constexpr int clipSeconds = 60;
 constexpr int stripes = 16;
@@ -74,12 +77,15 @@ std::vector<bool> codeOf(int frame)
 }
 
 // Makes the clip with GStreamer (appsrc → x264enc → mp4mux); false when that failed.
-bool makeCounterClip(const QString &file)
+bool makeCounterClip(const QString &file, QSize size)
 {
+    const int clipWidth = size.width();
+    const int clipHeight = size.height();
     gst_init(nullptr, nullptr);
     GError *error = nullptr;
+    // The source blocks while the encoder is behind: a minute of 4K frames would not fit in memory.
     const QByteArray description = QStringLiteral(
-        "appsrc name=src format=time caps=video/x-raw,format=GRAY8,width=%1,height=%2,framerate=%3/1 "
+        "appsrc name=src format=time block=true caps=video/x-raw,format=GRAY8,width=%1,height=%2,framerate=%3/1 "
         "! videoconvert ! video/x-raw,format=I420 ! x264enc speed-preset=ultrafast key-int-max=%3 bframes=0 "
         "! h264parse ! mp4mux ! filesink location=\"%4\"")
         .arg(clipWidth).arg(clipHeight).arg(clipFps).arg(file).toUtf8();
@@ -108,7 +114,7 @@ bool makeCounterClip(const QString &file)
     }
     gst_app_src_end_of_stream(GST_APP_SRC(source));
     GstBus *bus = gst_element_get_bus(pipeline);
-    GstMessage *message = gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND,
+    GstMessage *message = gst_bus_timed_pop_filtered(bus, 600 * GST_SECOND,
                                                      GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
     if (message)
@@ -411,6 +417,10 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("shots"), QStringLiteral("Screenshots per pass (at least 20)."), QStringLiteral("n"), QStringLiteral("40")});
     parser.addOption({QStringLiteral("interval-ms"), QStringLiteral("Mean time between screenshots."), QStringLiteral("ms"), QStringLiteral("137")});
+    parser.addOption({QStringLiteral("counter-size"), QStringLiteral("The counter clip's size (made on first use)."),
+                      QStringLiteral("WxH"),
+                      QStringLiteral("%1x%2").arg(defaultClipSize.width()).arg(defaultClipSize.height())});
+    parser.addOption({QStringLiteral("4k"), QStringLiteral("The counter clip at 3840x2160 (--counter-size 3840x2160).")});
     parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"), QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
     parser.addOption({QStringLiteral("program"), QStringLiteral("The program to measure."), QStringLiteral("file"),
                       QStringLiteral(VANTELO_PROGRAM)});
@@ -419,14 +429,30 @@ int main(int argc, char **argv)
     const int shotCount = std::max(20, parser.value(QStringLiteral("shots")).toInt());
     const int intervalMs = std::max(20, parser.value(QStringLiteral("interval-ms")).toInt());
 
+    const QStringList sizeText = (parser.isSet(QStringLiteral("4k")) ? QStringLiteral("3840x2160")
+                                                                      : parser.value(QStringLiteral("counter-size")))
+                                     .split(QLatin1Char('x'));
+    const QSize clipSize(sizeText.value(0).toInt(), sizeText.value(1).toInt());
+    // Each of the 16 stripes at least 4 pixels wide; rows of whole 4-byte words (the frames are
+    // written without padding); x264 takes even heights up to 8K.
+    if (sizeText.size() != 2 || clipSize.width() < stripes * 4 || clipSize.height() < 16 || clipSize.width() > 8192
+        || clipSize.height() > 4352 || clipSize.width() % 4 != 0 || clipSize.height() % 2 != 0) {
+        print(QStringLiteral("FAIL: --counter-size wants WIDTHxHEIGHT from 64x16 to 8192x4352, the width a multiple of 4, "
+                             "the height even"));
+        return 1;
+    }
+
     // The clip, once; each run plays copies of it (the videos of a session are separate files).
     const QDir clips(parser.value(QStringLiteral("clips")));
     clips.mkpath(QStringLiteral("."));
-    const QString clip = clips.filePath(QStringLiteral("glass-counter-640x360-30fps.mp4"));
+    const QString clip = clips.filePath(
+        QStringLiteral("glass-counter-%1x%2-30fps.mp4").arg(clipSize.width()).arg(clipSize.height()));
     if (!QFileInfo::exists(clip)) {
         print(QStringLiteral("making %1 ...").arg(clip));
-        if (!makeCounterClip(clip)) {
-            QFile::remove(clip);
+        // Under another name until complete: a run cut short leaves no half clip under the real name.
+        const QString partial = clips.filePath(QStringLiteral(".partial-%1").arg(QFileInfo(clip).fileName()));
+        if (!makeCounterClip(partial, clipSize) || !QFile::rename(partial, clip)) {
+            QFile::remove(partial);
             print(QStringLiteral("FAIL: could not make the counter clip"));
             return 1;
         }

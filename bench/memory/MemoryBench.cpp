@@ -21,6 +21,7 @@
 #include "ProgramMemory.h"
 #include "SessionLimits.h"
 #include "SessionStore.h"
+#include "ShowMedia.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -313,13 +314,28 @@ int main(int argc, char **argv)
                       QStringLiteral(VANTELO_PROGRAM)});
     parser.addOption({QStringLiteral("settle-seconds"), QStringLiteral("How long the program plays before it is measured."),
                       QStringLiteral("s"), QStringLiteral("25")});
+    parser.addOption({QStringLiteral("media-samples"),
+                      QStringLiteral("The program against a bare decode of the same files: clip:videos[:report] "
+                                     "(clip 1080, 4k or 8k; the videos in as many preview windows; report: the "
+                                     "synchronisation report)."),
+                      QStringLiteral("list"), QStringLiteral("1080:1,4k:1,4k:4,8k:1,8k:4:report")});
+    parser.addOption({QStringLiteral("media-seconds"), QStringLiteral("How long each media sample is measured."),
+                      QStringLiteral("s"), QStringLiteral("30")});
+    parser.addOption({QStringLiteral("media-cpu-from"), QStringLiteral("Where the media samples' CPU window starts."),
+                      QStringLiteral("s"), QStringLiteral("10")});
     parser.addOption({QStringLiteral("sample"), QStringLiteral("Internal: one sample, videos:shown."), QStringLiteral("pair")});
     parser.addOption({QStringLiteral("window-sample"), QStringLiteral("Internal: one window sample, cues:missing."),
                       QStringLiteral("pair")});
     parser.addOption({QStringLiteral("replace"), QStringLiteral("Internal: the replacement run.")});
     parser.process(app);
-    const QString file = benchClip(parser.value(QStringLiteral("clips")), QStringLiteral(VANTELO_MAKE_CLIPS));
-    if (file.isEmpty())
+    // The 60 s 1080p clip, unless only the media samples run (they make their own clips).
+    const bool onlyMedia = parser.value(QStringLiteral("samples")).isEmpty()
+        && parser.value(QStringLiteral("window-samples")).isEmpty()
+        && parser.value(QStringLiteral("replace-runs")).toInt() <= 0
+        && parser.value(QStringLiteral("program-samples")).isEmpty();
+    const QString file = onlyMedia ? QString()
+                                   : benchClip(parser.value(QStringLiteral("clips")), QStringLiteral(VANTELO_MAKE_CLIPS));
+    if (file.isEmpty() && !onlyMedia)
         return 1;
 
     if (parser.isSet(QStringLiteral("sample"))) {
@@ -334,9 +350,11 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("replace")))
         return runReplace(file, std::max(1, parser.value(QStringLiteral("replace-runs")).toInt()));
 
-    print(QStringLiteral("memory: sessions of the 60 s 1080p clip (%1), the engine on real players with fake windows; "
-                         "%2 cores, load average %3 (a shared machine: other work shows in every figure)")
-              .arg(QFileInfo(file).fileName()).arg(QThread::idealThreadCount()).arg(loadAverage()));
+    if (!onlyMedia) {
+        print(QStringLiteral("memory: sessions of the 60 s 1080p clip (%1), the engine on real players with fake windows; "
+                             "%2 cores, load average %3 (a shared machine: other work shows in every figure)")
+                  .arg(QFileInfo(file).fileName()).arg(QThread::idealThreadCount()).arg(loadAverage()));
+    }
     const int repeat = std::max(1, parser.value(QStringLiteral("repeat")).toInt());
     const auto runSamples = [&](const QString &list, const QString &flag) {
         for (const QString &pair : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -367,5 +385,12 @@ int main(int argc, char **argv)
     ProgramMemory::run(parser.value(QStringLiteral("program")), file,
                        parser.value(QStringLiteral("program-samples")).split(QLatin1Char(','), Qt::SkipEmptyParts), repeat,
                        std::max(1, parser.value(QStringLiteral("settle-seconds")).toInt()));
+    ShowMedia::Options media;
+    media.program = parser.value(QStringLiteral("program"));
+    media.clips = parser.value(QStringLiteral("clips"));
+    media.makeClips = QStringLiteral(VANTELO_MAKE_CLIPS);
+    media.seconds = std::max(2, parser.value(QStringLiteral("media-seconds")).toInt());
+    media.cpuFromSeconds = std::max(0, parser.value(QStringLiteral("media-cpu-from")).toInt());
+    ShowMedia::run(media, parser.value(QStringLiteral("media-samples")).split(QLatin1Char(','), Qt::SkipEmptyParts));
     return 0;
 }

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int thumbnailCount = 120;
@@ -75,17 +77,29 @@ struct Run {
     double longestStallMs = 0;
     int pictures = 0;
     double worstDistance = 0; // seconds between a picture and its time
+    qint64 peakAddedKb = 0;   // the resident size's peak during the strip over the size before it
 };
 
-Run thumbnails(const QString &file, GrabOptions::Strategy strategy, int pipelines)
+// Starts a new peak of the resident size (VmHWM) from the size now; false when the kernel
+// does not let it be reset.
+bool resetPeak()
 {
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+}
+
+Run thumbnails(const QString &file, double seconds, GrabOptions::Strategy strategy, int pipelines)
+{
+    malloc_trim(0); // what earlier strips freed is not counted against this one
+    const qint64 before = BenchSupport::statusKb(QStringLiteral("self"), "VmRSS");
+    const bool peakReset = resetPeak();
     FrameGrabber grabber; // fresh: the strip of a newly chosen video opens the file too
     QList<double> times;
     for (int i = 0; i < thumbnailCount; ++i)
-        times.append((i + 0.5) * clipSeconds / thumbnailCount);
+        times.append((i + 0.5) * seconds / thumbnailCount);
     GrabOptions options;
     options.box = QSize(192, 108);
-    options.tolerance = std::min(clipSeconds / thumbnailCount * 0.5, 2.0);
+    options.tolerance = std::min(seconds / thumbnailCount * 0.5, 2.0);
     options.strategy = strategy;
     options.pipelines = pipelines;
 
@@ -118,6 +132,7 @@ Run thumbnails(const QString &file, GrabOptions::Strategy strategy, int pipeline
         });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     loop.exec();
+    run.peakAddedKb = peakReset ? BenchSupport::statusKb(QStringLiteral("self"), "VmHWM") - before : -1;
     return run;
 }
 
@@ -132,6 +147,8 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("clips"), QStringLiteral("Clip folder."), QStringLiteral("dir"),
                       QStringLiteral(VANTELO_DEFAULT_CLIPS_DIR)});
     parser.addOption({QStringLiteral("all"), QStringLiteral("Also every forced strategy and one pipeline.")});
+    parser.addOption({QStringLiteral("clip"), QStringLiteral("Also the strip of this video (a 4K one, say), of this length."),
+                      QStringLiteral("file:seconds")});
     parser.process(app);
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     const QDir clips(parser.value(QStringLiteral("clips")));
@@ -170,16 +187,37 @@ int main(int argc, char **argv)
         cases.push_back({"one pass, 1 pipeline", GrabOptions::Strategy::onePass, 1});
     }
 
-    for (const auto &[label, file] : {std::pair{"key frame every 1 s", shortGop}, std::pair{"key frame every 10 s", longGop}}) {
+    struct Strip {
+        QString label;
+        QString file;
+        double seconds;
+    };
+    std::vector<Strip> strips{{QStringLiteral("key frame every 1 s"), shortGop, clipSeconds},
+                              {QStringLiteral("key frame every 10 s"), longGop, clipSeconds}};
+    if (parser.isSet(QStringLiteral("clip"))) {
+        const QString given = parser.value(QStringLiteral("clip"));
+        const QString file = given.section(QLatin1Char(':'), 0, -2);
+        const double seconds = given.section(QLatin1Char(':'), -1).toDouble();
+        if (file.isEmpty() || !(seconds > 0)) {
+            print(QStringLiteral("FAIL: --clip wants FILE:SECONDS"));
+            return 1;
+        }
+        strips.push_back({QFileInfo(file).fileName(), file, seconds});
+    }
+    for (const Strip &strip : strips) {
+        const QString &file = strip.file;
+        const QByteArray labelText = strip.label.toUtf8();
+        const char *label = labelText.constData();
         for (const Case &c : cases) {
-            Stats total, first, stall;
+            Stats total, first, stall, peak;
             double worst = 0;
             int missing = 0;
             for (int i = 0; i < runs; ++i) {
-                const Run run = thumbnails(file, c.strategy, c.pipelines);
+                const Run run = thumbnails(file, strip.seconds, c.strategy, c.pipelines);
                 total.add(run.totalMs);
                 first.add(run.firstMs);
                 stall.add(run.longestStallMs);
+                peak.add(double(run.peakAddedKb) / 1024.0);
                 worst = std::max(worst, run.worstDistance);
                 missing += thumbnailCount - run.pictures;
             }
@@ -188,7 +226,10 @@ int main(int argc, char **argv)
             print(QStringLiteral("  all 120            %1").arg(total.line("ms")));
             print(QStringLiteral("  first picture      %1").arg(first.line("ms")));
             print(QStringLiteral("  main thread stall  %1 (5 ms timer)").arg(stall.line("ms")));
-            print(QStringLiteral("  farthest picture   %1 ms from its time (tolerance 250 ms)").arg(worst * 1000, 0, 'f', 0));
+            print(QStringLiteral("  farthest picture   %1 ms from its time (tolerance %2 ms)")
+                      .arg(worst * 1000, 0, 'f', 0).arg(std::min(strip.seconds / thumbnailCount * 0.5, 2.0) * 1000, 0, 'f', 0));
+            print(QStringLiteral("  peak resident      +%1 MB over the size before the strip (median; max %2)")
+                      .arg(peak.at(0.5), 0, 'f', 0).arg(peak.at(1), 0, 'f', 0));
         }
     }
 

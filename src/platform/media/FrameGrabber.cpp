@@ -14,23 +14,42 @@
 #include <cmath>
 #include <list>
 
-namespace {
-
-// Lists shorter than this stay on one pipeline: opening another costs more than it saves.
-constexpr int minTimesPerPipeline = 8;
-// What one seek costs beyond its decoding (flush, decoder restart), counted in seconds of
-// video decoded; a rough figure from 1080p H.264.
-constexpr double seekOverheadSeconds = 0.2;
-
-struct Target {
+struct GrabTarget {
     int index = 0;       // in the request
     double requested = 0;
     double time = 0;     // what is looked for
 };
 
+namespace {
+
+// Lists shorter than this stay on one pipeline: opening another costs more than it saves.
+constexpr int minTimesPerPipeline = 8;
+// The decoded pixels that the pipelines of one list may hold between them: each keeps a few
+// frames of the video's full size in its decoder, so four share a 1080p list, one takes a 4K one.
+constexpr qint64 pixelBudget = qint64(4) * 1920 * 1080;
+// What one seek costs beyond its decoding (flush, decoder restart), counted in seconds of
+// video decoded; a rough figure from 1080p H.264.
+constexpr double seekOverheadSeconds = 0.2;
+
 int defaultPipelines()
 {
     return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+// How many of at most `wanted` pipelines a video of `size` gets.
+int pipelinesFor(QSize size, int wanted)
+{
+    if (size.isEmpty())
+        return wanted;
+    return int(std::clamp<qint64>(pixelBudget / (qint64(size.width()) * size.height()), 1, wanted));
+}
+
+// Share `c` of `count` contiguous shares of `targets`.
+QList<GrabTarget> shareOf(const QList<GrabTarget> &targets, int c, int count)
+{
+    const qsizetype from = targets.size() * c / count;
+    const qsizetype to = targets.size() * (c + 1) / count;
+    return targets.mid(from, to - from);
 }
 
 double sanitized(double seconds)
@@ -57,8 +76,9 @@ struct FrameGrabber::Shared {
     mutable QMutex mutex;
     std::list<Entry> cache; // most recently used first; one entry per file
 
-    // A prerolled pipeline of the file, from the cache or opened now; the caller owns it.
-    std::unique_ptr<GrabPipeline> checkOut(const QString &key, const FileStamp &stamp,
+    // A prerolled pipeline of the file, from the cache or opened now (prerolled within `box`);
+    // the caller owns it.
+    std::unique_ptr<GrabPipeline> checkOut(const QString &key, const FileStamp &stamp, QSize box,
                                            const GrabPipeline::StopCheck &stopped, QString *error)
     {
         std::unique_ptr<GrabPipeline> stale;
@@ -75,7 +95,7 @@ struct FrameGrabber::Shared {
             }
         }
         stale.reset();
-        return GrabPipeline::open(key, stopped, error);
+        return GrabPipeline::open(key, box, stopped, error);
     }
 
     void checkIn(const QString &key, const FileStamp &stamp, std::unique_ptr<GrabPipeline> pipeline)
@@ -87,13 +107,27 @@ struct FrameGrabber::Shared {
             if (!held) {
                 cache.push_front(Entry{key, stamp, std::move(pipeline), {}});
                 cache.front().unused.start();
-                while (int(cache.size()) > capacity) {
+                // A kept pipeline holds a few decoded frames of its video's size: beyond the
+                // number of files, large videos are kept within the pixel budget too, the one
+                // used last always.
+                while (int(cache.size()) > capacity || (cache.size() > 1 && cachedPixels() > pixelBudget)) {
                     dropped.push_back(std::move(cache.back()));
                     cache.pop_back();
                 }
             }
         }
         // Pipelines are torn down here, outside the lock (that joins their threads).
+    }
+
+    // Decoded pixels of a frame of every kept pipeline's video; the mutex is held.
+    qint64 cachedPixels() const
+    {
+        qint64 pixels = 0;
+        for (const Entry &entry : cache) {
+            const QSize size = entry.pipeline->presentationSize();
+            pixels += qint64(size.width()) * size.height();
+        }
+        return pixels;
     }
 
     // Lets go of the pipelines unused for `idleMs`; true while others are still kept.
@@ -131,12 +165,12 @@ namespace {
 
 // Runs on a worker (or the caller of frameNow). Hands every target a picture or an error,
 // unless stopped.
-void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> &targets,
+void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<GrabTarget> &targets,
                  const GrabOptions &options, const GrabPipeline::StopCheck &stopped,
                  const std::function<std::unique_ptr<GrabPipeline>(QString *error)> &checkOut,
                  const std::function<void(std::unique_ptr<GrabPipeline>)> &checkIn)
 {
-    auto hand = [&](const Target &target, const GrabPipeline::Picture &picture) {
+    auto hand = [&](const GrabTarget &target, const GrabPipeline::Picture &picture) {
         GrabbedFrame frame;
         frame.index = target.index;
         frame.requestedTime = target.requested;
@@ -164,9 +198,9 @@ void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> 
     // A time past the last frame asks for the last frame: look for the middle of it.
     const double duration = pipeline->duration();
     const double lastFrame = std::max(0.0, duration - pipeline->frameDuration() / 2);
-    QList<Target> wanted = targets;
+    QList<GrabTarget> wanted = targets;
     if (duration > 0) {
-        for (Target &target : wanted)
+        for (GrabTarget &target : wanted)
             target.time = std::min(target.time, lastFrame);
     }
 
@@ -190,7 +224,7 @@ void grabTargets(const FrameGrabber::FrameHandler &deliver, const QList<Target> 
     int next = 0;
     bool onePass = options.strategy == GrabOptions::Strategy::onePass;
     while (!onePass && next < wanted.size() && !stopped() && pipeline->isUsable()) {
-        const Target &target = wanted[next];
+        const GrabTarget &target = wanted[next];
         auto near = [&](const GrabPipeline::Picture &p) {
             return p.ok() && std::abs(p.time - target.time) <= tolerance + slack;
         };
@@ -297,60 +331,80 @@ quint64 FrameGrabber::requestFrames(const QString &path, const QList<double> &ti
         return request->number;
     }
 
-    QList<Target> targets;
+    QList<GrabTarget> targets;
     targets.reserve(times.size());
     for (int i = 0; i < times.size(); ++i)
-        targets.append(Target{i, times[i], sanitized(times[i])});
-    std::stable_sort(targets.begin(), targets.end(), [](const Target &a, const Target &b) { return a.time < b.time; });
+        targets.append(GrabTarget{i, times[i], sanitized(times[i])});
+    std::stable_sort(targets.begin(), targets.end(),
+                     [](const GrabTarget &a, const GrabTarget &b) { return a.time < b.time; });
 
     int pipelines = options.pipelines > 0 ? options.pipelines : defaultPipelines();
     pipelines = std::clamp(int(targets.size()) / minTimesPerPipeline, 1, pipelines);
-    QList<QList<Target>> chunks;
-    for (int c = 0; c < pipelines; ++c) {
-        const qsizetype from = targets.size() * c / pipelines;
-        const qsizetype to = targets.size() * (c + 1) / pipelines;
-        chunks.append(targets.mid(from, to - from));
-    }
-    request->chunksLeft.store(int(chunks.size()));
-
-    const QString key = QFileInfo(path).absoluteFilePath();
-    for (const QList<Target> &chunk : std::as_const(chunks)) {
-        std::shared_ptr<Shared> shared = m_shared;
-        m_pool.start([this, shared, request, chunk, key] {
-            auto stopped = [&] { return request->cancelled.load() || shared->shuttingDown.load(); };
-            auto deliver = [&](const GrabbedFrame &frame) {
-                if (stopped())
-                    return;
-                QMetaObject::invokeMethod(
-                    shared->receiver,
-                    [request, frame] {
-                        if (!request->cancelled.load() && request->context && request->onFrame)
-                            request->onFrame(frame);
-                    },
-                    Qt::QueuedConnection);
-            };
-            QString statError;
-            const std::optional<FileStamp> stamp = FileStamp::of(key, &statError);
-            grabTargets(
-                deliver, chunk, request->options, stopped,
-                [&](QString *error) -> std::unique_ptr<GrabPipeline> {
-                    if (!stamp) {
-                        *error = statError;
-                        return nullptr;
-                    }
-                    return shared->checkOut(key, *stamp, stopped, error);
-                },
-                [&](std::unique_ptr<GrabPipeline> pipeline) {
-                    if (stamp)
-                        shared->checkIn(key, *stamp, std::move(pipeline));
-                });
-            if (request->chunksLeft.fetch_sub(1) == 1 && !shared->shuttingDown.load()) {
-                QMetaObject::invokeMethod(
-                    shared->receiver, [this, request] { finishRequest(request); }, Qt::QueuedConnection);
-            }
-        });
-    }
+    request->chunksLeft.store(1);
+    startChunk(request, QFileInfo(path).absoluteFilePath(), targets, pipelines);
     return request->number;
+}
+
+void FrameGrabber::startChunk(const std::shared_ptr<Request> &request, const QString &key,
+                              const QList<GrabTarget> &chunk, int spread)
+{
+    std::shared_ptr<Shared> shared = m_shared;
+    m_pool.start([this, shared, request, chunk, key, spread] {
+        auto stopped = [&] { return request->cancelled.load() || shared->shuttingDown.load(); };
+        auto deliver = [&](const GrabbedFrame &frame) {
+            if (stopped())
+                return;
+            QMetaObject::invokeMethod(
+                shared->receiver,
+                [request, frame] {
+                    if (!request->cancelled.load() && request->context && request->onFrame)
+                        request->onFrame(frame);
+                },
+                Qt::QueuedConnection);
+        };
+        QString statError;
+        const std::optional<FileStamp> stamp = FileStamp::of(key, &statError);
+        auto checkOut = [&](QString *error) -> std::unique_ptr<GrabPipeline> {
+            if (!stamp) {
+                *error = statError;
+                return nullptr;
+            }
+            return shared->checkOut(key, *stamp, request->options.box, stopped, error);
+        };
+
+        // A list to be shared: this worker opens the file first and learns the picture's size,
+        // then hands shares of the list to as many more pipelines as that size allows.
+        QList<GrabTarget> mine = chunk;
+        std::unique_ptr<GrabPipeline> opened;
+        QString openError;
+        if (spread > 1) {
+            opened = checkOut(&openError);
+            const int pipelines = opened ? pipelinesFor(opened->presentationSize(), spread) : 1;
+            if (pipelines > 1 && !stopped()) {
+                request->chunksLeft.fetch_add(pipelines - 1);
+                for (int c = 1; c < pipelines; ++c)
+                    startChunk(request, key, shareOf(chunk, c, pipelines), 1);
+                mine = shareOf(chunk, 0, pipelines);
+            }
+        }
+        grabTargets(
+            deliver, mine, request->options, stopped,
+            [&](QString *error) -> std::unique_ptr<GrabPipeline> {
+                if (spread <= 1)
+                    return checkOut(error);
+                if (!opened)
+                    *error = openError;
+                return std::move(opened);
+            },
+            [&](std::unique_ptr<GrabPipeline> pipeline) {
+                if (stamp)
+                    shared->checkIn(key, *stamp, std::move(pipeline));
+            });
+        if (request->chunksLeft.fetch_sub(1) == 1 && !shared->shuttingDown.load()) {
+            QMetaObject::invokeMethod(
+                shared->receiver, [this, request] { finishRequest(request); }, Qt::QueuedConnection);
+        }
+    });
 }
 
 void FrameGrabber::watchIdle()
@@ -393,14 +447,14 @@ GrabbedFrame FrameGrabber::frameNow(const QString &path, double seconds, const G
     auto stopped = [&] { return shared->shuttingDown.load(); };
     GrabOptions single = options;
     single.strategy = GrabOptions::Strategy::seekEach;
-    grabTargets([&](const GrabbedFrame &frame) { result = frame; }, {Target{0, seconds, sanitized(seconds)}},
+    grabTargets([&](const GrabbedFrame &frame) { result = frame; }, {GrabTarget{0, seconds, sanitized(seconds)}},
                 single, stopped,
                 [&](QString *why) -> std::unique_ptr<GrabPipeline> {
                     if (!stamp) {
                         *why = error;
                         return nullptr;
                     }
-                    return shared->checkOut(key, *stamp, stopped, why);
+                    return shared->checkOut(key, *stamp, options.box, stopped, why);
                 },
                 [&](std::unique_ptr<GrabPipeline> pipeline) {
                     if (stamp)

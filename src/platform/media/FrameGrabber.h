@@ -11,6 +11,8 @@
 
 #include <memory>
 
+struct GrabTarget;
+
 class FrameGrabber : public QObject, public FrameSource {
     Q_OBJECT
 
@@ -24,7 +26,8 @@ public:
     // A key-frame seek per time (the key frames on either side), and an exact seek where both
     // lie further away than the tolerance; once exact seeks would decode more than one pass,
     // the rest of the list is taken in one decoding pass. Long lists are shared by several
-    // pipelines, each decoding on one thread.
+    // pipelines, each decoding on one thread: up to four for a 1080p video, fewer for larger
+    // pictures (one for 4K), so that a large video's strip holds no more frames than a 1080p one.
     // Call on the grabber's thread; handlers run there.
     quint64 requestFrames(const QString &path, const QList<double> &times, const GrabOptions &options,
                           QObject *context, FrameHandler onFrame, DoneHandler onDone = {}) override;
@@ -45,6 +48,10 @@ private:
     struct Shared;
     struct Request;
 
+    // Takes `chunk` on a worker; with `spread` > 1, shares it with up to `spread` - 1 more
+    // workers once the video's size is known.
+    void startChunk(const std::shared_ptr<Request> &request, const QString &key, const QList<GrabTarget> &chunk,
+                    int spread);
     void finishRequest(const std::shared_ptr<Request> &request);
     // Main thread: looks for idle pipelines now and then while any is kept.
     void watchIdle();

@@ -379,7 +379,8 @@ GrabPipeline::GrabPipeline(std::unique_ptr<State> state) : d(std::move(state)) {
 
 GrabPipeline::~GrabPipeline() = default;
 
-std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, const StopCheck &stopped, QString *error)
+std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box, const StopCheck &stopped,
+                                                 QString *error)
 {
     QString reason;
     auto fail = [&](const QString &text) -> std::unique_ptr<GrabPipeline> {
@@ -438,6 +439,7 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, const Stop
 
     state->bus.reset(gst_element_get_bus(pipeline.get()));
     state->pipeline = std::move(pipeline);
+    state->box = box;
     state->applyBox();
 
     if (gst_element_set_state(state->pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
@@ -497,6 +499,16 @@ bool GrabPipeline::isUsable() const
     return d->usable;
 }
 
+QSize GrabPipeline::convertedSize() const
+{
+    GstPtr<GstPad> input(gst_element_get_static_pad(d->sink, "sink"));
+    GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(input.get()));
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get()))
+        return {};
+    return QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+}
+
 void GrabPipeline::setBox(QSize box)
 {
     d->box = box;
@@ -506,6 +518,17 @@ GrabPipeline::Picture GrabPipeline::keyFrame(double seconds, Side side, const St
 {
     const GstSeekFlags snap = side == Side::before ? GST_SEEK_FLAG_SNAP_BEFORE : GST_SEEK_FLAG_SNAP_AFTER;
     return d->seek(seconds, GstSeekFlags(GST_SEEK_FLAG_KEY_UNIT | snap), stopped);
+}
+
+GrabPipeline::Picture GrabPipeline::firstPicture()
+{
+    Picture result;
+    GstMiniPtr<GstSample> sample(d->usable ? gst_app_sink_try_pull_preroll(GST_APP_SINK(d->sink), 0) : nullptr);
+    if (!sample) {
+        result.error = noPicture;
+        return result;
+    }
+    return d->picture(sample.get());
 }
 
 GrabPipeline::Picture GrabPipeline::frameAt(double seconds, const StopCheck &stopped)

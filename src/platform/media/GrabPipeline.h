@@ -31,10 +31,11 @@ public:
     GrabPipeline(const GrabPipeline &) = delete;
     GrabPipeline &operator=(const GrabPipeline &) = delete;
 
-    // Opens a local regular file and prerolls its first picture. Null, with `error` set to
+    // Opens a local regular file and prerolls its first picture, already scaled into `box` (see
+    // setBox()), so that no full-size picture is ever converted. Null, with `error` set to
     // "File not found", "This format can’t be played" or the reason of the time limit, when
     // that fails.
-    static std::unique_ptr<GrabPipeline> open(const QString &path, const StopCheck &stopped, QString *error);
+    static std::unique_ptr<GrabPipeline> open(const QString &path, QSize box, const StopCheck &stopped, QString *error);
 
     // Seconds; 0 when the file reports none.
     double duration() const;
@@ -46,6 +47,9 @@ public:
     QSize presentationSize() const;
     // False after an error, a time limit or a stop in the middle of a step: throw it away.
     bool isUsable() const;
+    // The size the pipeline converts its pictures at now (before rotation), from the first,
+    // prerolled one on: within the box whenever the box is smaller than the video.
+    QSize convertedSize() const;
 
     // The box pictures are scaled down to fit, as shown (after rotation); aspect kept, never
     // enlarged; empty: natural size.
@@ -56,6 +60,9 @@ public:
     // distance. (The MP4 demuxer takes a seek to the nearest key frame as one to the key frame
     // before, so the caller looks on both sides itself.)
     Picture keyFrame(double seconds, Side side, const StopCheck &stopped);
+    // The first picture, as open() prerolled it: nothing more is decoded. Call before any other
+    // picture is taken.
+    Picture firstPicture();
     // The frame shown at `seconds`: decodes from the key frame before it.
     Picture frameAt(double seconds, const StopCheck &stopped);
     // One decoding pass from the key frame before times.front() to times.back(), handing over

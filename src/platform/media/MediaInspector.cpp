@@ -33,7 +33,7 @@ Facts inspectNow(const QString &path, QSize stillBox)
 {
     Facts facts;
     QString error;
-    std::unique_ptr<GrabPipeline> pipeline = GrabPipeline::open(path, {}, &error);
+    std::unique_ptr<GrabPipeline> pipeline = GrabPipeline::open(path, stillBox, {}, &error);
     if (!pipeline) {
         // The player's own words: a file that is gone, or one it cannot play.
         facts.error = error == fileNotFound ? fileNotFound : cannotPlay;
@@ -41,8 +41,11 @@ Facts inspectNow(const QString &path, QSize stillBox)
     }
     facts.duration = pipeline->duration();
     facts.presentationSize = pipeline->presentationSize();
-    pipeline->setBox(stillBox);
-    facts.still = pipeline->keyFrame(0, GrabPipeline::Side::before, {}).image;
+    // The picture the pipeline prerolled on is the first one, already within the box: no second
+    // decode of a (possibly 4K or 8K) frame.
+    facts.still = pipeline->firstPicture().image;
+    if (facts.still.isNull())
+        facts.still = pipeline->keyFrame(0, GrabPipeline::Side::before, {}).image;
     return facts;
 }
 

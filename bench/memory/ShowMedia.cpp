@@ -1,0 +1,279 @@
+#include "ShowMedia.h"
+
+#include "BenchSupport.h"
+#include "ChildProgram.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+// After Qt's headers, like X11's own: its macros clash with Qt's names.
+#include "VirtualDisplay.h"
+
+namespace {
+
+using BenchSupport::loadAverage;
+using BenchSupport::print;
+using BenchSupport::statusKb;
+
+struct ClipKind {
+    QString name;      // as a sample names it
+    QString file;      // in the clips folder
+    QString makeFlag;  // scripts/make-clips' flag that makes it
+    QString describe;
+};
+
+const std::vector<ClipKind> &clipKinds()
+{
+    static const std::vector<ClipKind> kinds{
+        {QStringLiteral("1080"), QStringLiteral("bench-1920x1080-60s.mp4"), QStringLiteral("--bench"),
+         QStringLiteral("60 s 1920×1080 30 fps H.264")},
+        {QStringLiteral("4k"), QStringLiteral("bench-3840x2160-60s.mp4"), QStringLiteral("--bench-4k"),
+         QStringLiteral("60 s 3840×2160 30 fps H.264")},
+        {QStringLiteral("8k"), QStringLiteral("bench-7680x4320-1s.mp4"), QStringLiteral("--bench-8k"),
+         QStringLiteral("1 s 7680×4320 30 fps H.264")},
+    };
+    return kinds;
+}
+
+// The clip of `kind` in `clips`, made there on first use; empty, with the failure printed.
+QString clipOf(const ClipKind &kind, const ShowMedia::Options &options)
+{
+    const QString file = QDir(options.clips).filePath(kind.file);
+    if (QFileInfo::exists(file))
+        return file;
+    print(QStringLiteral("making %1 (a large clip takes minutes) ...").arg(file));
+    if (QProcess::execute(options.makeClips, {options.clips, kind.makeFlag}) != 0 || !QFileInfo::exists(file)) {
+        print(QStringLiteral("FAIL: could not make %1").arg(file));
+        return {};
+    }
+    return file;
+}
+
+// CPU time (user + system) of a process in clock ticks; -1 when it cannot be read.
+qint64 cpuTicks(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = file.readAll();
+    // The command name is in parentheses and may hold spaces: the fields follow the last ')'.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return fields.at(11).toLongLong() + fields.at(12).toLongLong(); // utime, stime (fields 14, 15)
+}
+
+int threadCount(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+struct Sample {
+    double seconds = 0; // since the start of the process
+    qint64 rssKb = 0;
+    qint64 peakKb = 0;
+    qint64 ticks = 0;
+    int threads = 0;
+};
+
+// What a process did while measured: one sample every 250 ms until it ended or the time was up.
+struct Run {
+    std::vector<Sample> samples;
+    bool ended = false; // before the time was up
+    QString failure;
+
+    QString figures(int cpuFromSeconds) const
+    {
+        if (samples.empty())
+            return QStringLiteral("FAIL: %1").arg(failure.isEmpty() ? QStringLiteral("no sample") : failure);
+        const Sample &last = samples.back();
+        // The CPU window: from cpuFromSeconds to the end, or the whole run when it was shorter.
+        auto from = std::find_if(samples.begin(), samples.end(),
+                                 [&](const Sample &s) { return s.seconds >= cpuFromSeconds; });
+        if (from == samples.end() || from->seconds >= last.seconds)
+            from = samples.begin();
+        const double span = last.seconds - from->seconds;
+        const double cores = span > 0 ? double(last.ticks - from->ticks) / double(sysconf(_SC_CLK_TCK)) / span : 0;
+        const int threads = std::max_element(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) {
+                                return a.threads < b.threads;
+                            })->threads;
+        QStringList every2s;
+        double next = 0;
+        for (const Sample &s : samples) {
+            if (s.seconds + 0.125 >= next) {
+                every2s << QString::number(s.rssKb / 1024);
+                next += 2;
+            }
+        }
+        return QStringLiteral("cpu_cores=%1 (%2–%3 s) peak_mb=%4 settled_mb=%5 (at %6 s%7) threads_max=%8; rss_mb every 2 s: %9")
+            .arg(cores, 0, 'f', 2).arg(from->seconds, 0, 'f', 0).arg(last.seconds, 0, 'f', 0)
+            .arg(last.peakKb / 1024).arg(last.rssKb / 1024).arg(last.seconds, 0, 'f', 1)
+            .arg(ended ? QStringLiteral(", ended") : QString()).arg(threads).arg(every2s.join(QLatin1Char(' ')));
+    }
+};
+
+// Starts `process`, samples it for `seconds` or until it ends, and leaves it running.
+Run measure(QProcess &process, int seconds)
+{
+    Run run;
+    process.start();
+    if (!process.waitForStarted(10000)) {
+        run.failure = QStringLiteral("%1 did not start").arg(process.program());
+        return run;
+    }
+    const qint64 pid = process.processId();
+    const QString pidText = QString::number(pid);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(seconds) * 1000) {
+        Sample sample;
+        sample.seconds = double(clock.elapsed()) / 1000.0;
+        sample.rssKb = statusKb(pidText, "VmRSS");
+        sample.peakKb = statusKb(pidText, "VmHWM");
+        sample.ticks = cpuTicks(pid);
+        sample.threads = threadCount(pid);
+        if (process.state() == QProcess::NotRunning || sample.rssKb < 0 || sample.ticks < 0) {
+            run.ended = true; // the last whole sample stands
+            break;
+        }
+        run.samples.push_back(sample);
+        process.waitForFinished(250);
+    }
+    if (run.samples.empty() && run.failure.isEmpty())
+        run.failure = QStringLiteral("%1 ended at once (exit code %2)").arg(process.program()).arg(process.exitCode());
+    return run;
+}
+
+// GStreamer alone: `videos` decodes of `clip` in one pipeline, each at its rate, nothing shown.
+Run bareDecode(const QString &clip, int videos, int seconds)
+{
+    QStringList arguments{QStringLiteral("-q")};
+    for (int i = 0; i < videos; ++i) {
+        arguments << QStringLiteral("filesrc") << QStringLiteral("location=%1").arg(clip) << QStringLiteral("!")
+                  << QStringLiteral("qtdemux") << QStringLiteral("!") << QStringLiteral("h264parse") << QStringLiteral("!")
+                  << QStringLiteral("avdec_h264") << QStringLiteral("!") << QStringLiteral("fakesink")
+                  << QStringLiteral("sync=true");
+    }
+    ChildProgram child;
+    child.process.setProgram(QStringLiteral("gst-launch-1.0"));
+    child.process.setArguments(arguments);
+    child.process.setStandardOutputFile(QProcess::nullDevice());
+    child.process.setStandardErrorFile(QProcess::nullDevice());
+    return measure(child.process, seconds);
+}
+
+struct ProgramRun {
+    Run run;
+    QString report; // the synchronisation report, when asked for
+};
+
+ProgramRun programPlaying(const ShowMedia::Options &options, const QString &clip, int videos, bool report)
+{
+    ProgramRun result;
+    VirtualDisplay display;
+    if (!display.start(300 + int(QCoreApplication::applicationPid() % 100), 500, QStringLiteral("1920x1080x24"))) {
+        result.run.failure = QStringLiteral("no virtual display at %1").arg(display.name());
+        return result;
+    }
+    QTemporaryDir profile;
+    // Copies by name: the program takes every video as a video of its own.
+    QStringList arguments{QStringLiteral("--preview"), QString::number(videos), QStringLiteral("--videos")};
+    for (int i = 1; i <= videos; ++i) {
+        const QString link = QDir(profile.path()).filePath(QStringLiteral("video-%1.mp4").arg(i));
+        if (!QFile::link(clip, link)) {
+            result.run.failure = QStringLiteral("could not link %1").arg(link);
+            return result;
+        }
+        arguments << link;
+    }
+    arguments << QStringLiteral("--scaling") << QStringLiteral("fit") << QStringLiteral("--play");
+    const QString reportFile = QDir(profile.path()).filePath(QStringLiteral("sync-report.txt"));
+    if (report)
+        arguments << QStringLiteral("--sync-report") << reportFile;
+
+    ChildProgram child;
+    child.process.setProcessEnvironment(freshProfileEnvironment(display.name(), profile.path()));
+    child.process.setProgram(options.program);
+    child.process.setArguments(arguments);
+    child.process.setStandardOutputFile(QProcess::nullDevice());
+    child.process.setStandardErrorFile(QDir(profile.path()).filePath(QStringLiteral("program.log")));
+    result.run = measure(child.process, options.seconds);
+    child.stop();
+    if (report) {
+        QFile file(reportFile);
+        result.report = file.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(file.readAll()).trimmed()
+            : QStringLiteral("(no report: the program did not write it within %1 s)").arg(options.seconds);
+    }
+    // The program's own words (a video's trouble, a failed write), without the MIDI and audio
+    // back ends' complaints about the servers this display lacks.
+    QFile log(QDir(profile.path()).filePath(QStringLiteral("program.log")));
+    if (log.open(QIODevice::ReadOnly)) {
+        static const QStringList noise{QStringLiteral("ALSA"), QStringLiteral("Jack"), QStringLiteral("jack"),
+                                       QStringLiteral("JACK"), QStringLiteral("Midi"), QStringLiteral("QStandardPaths"),
+                                       QStringLiteral("Cannot connect to server")};
+        QStringList lines;
+        for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+            const bool quiet = line.trimmed().isEmpty()
+                || std::any_of(noise.begin(), noise.end(), [&](const QString &word) { return line.contains(word); });
+            if (!quiet && lines.size() < 10)
+                lines << QStringLiteral("program's log: ") + line.left(300);
+        }
+        if (!lines.isEmpty())
+            result.report += (result.report.isEmpty() ? QString() : QStringLiteral("\n")) + lines.join(QLatin1Char('\n'));
+    }
+    return result;
+}
+
+} // namespace
+
+void ShowMedia::run(const Options &options, const QStringList &samples)
+{
+    if (samples.isEmpty())
+        return;
+    print(QStringLiteral("show media: the program (%1, fresh profile, --preview N --videos … --scaling fit --play) against "
+                         "gst-launch-1.0 filesrc ! qtdemux ! h264parse ! avdec_h264 ! fakesink sync=true × N, "
+                         "each measured for %2 s, CPU from %3 s; %4 cores, load average %5")
+              .arg(options.program).arg(options.seconds).arg(options.cpuFromSeconds).arg(QThread::idealThreadCount())
+              .arg(loadAverage()));
+    for (const QString &sample : samples) {
+        const QStringList parts = sample.split(QLatin1Char(':'));
+        const auto kind = std::find_if(clipKinds().begin(), clipKinds().end(),
+                                       [&](const ClipKind &k) { return k.name == parts.value(0).toLower(); });
+        const int videos = std::clamp(parts.value(1, QStringLiteral("1")).toInt(), 1, 6);
+        const bool report = parts.value(2) == QLatin1String("report");
+        if (kind == clipKinds().end()) {
+            print(QStringLiteral("FAIL: %1: no clip of that name (1080, 4k, 8k)").arg(sample));
+            continue;
+        }
+        const QString clip = clipOf(*kind, options);
+        if (clip.isEmpty())
+            continue;
+        print(QStringLiteral("%1: %2 (%3), %4 cop%5 in %4 preview window%6%7")
+                  .arg(sample, kind->file, kind->describe).arg(videos).arg(videos == 1 ? "y" : "ies")
+                  .arg(videos == 1 ? "" : "s").arg(report ? QStringLiteral(", with the synchronisation report") : QString()));
+        const QString programLoad = loadAverage();
+        const ProgramRun program = programPlaying(options, clip, videos, report);
+        print(QStringLiteral("  program: %1 (load %2 → %3)")
+                  .arg(program.run.figures(options.cpuFromSeconds), programLoad, loadAverage()));
+        if (!program.report.isEmpty()) {
+            for (const QString &line : program.report.split(QLatin1Char('\n')))
+                print(QStringLiteral("    %1").arg(line));
+        }
+        const QString bareLoad = loadAverage();
+        const Run bare = bareDecode(clip, videos, options.seconds);
+        print(QStringLiteral("  bare decode: %1 (load %2 → %3)").arg(bare.figures(options.cpuFromSeconds), bareLoad, loadAverage()));
+    }
+}

@@ -1,0 +1,27 @@
+// Show media against its bare decode: the program itself (on a virtual X display of its own and
+// a fresh profile) playing N copies of a 1080p, 4K or 8K clip in N preview windows, and, in the
+// same run, GStreamer alone decoding the same N files at their rate
+// (`filesrc ! qtdemux ! h264parse ! avdec_h264 ! fakesink sync=true` in a child gst-launch-1.0).
+// For each: the CPU (cores, over a window once running), the resident size at its peak (VmHWM)
+// and at the end, the threads, and the resident size every 2 s. A sample may also ask the program
+// for its synchronisation report (positions and rates at 8 s, and 2 s after a seek to 12 s).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ShowMedia {
+
+struct Options {
+    QString program;     // the program to measure
+    QString clips;       // where the clips are, or are made on first use
+    QString makeClips;   // scripts/make-clips
+    int seconds = 30;    // how long each process is measured
+    int cpuFromSeconds = 10; // the CPU window starts here (once playing) and runs to the end
+};
+
+// Runs each sample of `samples` ("1080:1", "4k:4", "8k:4:report", ...: clip, videos, and
+// "report" for the synchronisation report) and prints its lines.
+void run(const Options &options, const QStringList &samples);
+
+} // namespace ShowMedia
