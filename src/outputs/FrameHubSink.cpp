@@ -6,6 +6,8 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <cmath>
+
 FrameHubSink::FrameHubSink(QObject *parent) : QObject(parent) {}
 
 FrameHubSink::~FrameHubSink()
@@ -55,9 +57,39 @@ void FrameHubSink::setPreview(bool preview)
     if (m_preview == preview)
         return;
     m_preview = preview;
-    if (m_attached && m_attachedSink)
-        m_attached->addSink(m_attachedSink, preview ? FrameHub::Size::preview : FrameHub::Size::full);
+    update();
     emit previewChanged();
+}
+
+void FrameHubSink::setPixelSize(const QSizeF &size)
+{
+    if (m_pixelSize == size)
+        return;
+    m_pixelSize = size;
+    update();
+    emit pixelSizeChanged();
+}
+
+void FrameHubSink::setCovers(bool covers)
+{
+    if (m_covers == covers)
+        return;
+    m_covers = covers;
+    update();
+    emit coversChanged();
+}
+
+FrameHub::Fit FrameHubSink::fit() const
+{
+    if (!m_pixelSize.isValid())
+        return {};
+    return FrameHub::Fit{QSize(int(std::ceil(m_pixelSize.width())), int(std::ceil(m_pixelSize.height()))), m_covers};
+}
+
+void FrameHubSink::update()
+{
+    if (m_attached && m_attachedSink)
+        m_attached->addSink(m_attachedSink, m_preview ? FrameHub::Size::preview : FrameHub::Size::full, fit());
 }
 
 FrameHub *FrameHubSink::wantedHub() const
@@ -81,7 +113,7 @@ void FrameHubSink::reattach()
         return;
     m_attached = hub;
     m_attachedSink = m_sink;
-    hub->addSink(m_sink, m_preview ? FrameHub::Size::preview : FrameHub::Size::full);
+    hub->addSink(m_sink, m_preview ? FrameHub::Size::preview : FrameHub::Size::full, fit());
 }
 
 void FrameHubSink::detach()

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QVideoSink>
 
 class FrameHubSink : public QObject {
@@ -18,6 +19,11 @@ class FrameHubSink : public QObject {
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     // Takes the hub's small preview frames: for views a few hundred pixels wide.
     Q_PROPERTY(bool preview READ preview WRITE setPreview NOTIFY previewChanged)
+    // The view's size in device pixels: the hub converts frames no larger than the largest view
+    // needs. Unset (invalid), the frames come as decoded.
+    Q_PROPERTY(QSizeF pixelSize READ pixelSize WRITE setPixelSize NOTIFY pixelSizeChanged)
+    // The picture covers the view (cropped or stretched) rather than fitting inside it.
+    Q_PROPERTY(bool covers READ covers WRITE setCovers NOTIFY coversChanged)
 
 public:
     explicit FrameHubSink(QObject *parent = nullptr);
@@ -31,6 +37,10 @@ public:
     void setActive(bool active);
     bool preview() const { return m_preview; }
     void setPreview(bool preview);
+    QSizeF pixelSize() const { return m_pixelSize; }
+    void setPixelSize(const QSizeF &size);
+    bool covers() const { return m_covers; }
+    void setCovers(bool covers);
 
     // The hub the sink is registered with now; null when detached.
     FrameHub *attachedHub() const { return m_attached; }
@@ -40,16 +50,23 @@ signals:
     void videoSinkChanged();
     void activeChanged();
     void previewChanged();
+    void pixelSizeChanged();
+    void coversChanged();
 
 private:
     FrameHub *wantedHub() const;
     void reattach();
     void detach();
+    FrameHub::Fit fit() const;
+    // Tells the hub this sink's size and fit again.
+    void update();
 
     QPointer<QObject> m_source;
     QPointer<QVideoSink> m_sink;
     bool m_active = true;
     bool m_preview = false;
+    QSizeF m_pixelSize{-1, -1};
+    bool m_covers = false;
     QPointer<FrameHub> m_attached;
     QPointer<QVideoSink> m_attachedSink;
     QMetaObject::Connection m_sourceGone;

@@ -27,6 +27,10 @@ Item {
         source: backdrop.source
         videoSink: backdropPicture.videoSink
         preview: backdrop.previewFrames
+        // The copy below is read at half size and blurred: frames of that size carry all it shows.
+        pixelSize: Qt.size(backdropPicture.width / 2 * Screen.devicePixelRatio,
+                           backdropPicture.height / 2 * Screen.devicePixelRatio)
+        covers: true
     }
 
     ShaderEffectSource {

@@ -78,6 +78,9 @@ Rectangle {
         source: view.source
         videoSink: picture.videoSink
         preview: view.previewFrames
+        // Frames no larger than this view shows them.
+        pixelSize: Qt.size(picture.width * Screen.devicePixelRatio, picture.height * Screen.devicePixelRatio)
+        covers: view.scaling === "fill" || view.scaling === "stretch"
     }
 
     Rectangle {

@@ -9,8 +9,13 @@
 
 namespace {
 
-constexpr double referencePixelRate = 1920.0 * 1080.0 * 30.0;
+constexpr double referencePixels = 1920.0 * 1080.0;
+constexpr double referencePixelRate = referencePixels * 30.0;
 constexpr int threadsPerReference = 2;
+// The pictures that frame threads keep grow with the picture (about four per thread, measured
+// on H.264: 50 MB a thread at 3840×2160, 200 MB at 7680×4320), so large pictures get fewer
+// threads: as many as keep what sixteen threads keep at 1080p, and never fewer than two.
+constexpr double referencePictures = 16;
 
 GstPadProbeReturn onSinkEvent(GstPad *, GstPadProbeInfo *info, gpointer data)
 {
@@ -42,7 +47,8 @@ int DecoderThreads::forStream(int width, int height, double framesPerSecond, int
         return std::min(threadsPerReference, most);
     const double rate = double(width) * height * (framesPerSecond > 0 ? framesPerSecond : 30.0);
     const double shares = std::ceil(rate / referencePixelRate - 1e-9);
-    return std::min(std::max(int(shares) * threadsPerReference, threadsPerReference), most);
+    const int forMemory = std::max(threadsPerReference, int(referencePictures * referencePixels / (double(width) * height)));
+    return std::min({std::max(int(shares) * threadsPerReference, threadsPerReference), forMemory, most});
 }
 
 void DecoderThreads::bound(GstElement *decoder)

@@ -3,7 +3,8 @@
 // (measured with 8 threads on a 1080p H.264 stream: over 130 MB for one player), while the
 // player only ever shows one frame at a time and a thread or two keep up with 1080p at 30 fps.
 // So the count follows the stream's pixel rate: two threads per 1080p30's worth, up to the
-// machine's cores.
+// machine's cores, and fewer for large pictures, whose every thread costs more (four threads
+// for 3840×2160, two for 7680×4320).
 #pragma once
 
 typedef struct _GstElement GstElement;

@@ -9,6 +9,8 @@
 
 #include <gst/video/video.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -37,6 +39,15 @@ QVideoFrame withTimes(QVideoFrame frame, GstSample *sample)
     return frame;
 }
 
+// The picture's size in pixels as the caps describe it; empty when they do not.
+QSize decodedSize(GstCaps *caps)
+{
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps))
+        return {};
+    return QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+}
+
 QImage toImage(QVideoFrame frame)
 {
     const auto format = frame.pixelFormat();
@@ -55,7 +66,28 @@ QImage toImage(QVideoFrame frame)
 
 } // namespace
 
-FrameHub::FrameHub(QObject *parent) : QObject(parent), m_converter(std::make_unique<FrameConverter>())
+QSize FrameHub::frameSize(QSize decoded, const QList<Fit> &fits)
+{
+    if (decoded.isEmpty() || fits.isEmpty())
+        return decoded;
+    double scale = 0;
+    for (const Fit &fit : fits) {
+        if (!fit.box.isValid())
+            return decoded;
+        const double across = double(fit.box.width()) / decoded.width();
+        const double down = double(fit.box.height()) / decoded.height();
+        scale = std::max(scale, fit.covers ? std::max(across, down) : std::min(across, down));
+    }
+    if (scale >= 1)
+        return decoded;
+    // Rounded up: the frame is never a pixel short of the view.
+    const auto side = [scale](int pixels) { return std::max(1, int(std::ceil(pixels * scale - 1e-6))); };
+    return QSize(side(decoded.width()), side(decoded.height()));
+}
+
+FrameHub::FrameHub(QObject *parent)
+    : QObject(parent), m_converter(std::make_unique<FrameConverter>()),
+      m_previewConverter(std::make_unique<FrameConverter>())
 {
     m_previewSettle.setSingleShot(true);
     m_previewSettle.setInterval(int(previewPeriodNs / 1'000'000));
@@ -79,13 +111,14 @@ void FrameHub::reset(Stream &stream)
     stream.pending = Pending{};
 }
 
-void FrameHub::addSink(QVideoSink *sink, Size size)
+void FrameHub::addSink(QVideoSink *sink, Size size, Fit fit)
 {
     if (!sink)
         return;
     m_sinks.removeIf([sink](const Sink &known) { return known.sink == sink; });
-    m_sinks.append(Sink{QPointer<QVideoSink>(sink), size});
+    m_sinks.append(Sink{QPointer<QVideoSink>(sink), size, fit});
     countSinks();
+    refit();
     QVideoFrame frame;
     if (size == Size::preview && m_previewStream.load()) {
         QMutexLocker lock(&m_mutex);
@@ -105,14 +138,54 @@ void FrameHub::removeSink(QVideoSink *sink)
 
 void FrameHub::countSinks()
 {
+    const bool previewStream = m_previewStream.load();
     int full = 0, preview = 0;
+    QList<Fit> fullFits, previewFits;
     for (const Sink &known : std::as_const(m_sinks)) {
         if (known.sink.isNull())
             continue;
         (known.size == Size::preview ? preview : full) += 1;
+        if (known.size == Size::preview)
+            previewFits.append(known.fit);
+        if (known.size == Size::full || !previewStream)
+            fullFits.append(known.fit);
+    }
+    {
+        QMutexLocker lock(&m_fitMutex);
+        m_fullFits = std::move(fullFits);
+        m_previewFits = std::move(previewFits);
     }
     m_previewSinks.store(preview);
-    m_fullSinks.store(full + (m_previewStream.load() ? 0 : preview));
+    m_fullSinks.store(full + (previewStream ? 0 : preview));
+}
+
+QList<FrameHub::Fit> FrameHub::fits(Size size) const
+{
+    QMutexLocker lock(&m_fitMutex);
+    return size == Size::full ? m_fullFits : m_previewFits;
+}
+
+void FrameHub::refit()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_full.sample || !m_full.frame.isValid() || m_fullSinks.load() == 0)
+        return;
+    const QSize wanted = frameSize(decodedSize(gst_sample_get_caps(m_full.sample)), fits(Size::full));
+    if (wanted.width() <= m_full.frame.width() && wanted.height() <= m_full.frame.height())
+        return;
+    // Converted again from the decoded frame that is still held, on its next delivery.
+    m_full.frame = QVideoFrame();
+    if (!m_full.pending.valid)
+        m_full.pending = Pending{QVideoFrame(), -1, m_full.preroll, true, false};
+    m_full.pending.frame = QVideoFrame();
+    if (m_deliveryQueued)
+        return;
+    m_deliveryQueued = true;
+    lock.unlock();
+    QMetaObject::invokeMethod(this, [self = QPointer(this)] {
+        if (self)
+            self->deliver();
+    }, Qt::QueuedConnection);
 }
 
 int FrameHub::sinkCount() const
@@ -123,16 +196,31 @@ int FrameHub::sinkCount() const
     return count;
 }
 
-QVideoFrame FrameHub::frameOf(GstSample *sample) const
+QVideoFrame FrameHub::frameOf(GstSample *sample, Size size) const
 {
-    return withTimes(m_converter->convert(gst_sample_get_buffer(sample), gst_sample_get_caps(sample)), sample);
+    GstCaps *caps = gst_sample_get_caps(sample);
+    FrameConverter &converter = size == Size::full ? *m_converter : *m_previewConverter;
+    return withTimes(converter.convert(gst_sample_get_buffer(sample), caps, frameSize(decodedSize(caps), fits(size))),
+                     sample);
 }
 
 QVideoFrame FrameHub::frameLocked(const Stream &stream) const
 {
     if (!stream.frame.isValid() && stream.sample)
-        stream.frame = frameOf(stream.sample);
+        stream.frame = frameOf(stream.sample, &stream == &m_full ? Size::full : Size::preview);
     return stream.frame;
+}
+
+QVideoFrame FrameHub::previewOfFullLocked() const
+{
+    if (!m_full.sample)
+        return m_full.frame; // a plain frame, shown as it is
+    const GstBuffer *buffer = gst_sample_get_buffer(m_full.sample);
+    if (!m_previewOfFull.isValid() || m_previewOfFullBuffer != buffer) {
+        m_previewOfFull = frameOf(m_full.sample, Size::preview);
+        m_previewOfFullBuffer = buffer;
+    }
+    return m_previewOfFull;
 }
 
 QVideoFrame FrameHub::previewFrameLocked(bool newPreview) const
@@ -141,12 +229,12 @@ QVideoFrame FrameHub::previewFrameLocked(bool newPreview) const
         return newPreview ? frameLocked(m_preview) : QVideoFrame();
     // Paused, the output windows show the prerolled full frame. The preview branch prerolls on
     // its own and may stop on another frame (its sink pauses a moment apart from the main one,
-    // or its thread ran late on a busy machine); then the cards take the output's frame, or
-    // keep the small one of that moment that they already have.
+    // or its thread ran late on a busy machine); then the cards take the output's frame at
+    // their own size, or keep the small one of that moment that they already have.
     if (m_preview.timeUs != m_full.timeUs) {
         if (m_full.timeUs >= 0 && m_previewShown.isValid() && m_previewShown.startTime() == m_full.timeUs)
             return m_previewShown;
-        return frameLocked(m_full);
+        return previewOfFullLocked();
     }
     return frameLocked(m_preview);
 }
@@ -160,6 +248,38 @@ QVideoFrame FrameHub::currentFrame() const
 QImage FrameHub::currentImage() const
 {
     return toImage(currentFrame());
+}
+
+QImage FrameHub::currentImage(QSize box) const
+{
+    if (const GstMiniPtr<GstSample> sample = currentSample())
+        return imageOf(sample.get(), box);
+    const QImage image = currentImage();
+    if (image.isNull() || (image.width() <= box.width() && image.height() <= box.height()))
+        return image;
+    return image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+GstMiniPtr<GstSample> FrameHub::currentSample() const
+{
+    QMutexLocker lock(&m_mutex);
+    return GstMiniPtr<GstSample>(m_full.sample ? gst_sample_ref(m_full.sample) : nullptr);
+}
+
+QImage FrameHub::imageOf(GstSample *sample, QSize box)
+{
+    if (!sample)
+        return {};
+    // Straight from the decoded frame to the small size: a full-size copy never exists.
+    GstCaps *caps = gst_sample_get_caps(sample);
+    const QSize size = frameSize(decodedSize(caps), {Fit{box, false}});
+    return toImage(FrameConverter().convert(gst_sample_get_buffer(sample), caps, size));
+}
+
+qint64 FrameHub::currentTimeUs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_full.timeUs;
 }
 
 void FrameHub::publish(const QVideoFrame &frame, qint64 arrivalClockNs, bool preroll)
@@ -207,7 +327,7 @@ QVideoFrame FrameHub::convertIfWanted(const Stream &stream, GstSample *sample, c
         if (&stream == &m_full && m_prepared.buffer == buffer && m_prepared.frame.isValid())
             return withTimes(std::exchange(m_prepared, Prepared{}).frame, sample);
     }
-    return frameOf(sample);
+    return frameOf(sample, &stream == &m_full ? Size::full : Size::preview);
 }
 
 void FrameHub::prepareFrame(GstBuffer *buffer, GstCaps *caps)
@@ -223,7 +343,7 @@ void FrameHub::prepareFrame(GstBuffer *buffer, GstCaps *caps)
         if (m_full.sample && gst_sample_get_buffer(m_full.sample) == buffer && m_full.frame.isValid())
             return;
     }
-    QVideoFrame frame = m_converter->convert(buffer, caps);
+    QVideoFrame frame = m_converter->convert(buffer, caps, frameSize(decodedSize(caps), fits(Size::full)));
     QMutexLocker lock(&m_mutex);
     m_prepared = Prepared{buffer, std::move(frame)};
 }
@@ -304,6 +424,10 @@ void FrameHub::store(Stream &stream, const QVideoFrame &frame, GstSample *sample
         m_firstPlayed.compare_exchange_strong(none, arrivalClockNs);
     }
     QMutexLocker lock(&m_mutex);
+    if (&stream == &m_full) {
+        m_previewOfFull = QVideoFrame();
+        m_previewOfFullBuffer = nullptr;
+    }
     if (stream.sample)
         gst_sample_unref(stream.sample);
     stream.sample = sample ? gst_sample_ref(sample) : nullptr;
@@ -352,7 +476,7 @@ void FrameHub::deliver()
             known.sink->setVideoFrame(full.frame);
         }
     }
-    if (full.valid)
+    if (full.valid && full.announce)
         emit frameArrived(full.arrivalClockNs, full.preroll);
 }
 
@@ -360,6 +484,8 @@ void FrameHub::clear()
 {
     QMutexLocker lock(&m_mutex);
     m_prepared = Prepared{};
+    m_previewOfFull = QVideoFrame();
+    m_previewOfFullBuffer = nullptr;
     reset(m_full);
     reset(m_preview);
     m_previewSlot = -1;

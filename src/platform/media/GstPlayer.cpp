@@ -42,6 +42,36 @@ constexpr double lostContentMargin = 0.5;
 // competes with the wake-ups of the sinks of other players.
 constexpr int queuedFrames = 2;
 
+// The preview branch passes a frame at most this often (stream time): the cards show ten
+// frames a second at most, and every frame left out here is one never scaled.
+constexpr GstClockTime previewSpacing = 90 * GST_MSECOND;
+
+// Keeps the preview branch to one frame per spacing of stream time; the first frame after a
+// new segment (a seek, the preroll) always passes.
+struct PreviewGate {
+    GstClockTime last = GST_CLOCK_TIME_NONE;
+
+    static GstPadProbeReturn onData(GstPad *, GstPadProbeInfo *info, gpointer data)
+    {
+        auto *gate = static_cast<PreviewGate *>(data);
+        if (info->type & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+            const GstEventType type = GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info));
+            if (type == GST_EVENT_SEGMENT || type == GST_EVENT_FLUSH_STOP)
+                gate->last = GST_CLOCK_TIME_NONE;
+            return GST_PAD_PROBE_OK;
+        }
+        const GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+            return GST_PAD_PROBE_OK;
+        const GstClockTime pts = GST_BUFFER_PTS(buffer);
+        if (GST_CLOCK_TIME_IS_VALID(gate->last) && pts >= gate->last && pts - gate->last < previewSpacing)
+            return GST_PAD_PROBE_DROP;
+        gate->last = pts;
+        return GST_PAD_PROBE_OK;
+    }
+    static void release(gpointer data) { delete static_cast<PreviewGate *>(data); }
+};
+
 // Every element playbin makes, decoders included, passes here before it runs.
 void onElementSetup(GstElement *, GstElement *element, gpointer)
 {
@@ -260,24 +290,30 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
                  guint64(0), nullptr);
 
     // The preview branch: the control window's cards are a few hundred pixels wide, so they
-    // get frames scaled down here, in the decoding thread and ahead of their time like the full
-    // ones, instead of a full-size texture each. It never holds the pipeline back: its queue
-    // (one frame more than the main branch can run ahead) drops new frames rather than block,
-    // and its sink takes no part in prerolling (it still shows the prerolled frame).
+    // get frames scaled down here, ahead of their time like the full ones, instead of a
+    // full-size texture each. Only the frames a card may show pass its gate (ten a second), and
+    // they are scaled on the branch's own thread, behind its queue, so the decoder never waits
+    // for them. It never holds the pipeline back: its queue drops new frames rather than
+    // block, and its sink takes no part in prerolling (it still shows the prerolled frame).
     GstMiniPtr<GstCaps> previewCaps(gst_caps_from_string(
         "video/x-raw,format=(string)BGRx,width=(int)[16,640],height=(int)[16,640],pixel-aspect-ratio=(fraction)1/1"));
     g_object_set(previewSink.get(), "caps", previewCaps.get(), "sync", TRUE, "async", FALSE, "max-buffers", 1u,
                  "drop", TRUE, "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
-    g_object_set(previewQueue.get(), "max-size-buffers", guint(queuedFrames + 1), "max-size-bytes", 0u,
+    g_object_set(previewQueue.get(), "max-size-buffers", guint(queuedFrames), "max-size-bytes", 0u,
                  "max-size-time", guint64(0), nullptr);
     gst_util_set_object_arg(G_OBJECT(previewQueue.get()), "leaky", "upstream");
 
     gst_bin_add_many(GST_BIN(videoBin.get()), flip.get(), tee.get(), queue.get(), appsink.get(),
                      previewQueue.get(), previewScale.get(), previewConvert.get(), previewSink.get(), nullptr);
     if (!gst_element_link_many(flip.get(), tee.get(), queue.get(), appsink.get(), nullptr)
-        || !gst_element_link_many(tee.get(), previewScale.get(), previewConvert.get(), previewQueue.get(),
+        || !gst_element_link_many(tee.get(), previewQueue.get(), previewScale.get(), previewConvert.get(),
                                   previewSink.get(), nullptr))
         return false;
+    GstPtr<GstPad> previewInput(gst_element_get_static_pad(previewQueue.get(), "sink"));
+    gst_pad_add_probe(previewInput.get(),
+                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM
+                                      | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      &PreviewGate::onData, new PreviewGate, &PreviewGate::release);
     GstPtr<GstPad> flipSink(gst_element_get_static_pad(flip.get(), "sink"));
     gst_element_add_pad(videoBin.get(), gst_ghost_pad_new("sink", flipSink.get()));
 
@@ -528,13 +564,17 @@ void GstPlayer::settle()
 void GstPlayer::goIdle()
 {
     m_restPosition = currentTime();
-    // The decoder's last frame holds a buffer of the pipeline; a small copy takes its place.
-    const QImage frame = m_hub->currentImage();
+    // The decoder's last frame holds a buffer of the pipeline; a small copy takes its place,
+    // converted off the main thread straight from the decoded frame (never a full-size copy).
+    auto sample = std::make_shared<GstMiniPtr<GstSample>>(m_hub->currentSample());
+    const QImage frame = *sample ? QImage() : m_hub->currentImage();
     releasePipeline();
-    if (frame.isNull())
+    if (!*sample && frame.isNull())
         return;
-    m_strand->post([frame, self = QPointer(this)] {
-        QImage still = frame.scaled(stillBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_strand->post([sample, frame, self = QPointer(this)] {
+        QImage still = *sample ? FrameHub::imageOf(sample->get(), stillBox)
+                               : frame.scaled(stillBox, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        sample->reset();
         QObject *application = QCoreApplication::instance();
         if (!application)
             return;
@@ -889,9 +929,8 @@ std::optional<QString> GstPlayer::contentLost() const
 double GstPlayer::streamTimeReached() const
 {
     double reached = m_relay && m_relay->audio ? m_relay->audio->soundReached() : -1.0;
-    const QVideoFrame newest = m_hub->currentFrame();
-    if (newest.isValid() && newest.startTime() >= 0)
-        reached = std::max(reached, double(newest.startTime()) / 1e6);
+    if (const qint64 newest = m_hub->currentTimeUs(); newest >= 0)
+        reached = std::max(reached, double(newest) / 1e6);
     if (reached >= 0)
         return reached;
     const qint64 running = MediaRuntime::clockNow() - qint64(gst_element_get_base_time(m_pipeline.get()));

@@ -42,9 +42,11 @@ INSTANTIATE_TEST_SUITE_P(Table, DecoderThreadsTest, ::testing::Values(
     ThreadsCase{640, 480, 30, 8, 2},     // small streams keep the floor
     ThreadsCase{1920, 1080, 0, 8, 2},    // no frame rate in the caps: counted as 30
     ThreadsCase{1920, 1080, 60, 8, 4},
-    ThreadsCase{3840, 2160, 30, 8, 8},
-    ThreadsCase{3840, 2160, 60, 8, 8},   // never more than the cores
-    ThreadsCase{3840, 2160, 60, 32, 16},
+    ThreadsCase{1920, 1080, 120, 6, 6},  // never more than the cores
+    ThreadsCase{3840, 2160, 30, 8, 4},   // large pictures: fewer threads, each keeps more
+    ThreadsCase{3840, 2160, 60, 32, 4},
+    ThreadsCase{2560, 1440, 60, 32, 8},
+    ThreadsCase{7680, 4320, 30, 8, 2},
     ThreadsCase{1920, 1080, 30, 1, 1},   // one core: one thread
     ThreadsCase{0, 0, 30, 8, 2},         // size unknown
     ThreadsCase{1920, 1080, 30, 0, 1})); // cores unknown
