@@ -2,13 +2,19 @@
 // engine of their own, fed by a player, with the layers sized for every scaling mode.
 #include "WindowTestSupport.h"
 
+#include "GstPtr.h"
+#include "MediaRuntime.h"
 #include "OutputQml.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QVideoSink>
 
+#include <gst/gst.h>
+
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -79,6 +85,41 @@ TEST_F(VideoViewTest, BackdropReachesPastEveryEdgeAndBlursByTheHeight)
     videoView->setProperty("scaling", QStringLiteral("fit"));
     EXPECT_FALSE(backdrop->isVisible());
     EXPECT_FALSE(layer("dim")->isVisible());
+}
+
+// A decoded frame far larger than the view reaches it at the view's size in device pixels, so a
+// large video costs its views no more than their size; the view growing gets the held frame
+// again, larger, without a new frame from the player.
+TEST_F(VideoViewTest, TakesFramesAtItsOwnSize)
+{
+    ASSERT_TRUE(MediaRuntime::ensureInitialized());
+    videoView->setProperty("source", QVariant::fromValue<QObject *>(&player));
+    view->show();
+    ASSERT_TRUE(waitUntilExposed(view.get()));
+    auto *picture = videoView->findChild<QQuickItem *>(QStringLiteral("picture"));
+    ASSERT_NE(picture, nullptr);
+    auto *sink = picture->property("videoSink").value<QVideoSink *>();
+    ASSERT_NE(sink, nullptr);
+
+    const int width = 1280, height = 720;
+    GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw,format=BGRx,width=1280,height=720,framerate=30/1"));
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, gsize(width) * height * 4, nullptr);
+    gst_buffer_memset(buffer, 0, 0x80, gsize(width) * height * 4);
+    GST_BUFFER_PTS(buffer) = GST_SECOND;
+    GstMiniPtr<GstSample> decoded(gst_sample_new(buffer, caps.get(), nullptr, nullptr));
+    gst_buffer_unref(buffer);
+    player.hub.publishSample(decoded.get(), -1, true);
+
+    const qreal ratio = view->effectiveDevicePixelRatio();
+    const auto shownAt = [&](QSize size) {
+        return QTest::qWaitFor([&] { return sink->videoFrame().size() == size; }, 30000);
+    };
+    EXPECT_TRUE(shownAt(QSize(int(std::ceil(320 * ratio)), int(std::ceil(180 * ratio)))))
+        << sink->videoFrame().width() << " x " << sink->videoFrame().height();
+    videoView->setSize(QSizeF(640, 360));
+    EXPECT_TRUE(shownAt(QSize(int(std::ceil(640 * ratio)), int(std::ceil(360 * ratio)))))
+        << sink->videoFrame().width() << " x " << sink->videoFrame().height();
+    EXPECT_EQ(sink->videoFrame().startTime(), 1000000);
 }
 
 } // namespace

@@ -72,6 +72,9 @@ struct PreviewGate {
     static void release(gpointer data) { delete static_cast<PreviewGate *>(data); }
 };
 
+// How late a frame may reach the appsink and still be shown: that of GStreamer's video sinks.
+constexpr qint64 maxLatenessNs = 20'000'000;
+
 // Every element playbin makes, decoders included, passes here before it runs.
 void onElementSetup(GstElement *, GstElement *element, gpointer)
 {
@@ -284,8 +287,13 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     // The full frames stay as decoded: the hub converts each one into the frame the windows draw
     // (prepareFrame()), so the pipeline holds no converted copies of its own.
     GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw"));
+    // A frame that comes later than its moment is left out, as a video sink does, and the sink
+    // tells the decoder how late it runs, so that it skips frames instead: a player that cannot
+    // keep up (a large picture on a busy machine) shows the frame due now, like every other
+    // player of the show, never a frame of the past that it would then race through.
     g_object_set(appsink.get(), "caps", caps.get(), "sync", TRUE, "max-buffers", 1u, "drop", TRUE,
-                 "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
+                 "enable-last-sample", FALSE, "emit-signals", FALSE, "qos", TRUE, "max-lateness",
+                 gint64(maxLatenessNs), nullptr);
     g_object_set(queue.get(), "max-size-buffers", guint(queuedFrames), "max-size-bytes", 0u, "max-size-time",
                  guint64(0), nullptr);
 

@@ -361,3 +361,73 @@ TEST_F(MediaFixture, AFrameConvertedAheadIsOnlyShownForItsOwnBuffer)
     EXPECT_EQ(sink.videoFrame().startTime(), 2000000);
     EXPECT_TRUE(closeTo(hub.currentImage().pixel(10, 10), qRgb(0, 0, 0xff)));
 }
+
+struct FrameSizeCase {
+    const char *what;
+    QSize decoded;
+    QList<FrameHub::Fit> fits;
+    QSize expected;
+};
+
+// The size a frame is converted to: the smallest that shows it in full detail in each view.
+TEST(FrameSize, FollowsTheLargestViewAndNeverGrowsThePicture)
+{
+    using Fit = FrameHub::Fit;
+    const QSize uhd(3840, 2160);
+    const FrameSizeCase cases[] = {
+        {"no views", uhd, {}, uhd},
+        {"a view of unknown size", uhd, {Fit{QSize(384, 216)}, Fit{}}, uhd},
+        {"fitted into a preview window", uhd, {Fit{QSize(384, 216)}}, QSize(384, 216)},
+        {"fitted into a taller box: the width decides", uhd, {Fit{QSize(960, 1000)}}, QSize(960, 540)},
+        {"cropped to a taller box: the height decides", uhd, {Fit{QSize(960, 1000), true}}, QSize(1778, 1000)},
+        {"the largest of several views", uhd, {Fit{QSize(384, 216)}, Fit{QSize(1920, 1080)}}, QSize(1920, 1080)},
+        {"a view larger than the picture", QSize(640, 360), {Fit{QSize(1920, 1080)}}, QSize(640, 360)},
+        {"a view not laid out yet", uhd, {Fit{QSize(0, 0)}}, QSize(1, 1)},
+        {"rounded up, never a pixel short", QSize(1000, 1000), {Fit{QSize(333, 333)}}, QSize(333, 333)},
+    };
+    for (const FrameSizeCase &c : cases)
+        EXPECT_EQ(FrameHub::frameSize(c.decoded, c.fits), c.expected) << c.what;
+}
+
+// A decoded frame larger than its views reaches them at their size, colours kept; a view that
+// grows while paused gets the held frame again at its new size; a card paused on the output's
+// moment gets that frame at the card's size, never the full one.
+TEST_F(MediaFixture, FramesReachTheViewsAtTheSizeTheyAreShown)
+{
+    ASSERT_TRUE(MediaRuntime::ensureInitialized());
+    const QRgb colour = qRgb(0x30, 0x90, 0xc0);
+    GstMiniPtr<GstSample> decoded = solidSample("I420", colour, 1); // 64 × 36
+    ASSERT_TRUE(decoded);
+    FrameHub hub;
+    QVideoSink window, backdrop;
+    hub.addSink(&window, FrameHub::Size::full, FrameHub::Fit{QSize(16, 9)});
+    hub.addSink(&backdrop, FrameHub::Size::full, FrameHub::Fit{QSize(6, 6), true});
+
+    hub.prepareFrame(gst_sample_get_buffer(decoded.get()), gst_sample_get_caps(decoded.get()));
+    hub.publishSample(decoded.get(), 1, true);
+    ASSERT_TRUE(waitFor([&] { return window.videoFrame().isValid(); }, 30000));
+    EXPECT_EQ(window.videoFrame().size(), QSize(16, 9));
+    EXPECT_EQ(window.videoFrame(), backdrop.videoFrame()) << "one conversion for both views";
+    QImage image = window.videoFrame().toImage();
+    EXPECT_TRUE(closeTo(image.pixel(0, 0), colour) && closeTo(image.pixel(15, 8), colour))
+        << std::hex << image.pixel(0, 0) << " " << image.pixel(15, 8);
+    EXPECT_EQ(hub.currentImage(QSize(8, 8)).size(), QSize(8, 5));
+
+    // The window grows while paused: no new frame comes, the held one is shown larger.
+    hub.addSink(&window, FrameHub::Size::full, FrameHub::Fit{QSize(32, 18)});
+    ASSERT_TRUE(waitFor([&] { return backdrop.videoFrame().size() == QSize(32, 18); }, 5000))
+        << backdrop.videoFrame().width();
+    EXPECT_EQ(window.videoFrame().size(), QSize(32, 18));
+    EXPECT_EQ(window.videoFrame().startTime(), 1000000);
+    image = window.videoFrame().toImage();
+    EXPECT_TRUE(closeTo(image.pixel(31, 17), colour)) << std::hex << image.pixel(31, 17);
+
+    // A card: the preview stream stopped on another moment, so it takes the output's frame, at
+    // its own size.
+    QVideoSink card;
+    hub.addSink(&card, FrameHub::Size::preview, FrameHub::Fit{QSize(8, 8)});
+    hub.publishPreviewSample(sample(4, 0).get(), -1, true);
+    ASSERT_TRUE(waitFor([&] { return card.videoFrame().size() == QSize(8, 5); }, 5000))
+        << card.videoFrame().width();
+    EXPECT_EQ(card.videoFrame().startTime(), 1000000);
+}
