@@ -14,6 +14,8 @@
 #include <QDesktopServices>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString lastUpdateCheckKey = QStringLiteral("lastUpdateCheck");
@@ -48,7 +50,15 @@ void AppDelegate::applicationDidFinishLaunching()
     m_launched = true;
 
     m_engine->start();
-    LaunchOptions::apply(m_arguments, *m_engine);
+    // The delayed steps of an automated run (the start 2 s on, the reports) count from the moment
+    // the media opens, after the window's first frame: a start asked while the players still open
+    // would find them not ready and start each of them on its own, out of step.
+    LaunchOptions::apply(m_arguments, *m_engine, {}, [this](int milliseconds, std::function<void()> work) {
+        if (m_mediaOpen)
+            QTimer::singleShot(milliseconds, this, std::move(work));
+        else
+            m_afterMediaOpen.push_back({milliseconds, std::move(work)});
+    });
 
     if (schedulesDelayedOffers(m_arguments)) {
         QTimer::singleShot(800, this, &AppDelegate::offerMoveToApplications);
@@ -70,6 +80,8 @@ void AppDelegate::openMedia()
         return;
     m_mediaOpen = true;
     m_services.openMedia();
+    for (auto &[milliseconds, work] : std::exchange(m_afterMediaOpen, {}))
+        QTimer::singleShot(milliseconds, this, std::move(work));
 }
 
 void AppDelegate::applicationWillTerminate()

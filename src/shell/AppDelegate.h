@@ -7,7 +7,10 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class InputMonitors;
 class MoveToApplications;
@@ -65,5 +68,7 @@ private:
     UpdateChecker *m_updates = nullptr;
     bool m_launched = false;
     bool m_mediaOpen = false;
+    // The launch arguments' delayed steps, waiting for the media to open.
+    std::vector<std::pair<int, std::function<void()>>> m_afterMediaOpen;
     bool m_terminated = false;
 };

@@ -100,13 +100,13 @@ void applyOptions(const Options &options, PlayerEngine &engine, const Scheduler 
     }
 }
 
-void apply(const QStringList &arguments, PlayerEngine &engine, std::function<void()> quit)
+void apply(const QStringList &arguments, PlayerEngine &engine, std::function<void()> quit, Scheduler later)
 {
     if (arguments.size() <= 1)
         return;
     if (!quit)
         quit = [] { QCoreApplication::quit(); };
-    applyOptions(parse(arguments.mid(1)), engine, scheduleOnMainThread, quit);
+    applyOptions(parse(arguments.mid(1)), engine, later ? later : Scheduler(scheduleOnMainThread), quit);
 }
 
 } // namespace LaunchOptions

@@ -33,8 +33,9 @@ void applyOptions(const Options &options, PlayerEngine &engine, const Scheduler 
 // Applies the process's arguments (the program path first, as QCoreApplication::arguments()
 // gives them) right after the engine has started: the preview settings and the videos at once,
 // playback 2 s later, the reports 8 s and 10 s later, then `quit`, which must take the
-// application's normal quit path so that the open session is saved as on any quit.
+// application's normal quit path so that the open session is saved as on any quit. `later`
+// schedules the delayed steps (a timer on the main thread when empty).
 void apply(const QStringList &arguments, PlayerEngine &engine,
-           std::function<void()> quit = {});
+           std::function<void()> quit = {}, Scheduler later = {});
 
 } // namespace LaunchOptions
