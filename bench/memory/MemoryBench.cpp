@@ -12,6 +12,7 @@
 // is known and a frame shows the session, the main thread's CPU time in it, the resident size
 // that the session added, and the window's items then.
 #include "BenchSupport.h"
+#include "ControlWindow.h"
 #include "EngineFixture.h"
 #include "FrameHub.h"
 #include "GstPlayer.h"
@@ -246,21 +247,11 @@ int runWindowSample(const QString &file, int cues, int missing, bool playlistLis
     e.engine().store().save(windowSessionOf(file, cues, missing, playlistList));
     e.engine().setPlaylistAsList(playlistList);
     QQmlEngine qml;
-    QQmlComponent component(&qml);
-    component.setData(controlWindowQml, QUrl::fromLocalFile(QStringLiteral("/memory/Window.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties(
-        {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&e.engine())}}));
-    auto *window = qobject_cast<QQuickWindow *>(root.get());
-    if (!window) {
-        print(QStringLiteral("FAIL: the control window did not load: %1").arg(component.errorString()));
+    const std::unique_ptr<QQuickWindow> window = openControlWindow(qml, &e.engine(), QStringLiteral("memory"));
+    if (!window)
         return 1;
-    }
     int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
-    if (!runUntil([&] { return frames > 0; }, 60000)) {
-        print(QStringLiteral("FAIL: the empty window drew no frame"));
-        return 1;
-    }
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&] { ++frames; });
     runFor(500);
     const int itemsBefore = itemCount(window->contentItem());
     const qint64 before = statusKb(QStringLiteral("self"), "VmRSS");

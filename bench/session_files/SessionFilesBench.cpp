@@ -13,6 +13,7 @@
 //   values        a compact file whose unknown key holds N small values;
 //   bytes         N videos whose paths fill the file to its size bound.
 #include "BenchSupport.h"
+#include "ControlWindow.h"
 #include "EngineFixture.h"
 #include "LightButtons.h"
 #include "OutputQml.h"
@@ -213,21 +214,11 @@ int runSample(const QString &folder, const QString &step)
     engine.refreshTargets();
     engine.layoutOutputs();
     QQmlEngine qml;
-    QQmlComponent component(&qml);
-    component.setData(controlWindowQml, QUrl::fromLocalFile(QStringLiteral("/session_files/Window.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties(
-        {{QStringLiteral("engine"), QVariant::fromValue<QObject *>(&engine)}}));
-    auto *window = qobject_cast<QQuickWindow *>(root.get());
-    if (!window) {
-        print(QStringLiteral("FAIL: the control window did not load: %1").arg(component.errorString()));
+    const std::unique_ptr<QQuickWindow> window = openControlWindow(qml, &engine, QStringLiteral("session_files"));
+    if (!window)
         return 1;
-    }
     int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
-    if (!runUntil([&] { return frames > 0; }, 60000)) {
-        print(QStringLiteral("FAIL: the empty window drew no frame"));
-        return 1;
-    }
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [&] { ++frames; });
     runFor(300);
     double callMs = 0;
     const Step opening = measure([&] {

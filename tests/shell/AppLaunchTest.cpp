@@ -86,7 +86,9 @@ void PrintTo(const SignalCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class AppLaunchTest : public ::testing::TestWithParam<SignalCase> {
+// Cases of one kind that share one virtual display.
+template <typename Case>
+class OnVirtualDisplay : public ::testing::TestWithParam<Case> {
 protected:
     static void SetUpTestSuite()
     {
@@ -95,10 +97,10 @@ protected:
     }
     static void TearDownTestSuite() { display.reset(); }
 
-    static std::unique_ptr<VirtualDisplay> display;
+    static inline std::unique_ptr<VirtualDisplay> display;
 };
 
-std::unique_ptr<VirtualDisplay> AppLaunchTest::display;
+class AppLaunchTest : public OnVirtualDisplay<SignalCase> {};
 
 // A profile of its own in a temporary home: by default a saved show "Matinee" without videos,
 // reopened at start because the settings name it, its file three days old. A profile with an empty
@@ -339,19 +341,7 @@ void PrintTo(const FirstFrameCase &c, std::ostream *out)
     *out << c.name;
 }
 
-class FirstFrameTest : public ::testing::TestWithParam<FirstFrameCase> {
-protected:
-    static void SetUpTestSuite()
-    {
-        application();
-        display = std::make_unique<VirtualDisplay>();
-    }
-    static void TearDownTestSuite() { display.reset(); }
-
-    static std::unique_ptr<VirtualDisplay> display;
-};
-
-std::unique_ptr<VirtualDisplay> FirstFrameTest::display;
+class FirstFrameTest : public OnVirtualDisplay<FirstFrameCase> {};
 
 // From the moment the control window is on the screen, and in its first drawn frame, it shows the
 // session that opens: never "New Session — Vantelo" over an empty sidebar ("No Shows") while the

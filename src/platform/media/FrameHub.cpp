@@ -178,14 +178,7 @@ void FrameHub::refit()
     if (!m_full.pending.valid)
         m_full.pending = Pending{QVideoFrame(), -1, m_full.preroll, true, false};
     m_full.pending.frame = QVideoFrame();
-    if (m_deliveryQueued)
-        return;
-    m_deliveryQueued = true;
-    lock.unlock();
-    QMetaObject::invokeMethod(this, [self = QPointer(this)] {
-        if (self)
-            self->deliver();
-    }, Qt::QueuedConnection);
+    queueDelivery(lock);
 }
 
 int FrameHub::sinkCount() const
@@ -435,6 +428,11 @@ void FrameHub::store(Stream &stream, const QVideoFrame &frame, GstSample *sample
     stream.timeUs = sample ? streamTimeUs(sample) : frame.startTime();
     stream.preroll = preroll;
     stream.pending = Pending{frame, arrivalClockNs, preroll, true};
+    queueDelivery(lock);
+}
+
+void FrameHub::queueDelivery(QMutexLocker<QMutex> &lock)
+{
     if (m_deliveryQueued)
         return;
     m_deliveryQueued = true;

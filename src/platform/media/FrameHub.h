@@ -161,6 +161,9 @@ private:
     // Main thread: the current full frame converted again when a view grew past it.
     void refit();
     void deliver();
+    // m_mutex held by `lock`: one delivery on the main thread, unless one is on its way
+    // already (then the lock stays held).
+    void queueDelivery(QMutexLocker<QMutex> &lock);
     // Main thread: shows a held-back preview sample once no newer one came for a period.
     void settlePreview();
     // Main thread: the sinks of each size counted again after a change of the list.
