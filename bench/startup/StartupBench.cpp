@@ -24,6 +24,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+// After the X11 headers, whose macros clash with names in Qt and GoogleTest.
+#include "ControlWindowOnScreen.h"
 // After Qt's headers, like X11's own: its macros clash with Qt's names.
 #include "VirtualDisplay.h"
 
@@ -37,75 +40,6 @@ using BenchSupport::loadAverage;
 using BenchSupport::print;
 using BenchSupport::Stats;
 
-// The program's control window: its largest viewable top-level window of at least 400 × 300.
-::Window controlWindow(Display *display, XWindowAttributes &found)
-{
-    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, largest = 0;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return 0;
-    int largestArea = 400 * 300 - 1;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
-            && attributes.width * attributes.height > largestArea) {
-            largestArea = attributes.width * attributes.height;
-            largest = children[i];
-            found = attributes;
-        }
-    }
-    if (children)
-        XFree(children);
-    return largest;
-}
-
-// The title as window managers read it (UTF-8); empty when it has none.
-QString windowTitle(Display *display, ::Window window)
-{
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    QString title;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success
-        && data && type == utf8 && format == 8)
-        title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
-    if (data)
-        XFree(data);
-    return title;
-}
-
-// Drawn: a blank window is one colour (or the few of an uncleared buffer); the drawn control
-// window has text, icons and panels in many. Its sidebar (the left 230 pixels, under the menu
-// bar and the toolbar) shows the open session's row selected: a line of mostly the selection's
-// blue, which no other part of the sidebar has.
-bool looksDrawn(Display *display, ::Window window, const XWindowAttributes &attributes)
-{
-    XImage *image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                              AllPlanes, ZPixmap);
-    if (!image)
-        return false;
-    QSet<unsigned long> colours;
-    for (int y = 0; y < attributes.height && colours.size() < 16; y += 7)
-        for (int x = 0; x < attributes.width && colours.size() < 16; x += 7)
-            colours.insert(XGetPixel(image, x, y));
-    bool selectedRow = false;
-    const int sidebarWidth = std::min(230, attributes.width);
-    for (int y = 80; y < attributes.height && !selectedRow; ++y) {
-        int blue = 0;
-        for (int x = 0; x < sidebarWidth; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            const int red = int((pixel >> 16) & 0xff), b = int(pixel & 0xff);
-            if (b > 120 && b - red > 80)
-                ++blue;
-        }
-        selectedRow = blue >= 150;
-    }
-    XDestroyImage(image);
-    return colours.size() >= 16 && selectedRow;
-}
 
 // Windows come and go while the program starts: one gone between listing it and reading it is
 // no failure of the benchmark.
@@ -171,11 +105,16 @@ Launch launchOnce(const QString &program, const QString &displayName, Display *d
     child.process.start();
     while (clock.elapsed() < limitMs && child.process.state() != QProcess::NotRunning) {
         XWindowAttributes attributes{};
-        if (const ::Window window = controlWindow(display, attributes)) {
+        if (const ::Window window = ControlWindowOnScreen::find(display, attributes)) {
             if (!launch.mappedMs)
                 launch.mappedMs = double(clock.nsecsElapsed()) / 1e6;
-            launch.title = windowTitle(display, window);
-            if (launch.title == wanted && looksDrawn(display, window, attributes)) {
+            launch.title = ControlWindowOnScreen::title(display, window);
+            const auto shown = [&] {
+                const ControlWindowOnScreen::Pixels pixels = ControlWindowOnScreen::look(display, window, attributes);
+                return pixels.drawn && pixels.rowSelected;
+            };
+            // The pixels are read only once the title is the session's.
+            if (launch.title == wanted && shown()) {
                 launch.shownMs = double(clock.nsecsElapsed()) / 1e6;
                 break;
             }

@@ -28,6 +28,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// After the X11 headers, whose macros clash with names in Qt and GoogleTest.
+#include "ControlWindowOnScreen.h"
+
 #include <algorithm>
 #include <csignal>
 #include <memory>
@@ -267,66 +270,19 @@ struct Seen {
     bool rowSelected = false; // a row of the sidebar has the selection's blue
 };
 
-// The program's control window on `display`: its largest viewable top-level window of at least
-// 400 by 300 (Qt's helper windows are 1 by 1, preview windows smaller).
+// The program's control window on `display`: what it shows at this moment.
 Seen lookAtControlWindow(Display *display)
 {
     Seen seen;
-    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, window = 0;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return seen;
     XWindowAttributes attributes{};
-    int largest = 400 * 300 - 1;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes candidate;
-        if (XGetWindowAttributes(display, children[i], &candidate) && candidate.map_state == IsViewable
-            && candidate.width * candidate.height > largest) {
-            largest = candidate.width * candidate.height;
-            window = children[i];
-            attributes = candidate;
-        }
-    }
-    if (children)
-        XFree(children);
+    const ::Window window = ControlWindowOnScreen::find(display, attributes);
     if (!window)
         return seen;
     seen.exists = true;
-
-    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long length = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &length, &after, &data) == Success
-        && data && type == utf8 && format == 8)
-        seen.title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(length));
-    if (data)
-        XFree(data);
-
-    XImage *image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                              AllPlanes, ZPixmap);
-    if (!image)
-        return seen;
-    QSet<unsigned long> colours;
-    for (int y = 0; y < attributes.height && colours.size() < 16; y += 7)
-        for (int x = 0; x < attributes.width && colours.size() < 16; x += 7)
-            colours.insert(XGetPixel(image, x, y));
-    seen.drawn = colours.size() >= 16;
-    // The sidebar is the window's left 230 pixels below the menu bar and the toolbar; the open
-    // session's row is filled with the accent blue at 55 %, over 200 pixels wide.
-    for (int y = 80; y < attributes.height && !seen.rowSelected; ++y) {
-        int blue = 0;
-        for (int x = 0; x < std::min(230, attributes.width); ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            const int red = int((pixel >> 16) & 0xff), b = int(pixel & 0xff);
-            if (b > 120 && b - red > 80)
-                ++blue;
-        }
-        seen.rowSelected = blue >= 150;
-    }
-    XDestroyImage(image);
+    seen.title = ControlWindowOnScreen::title(display, window);
+    const ControlWindowOnScreen::Pixels pixels = ControlWindowOnScreen::look(display, window, attributes);
+    seen.drawn = pixels.drawn;
+    seen.rowSelected = pixels.rowSelected;
     return seen;
 }
 
