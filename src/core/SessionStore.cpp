@@ -7,6 +7,7 @@
 #include "TextCompare.h"
 #include "WholeFile.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -167,28 +169,15 @@ SessionStore::Listing SessionStore::listing() const
         seen.insert(canonical, result.sessions.size());
         result.sessions.append({name, playlist});
     }
-    // The files left out are told in the order of their names, whatever the folder's order.
-    QStringList refusedOrder;
-    QHash<QString, QString> reasons;
-    for (const Refused &file : std::as_const(result.refused)) {
-        refusedOrder.append(file.fileName);
-        reasons.insert(file.fileName, file.reason);
-    }
-    NameOrder::sort(refusedOrder);
-    result.refused.clear();
-    for (const QString &fileName : std::as_const(refusedOrder))
-        result.refused.append({fileName, reasons.value(fileName)});
-
-    QStringList order;
-    QHash<QString, bool> playlists;
-    for (const Listed &session : std::as_const(result.sessions)) {
-        order.append(session.name);
-        playlists.insert(session.name, session.playlist);
-    }
-    NameOrder::sort(order);
-    result.sessions.clear();
-    for (const QString &name : std::as_const(order))
-        result.sessions.append({name, playlists.value(name)});
+    // The sessions are listed, and the files left out told, in the order of their names,
+    // whatever the folder's order.
+    const QCollator order = NameOrder::collator();
+    std::stable_sort(result.refused.begin(), result.refused.end(), [&order](const Refused &a, const Refused &b) {
+        return order.compare(a.fileName, b.fileName) < 0;
+    });
+    std::stable_sort(result.sessions.begin(), result.sessions.end(), [&order](const Listed &a, const Listed &b) {
+        return order.compare(a.name, b.name) < 0;
+    });
     return result;
 }
 
