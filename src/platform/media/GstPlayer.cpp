@@ -72,6 +72,19 @@ struct PreviewGate {
     static void release(gpointer data) { delete static_cast<PreviewGate *>(data); }
 };
 
+// playbin turns "async" on for the first sink it finds in the video sink it is given, which can
+// be the preview sink. A preview sink that takes part in prerolling holds up every pause and
+// seek until a frame passes its gate, and a pause from playing may have none on its way: the
+// main branch prerolls on a frame it has already and the decoder stops behind its full queue.
+// So the preview sink is kept out of prerolling whoever turns it on.
+void keepOutOfPreroll(GObject *sink, GParamSpec *, gpointer)
+{
+    gboolean async = FALSE;
+    g_object_get(sink, "async", &async, nullptr);
+    if (async)
+        g_object_set(sink, "async", FALSE, nullptr);
+}
+
 // How late a frame may reach the appsink and still be shown: that of GStreamer's video sinks.
 constexpr qint64 maxLatenessNs = 20'000'000;
 
@@ -307,6 +320,7 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
         "video/x-raw,format=(string)BGRx,width=(int)[16,640],height=(int)[16,640],pixel-aspect-ratio=(fraction)1/1"));
     g_object_set(previewSink.get(), "caps", previewCaps.get(), "sync", TRUE, "async", FALSE, "max-buffers", 1u,
                  "drop", TRUE, "enable-last-sample", FALSE, "emit-signals", FALSE, nullptr);
+    g_signal_connect(previewSink.get(), "notify::async", G_CALLBACK(&keepOutOfPreroll), nullptr);
     g_object_set(previewQueue.get(), "max-size-buffers", guint(queuedFrames), "max-size-bytes", 0u,
                  "max-size-time", guint64(0), nullptr);
     gst_util_set_object_arg(G_OBJECT(previewQueue.get()), "leaky", "upstream");

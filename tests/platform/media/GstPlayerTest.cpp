@@ -18,6 +18,7 @@
 
 #include <ctime>
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <ostream>
@@ -62,6 +63,32 @@ double frameSecondsOf(const QVideoFrame &frame)
 {
     return double(frame.startTime()) / 1e6;
 }
+
+// Counts, while it lives, the player's warnings that GStreamer left a step unanswered until
+// the step limit ended it: what came after such a step may still look fine.
+class UnansweredSteps {
+public:
+    UnansweredSteps()
+    {
+        s_count.store(0);
+        s_previous = qInstallMessageHandler(&UnansweredSteps::handle);
+    }
+    ~UnansweredSteps() { qInstallMessageHandler(s_previous); }
+    UnansweredSteps(const UnansweredSteps &) = delete;
+    UnansweredSteps &operator=(const UnansweredSteps &) = delete;
+    int count() const { return s_count.load(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (text.startsWith(QLatin1String("no answer from GStreamer")))
+            s_count.fetch_add(1);
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline std::atomic<int> s_count{0};
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 } // namespace
 
@@ -296,22 +323,31 @@ TEST_F(MediaFixture, PausedExactSeekShowsTheFrameAtTheTarget)
 TEST_F(MediaFixture, SeekRightAfterPauseCompletesOnlyOnceTheTargetIsShown)
 {
     // Going from PLAYING to PAUSED finishes asynchronously; its ASYNC_DONE must not pass for
-    // the end of the seek that follows.
-    auto player = openReady(QStringLiteral("hd-1280x720-4s-bframes.mp4"));
-    for (double target : {2.5, 0.7, 3.2}) {
-        SCOPED_TRACE(target);
-        player->play();
-        QTest::qWait(200);
-        player->pause();
-        double shownAtCompletion = -1;
-        bool finished = false;
-        player->seekTo(target, [&](bool done) {
-            finished = done;
-            shownAtCompletion = frameSecondsOf(player->frameHub()->currentFrame());
-        });
-        ASSERT_TRUE(waitFor([&] { return shownAtCompletion >= 0; }, 10000));
-        EXPECT_TRUE(finished);
-        EXPECT_NEAR(shownAtCompletion, target, frameSeconds);
+    // the end of the seek that follows. The pause itself completes whatever the cards' preview
+    // branch has on its way: at 60 frames a second its gate passes one frame in six, so that a
+    // pause often comes when none is, and the pauses fall on a different moment of the frame
+    // each time.
+    const UnansweredSteps unanswered;
+    for (const char *name : {"hd-1280x720-4s-bframes.mp4", "sd-640x360-4s-60fps.mp4"}) {
+        SCOPED_TRACE(name);
+        auto player = openReady(QString::fromUtf8(name));
+        int round = 0;
+        for (double target : {2.5, 0.7, 3.2, 1.4, 0.3, 2.1}) {
+            SCOPED_TRACE(target);
+            player->play();
+            QTest::qWait(150 + 23 * round++);
+            player->pause();
+            double shownAtCompletion = -1;
+            bool finished = false;
+            player->seekTo(target, [&](bool done) {
+                finished = done;
+                shownAtCompletion = frameSecondsOf(player->frameHub()->currentFrame());
+            });
+            ASSERT_TRUE(waitFor([&] { return shownAtCompletion >= 0; }, 10000));
+            ASSERT_EQ(unanswered.count(), 0);
+            EXPECT_TRUE(finished);
+            EXPECT_NEAR(shownAtCompletion, target, frameSeconds);
+        }
     }
 }
 
