@@ -439,6 +439,8 @@ private:
     bool isShownPlayer(const MediaPlayer *player) const;
     // Drops the pending synchronised start, if any: its completions and time limit do nothing.
     void voidPendingStart();
+    // Gives the start `generation` its time limit, once none of its players is still opening.
+    void limitStartTime(quint64 generation);
     // The common instant of the start `generation`, when its waits are over or its time is up.
     void launchStart(quint64 generation);
     void stopAtEnd();

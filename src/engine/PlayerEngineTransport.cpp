@@ -17,8 +17,9 @@ namespace {
 constexpr double restartThreshold = 0.1;
 // The common instant lies this far ahead of the clock when the last preroll reported.
 constexpr qint64 startLeadNs = 100'000'000;
-// A start whose seeks and prerolls have not all reported by then goes ahead without the late
-// players, which are started by a plain play.
+// A start whose seeks and prerolls have not all reported this long after its last player opened
+// goes ahead without the late players, which are started by a plain play. Opening has a limit of
+// its own, the player's: one that does not open within it fails and is left out.
 constexpr double startTimeLimit = 5.0;
 // Cues exactly at the new position still fire once playing resumes.
 constexpr double watermarkMargin = 0.001;
@@ -142,15 +143,32 @@ void PlayerEngine::startSynced(double from)
     m_originPlayer = nullptr;
     scheduleCues(); // the players stop to be sought: no cue leaves until they run again
     m_pendingStart = std::make_shared<SyncStart>(players, from);
+    // Players still opening (a start asked right after the launch or after opening a session)
+    // are waited for, however long they take to open: they start with the others at the one
+    // instant. The time limit covers the steps after that.
+    const std::shared_ptr<SyncStart> start = m_pendingStart;
+    start->begin(
+        [self = QPointer(this), generation] {
+            if (self)
+                self->limitStartTime(generation);
+        },
+        [self = QPointer(this), generation] {
+            if (self)
+                self->launchStart(generation);
+        });
+    if (!start->opening())
+        limitStartTime(generation);
+}
+
+void PlayerEngine::limitStartTime(quint64 generation)
+{
+    if (generation != m_startGeneration || !m_pendingStart || m_startTimeLimit != 0)
+        return;
     m_startTimeLimit = later(startTimeLimit, [this, generation] {
         if (generation != m_startGeneration)
             return;
         m_startTimeLimit = 0;
         launchStart(generation);
-    });
-    m_pendingStart->begin([self = QPointer(this), generation] {
-        if (self)
-            self->launchStart(generation);
     });
 }
 

@@ -12,6 +12,14 @@ SyncStart::SyncStart(const QList<MediaPlayer *> &players, double from) : m_from(
         m_entries.append(Entry{QPointer<MediaPlayer>(player)});
 }
 
+SyncStart::~SyncStart()
+{
+    for (const Entry &entry : std::as_const(m_entries)) {
+        QObject::disconnect(entry.statusWatch);
+        QObject::disconnect(entry.goneWatch);
+    }
+}
+
 double SyncStart::cappedTarget(const MediaPlayer &player, double seconds)
 {
     const double duration = player.duration();
@@ -20,8 +28,9 @@ double SyncStart::cappedTarget(const MediaPlayer &player, double seconds)
     return seconds;
 }
 
-void SyncStart::begin(std::function<void()> settled)
+void SyncStart::begin(std::function<void()> opened, std::function<void()> settled)
 {
+    m_opened = std::move(opened);
     m_settled = std::move(settled);
     for (const Entry &entry : std::as_const(m_entries)) {
         if (entry.player)
@@ -34,19 +43,71 @@ void SyncStart::begin(std::function<void()> settled)
             continue;
         entry.waiting = true;
         ++m_waiting;
-        entry.player->seekTo(cappedTarget(*entry.player, m_from), [weak, i](bool finished) {
+        if (entry.player->status() != MediaPlayer::Status::unknown) {
+            seek(i);
+            continue;
+        }
+        // Sought only once it has opened: before that its length is unknown (the target could
+        // not be capped), and a player that has not opened shows nothing to start from. Its
+        // report comes straight from the player, so that the seek goes out with the first step
+        // after the opening.
+        entry.opening = true;
+        ++m_opening;
+        entry.statusWatch = QObject::connect(entry.player, &MediaPlayer::statusChanged, [weak, i] {
             if (const std::shared_ptr<SyncStart> self = weak.lock())
-                self->seekDone(i, finished);
+                self->openingReported(i, false);
+        });
+        entry.goneWatch = QObject::connect(entry.player, &QObject::destroyed, [weak, i] {
+            if (const std::shared_ptr<SyncStart> self = weak.lock())
+                self->openingReported(i, true);
         });
     }
     if (m_waiting == 0)
         startPrerolls();
 }
 
+void SyncStart::seek(int index)
+{
+    Entry &entry = m_entries[index];
+    const std::weak_ptr<SyncStart> weak = weak_from_this();
+    entry.player->seekTo(cappedTarget(*entry.player, m_from), [weak, index](bool finished) {
+        if (const std::shared_ptr<SyncStart> self = weak.lock())
+            self->seekDone(index, finished);
+    });
+}
+
+void SyncStart::openingReported(int index, bool gone)
+{
+    Entry &entry = m_entries[index];
+    if (!entry.opening)
+        return;
+    MediaPlayer *player = gone ? nullptr : entry.player.data();
+    const MediaPlayer::Status status = player ? player->status() : MediaPlayer::Status::failed;
+    if (status == MediaPlayer::Status::unknown)
+        return;
+    QObject::disconnect(std::exchange(entry.statusWatch, {}));
+    QObject::disconnect(std::exchange(entry.goneWatch, {}));
+    entry.opening = false;
+    --m_opening;
+    // The owner may drop this object from its callbacks; keep it alive until we return.
+    const std::shared_ptr<SyncStart> keep = shared_from_this();
+    if (status == MediaPlayer::Status::ready) {
+        seek(index);
+    } else {
+        // Failed, or gone: left out, as a player that is not ready.
+        entry.waiting = false;
+        --m_waiting;
+    }
+    if (m_opening == 0 && m_opened)
+        std::exchange(m_opened, {})();
+    if (m_phase == Phase::seeking && m_waiting == 0)
+        startPrerolls();
+}
+
 void SyncStart::seekDone(int index, bool finished)
 {
     Entry &entry = m_entries[index];
-    if (m_phase != Phase::seeking || !entry.waiting)
+    if (m_phase != Phase::seeking || !entry.waiting || entry.opening)
         return;
     entry.waiting = false;
     entry.landed = finished;

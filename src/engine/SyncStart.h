@@ -1,10 +1,14 @@
 // The waits of one synchronised start: every player paused and sought exactly, then the ready
-// ones prerolled. Whoever owns the object decides when the common instant comes (when the waits
-// are over, or when time is up) and asks it which players may go at that instant. Dropping the
-// object voids every completion still on its way.
+// ones prerolled. A player still opening (a launch's players open after the window's first
+// frame, a newly opened session's just after its layout) is waited for: it is sought once it has
+// opened, when its length is known, and prerolled with the others; one that fails or goes is left
+// out. Whoever owns the object decides when the common instant comes (when the waits are over,
+// or when time is up) and asks it which players may go at that instant. Dropping the object voids
+// every completion still on its way.
 #pragma once
 
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <functional>
@@ -19,11 +23,15 @@ public:
 
     // `from` in seconds; the players in the order they are to be started.
     SyncStart(const QList<MediaPlayer *> &players, double from);
+    ~SyncStart();
+    SyncStart(const SyncStart &) = delete;
+    SyncStart &operator=(const SyncStart &) = delete;
 
-    // Pauses and seeks every player; `settled` runs on the main thread once every seek and then
-    // every preroll has completed (never inside this call). The object must be owned by a
-    // shared_ptr.
-    void begin(std::function<void()> settled);
+    // Pauses every player and seeks those that are open; `opened` runs on the main thread once
+    // no player is still opening, when some were (never inside this call); `settled` runs there
+    // once every seek and then every preroll has completed (never inside this call). The object
+    // must be owned by a shared_ptr.
+    void begin(std::function<void()> opened, std::function<void()> settled);
 
     struct Launch {
         QPointer<MediaPlayer> player; // null once the player is gone
@@ -35,6 +43,8 @@ public:
 
     double from() const { return m_from; }
     bool settled() const { return m_phase == Phase::settled; }
+    // Some player has neither opened nor failed yet.
+    bool opening() const { return m_opening > 0; }
 
     // `seconds` capped by the end margin of the player's item, when its duration is known.
     static double cappedTarget(const MediaPlayer &player, double seconds);
@@ -44,11 +54,16 @@ private:
     struct Entry {
         QPointer<MediaPlayer> player;
         bool waiting = false;
+        bool opening = false;   // waited for until it reports ready or failed, or goes
         bool landed = false;    // its exact seek reported that the target frame is prerolled
         bool prerolled = false; // it was asked to preroll for this start
         bool prerollOk = false;   // and reported its position prerolled
+        QMetaObject::Connection statusWatch;
+        QMetaObject::Connection goneWatch;
     };
 
+    void seek(int index);
+    void openingReported(int index, bool gone);
     void seekDone(int index, bool finished);
     void prerollDone(int index, bool finished);
     void startPrerolls();
@@ -58,5 +73,7 @@ private:
     QList<Entry> m_entries;
     Phase m_phase = Phase::seeking;
     int m_waiting = 0;
+    int m_opening = 0;
+    std::function<void()> m_opened;
     std::function<void()> m_settled;
 };

@@ -45,6 +45,22 @@ protected:
         return made;
     }
 
+    // A track with a primary window on monitor `screen` whose player is still opening.
+    VideoTrack *opening(const QString &name, int screen = 0)
+    {
+        VideoTrack *made = track(name);
+        fixture.showOnScreen(made, screenTarget(screen).frame)->setPlayer(made->player());
+        made->setResolved(screenTarget(screen));
+        return made;
+    }
+
+    // The player of `track` opens now, `duration` seconds long (its report arrives queued).
+    static void opens(VideoTrack *track, double duration)
+    {
+        fake(track)->setReady(duration);
+        processEvents();
+    }
+
     QList<FakeMediaPlayer *> players() const
     {
         QList<FakeMediaPlayer *> list;

@@ -123,8 +123,10 @@ TEST_F(TransportTest, StartSeeksThenPrerollsThenRunsEveryReadyPlayerAtOneInstant
 {
     VideoTrack *a = shown(QStringLiteral("a.mp4"), 30);
     VideoTrack *b = shown(QStringLiteral("b.mp4"), 60, 1);
-    VideoTrack *opening = track(QStringLiteral("opening.mp4")); // shown, but its player is not ready
-    fixture.showOnScreen(opening);
+    VideoTrack *failed = track(QStringLiteral("failed.mp4")); // shown, but its player cannot play
+    fixture.showOnScreen(failed);
+    fake(failed)->setStatus(MediaPlayer::Status::failed);
+    processEvents();
     VideoTrack *offScreen = shown(QStringLiteral("off.mp4"), 60);
     offScreen->closeDisplay();
     fake(a)->setClockNow(5'000'000'000);
@@ -138,13 +140,13 @@ TEST_F(TransportTest, StartSeeksThenPrerollsThenRunsEveryReadyPlayerAtOneInstant
 
     EXPECT_TRUE(engine().busy());
     EXPECT_FALSE(engine().isPlaying());
-    for (VideoTrack *listed : {a, b, opening}) {
+    for (VideoTrack *listed : {a, b, failed}) {
         EXPECT_FALSE(fake(listed)->isPlaying());
         EXPECT_GE(fake(listed)->pauseCount, 1);
     }
     EXPECT_EQ(fake(a)->seeks, QList<double>{29.95});
     EXPECT_EQ(fake(b)->seeks, QList<double>{40});
-    EXPECT_EQ(fake(opening)->seeks, QList<double>{40});
+    EXPECT_EQ(fake(failed)->seeks, QList<double>{40});
     EXPECT_TRUE(fake(offScreen)->seeks.isEmpty());
 
     // While the start runs, play and seek are ignored and the tick leaves the playhead alone.
@@ -157,12 +159,12 @@ TEST_F(TransportTest, StartSeeksThenPrerollsThenRunsEveryReadyPlayerAtOneInstant
 
     // No preroll before the last seek has landed.
     fake(a)->completeAll();
-    fake(opening)->completeAll();
+    fake(failed)->completeAll(false);
     EXPECT_EQ(fake(a)->prerollCount, 0);
     fake(b)->completeAll();
     EXPECT_EQ(fake(a)->prerollCount, 1);
     EXPECT_EQ(fake(b)->prerollCount, 1);
-    EXPECT_EQ(fake(opening)->prerollCount, 0);
+    EXPECT_EQ(fake(failed)->prerollCount, 0);
     EXPECT_TRUE(engine().busy());
 
     fake(a)->setClockNow(7'000'000'000);
@@ -173,8 +175,8 @@ TEST_F(TransportTest, StartSeeksThenPrerollsThenRunsEveryReadyPlayerAtOneInstant
 
     EXPECT_EQ(fake(a)->starts, QList<qint64>{7'000'000'000 + leadNs});
     EXPECT_EQ(fake(b)->starts, QList<qint64>{7'000'000'000 + leadNs});
-    EXPECT_TRUE(fake(opening)->starts.isEmpty());
-    EXPECT_EQ(fake(opening)->playCount, 1);
+    EXPECT_TRUE(fake(failed)->starts.isEmpty());
+    EXPECT_EQ(fake(failed)->playCount, 1);
     EXPECT_EQ(fake(a)->playCount + fake(b)->playCount, 0);
     EXPECT_TRUE(fake(offScreen)->starts.isEmpty());
     EXPECT_FALSE(fake(offScreen)->isPlaying());
@@ -185,7 +187,7 @@ TEST_F(TransportTest, StartSeeksThenPrerollsThenRunsEveryReadyPlayerAtOneInstant
     // The time limit went with the start.
     fixture.clock.advance(10);
     EXPECT_EQ(fake(a)->starts.size() + fake(a)->playCount, 1);
-    EXPECT_EQ(fake(opening)->playCount, 1);
+    EXPECT_EQ(fake(failed)->playCount, 1);
 }
 
 TEST_F(TransportTest, PlayWhilePlayingRestartsEveryShownPlayerFromThePlayhead)
@@ -357,6 +359,192 @@ TEST_F(TransportTest, StartsOnlyPlayersThatAreStillShownAtTheInstant)
     EXPECT_TRUE(fake(unassigned)->starts.isEmpty());
     EXPECT_EQ(fake(unassigned)->playCount, 0);
     EXPECT_TRUE(engine().isPlaying());
+}
+
+// ---- A start while players are still opening ---------------------------------------------
+// The launch opens its players after the window's first frame, and a newly opened session's
+// players open after its layout: a start asked meanwhile waits for them.
+
+TEST_F(TransportTest, AStartWaitsForPlayersStillOpeningAndStartsEveryOneAtOneInstant)
+{
+    VideoTrack *open = shown(QStringLiteral("open.mp4"), 60);
+    VideoTrack *late = opening(QStringLiteral("late.mp4"), 1);
+    VideoTrack *later = opening(QStringLiteral("later.mp4"), 2);
+    engine().seekTo(40); // paused: the opening players do not know their length yet
+    for (FakeMediaPlayer *player : players())
+        player->seeks.clear();
+
+    engine().play();
+    settle();
+    EXPECT_EQ(fake(open)->seeks, QList<double>{40});
+    EXPECT_EQ(fake(open)->prerollCount, 0) << "prerolled before the others had opened";
+    // Waiting is not playing: the state says so, the playhead stands, nothing runs, and no time
+    // limit cuts the wait short.
+    fixture.clock.advance(30);
+    fake(open)->setCurrentTime(3);
+    engine().tick();
+    EXPECT_TRUE(engine().busy());
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_EQ(engine().currentTime(), 40);
+    for (FakeMediaPlayer *player : players()) {
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(player->playCount, 0);
+        EXPECT_TRUE(player->starts.isEmpty());
+    }
+
+    // Each is sought once it has opened, within its own length.
+    opens(late, 20);
+    ASSERT_EQ(fake(late)->seeks.size(), 1);
+    EXPECT_DOUBLE_EQ(fake(late)->seeks.first(), 19.95);
+    settle();
+    EXPECT_TRUE(engine().busy());
+    EXPECT_EQ(fake(open)->prerollCount, 0);
+    opens(later, 60);
+    EXPECT_EQ(fake(later)->seeks, QList<double>{40});
+
+    for (FakeMediaPlayer *player : players())
+        player->setClockNow(9'000'000'000);
+    settle();
+    EXPECT_FALSE(engine().busy());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(engine().currentTime(), 40);
+    for (VideoTrack *listed : {open, late, later}) {
+        EXPECT_EQ(fake(listed)->prerollCount, 1);
+        EXPECT_EQ(fake(listed)->starts, QList<qint64>{9'000'000'000 + leadNs});
+        EXPECT_EQ(fake(listed)->playCount, 0);
+    }
+}
+
+// What becomes of a player that is still opening when the start is asked for.
+enum class Opening { opens, fails, goes, opensButNeverLands };
+
+struct OpeningCase {
+    Opening how;
+    const char *name;
+    friend void PrintTo(const OpeningCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class LateOpeningTest : public TransportFixture, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(LateOpeningTest, TheOthersWaitForItsOpeningThenForTheLimitOfTheirSteps)
+{
+    VideoTrack *open = shown(QStringLiteral("open.mp4"), 60);
+    VideoTrack *late = opening(QStringLiteral("late.mp4"), 1);
+    QPointer<FakeMediaPlayer> latePlayer = fake(late);
+    fake(open)->setClockNow(2'000'000'000);
+    engine().play();
+    settle();
+    fixture.clock.advance(60);
+    ASSERT_TRUE(engine().busy());
+    ASSERT_TRUE(fake(open)->starts.isEmpty());
+
+    switch (GetParam().how) {
+    case Opening::opens:
+    case Opening::opensButNeverLands:
+        opens(late, 60);
+        break;
+    case Opening::fails:
+        latePlayer->setStatus(MediaPlayer::Status::failed);
+        processEvents();
+        break;
+    case Opening::goes:
+        late->teardown();
+        engine().removeTrackAt(int(engine().tracks().indexOf(late)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(latePlayer.isNull());
+        break;
+    }
+    if (GetParam().how == Opening::opensButNeverLands) {
+        fake(open)->completeAll(); // the late player's seek never reports
+        fixture.clock.advance(4.9);
+        EXPECT_TRUE(engine().busy()) << "the time limit counts from the opening";
+        fixture.clock.advance(0.2);
+    } else {
+        settle();
+    }
+
+    EXPECT_FALSE(engine().busy());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(open)->starts, QList<qint64>{2'000'000'000 + leadNs});
+    EXPECT_EQ(fake(open)->playCount, 0);
+    if (latePlayer) {
+        const bool inStep = GetParam().how == Opening::opens;
+        EXPECT_EQ(latePlayer->starts.size(), inStep ? 1 : 0);
+        EXPECT_EQ(latePlayer->playCount, inStep ? 0 : 1) << "the rule for a player that is not ready";
+        EXPECT_EQ(latePlayer->seeks.isEmpty(), GetParam().how == Opening::fails);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LateOpeningTest,
+                         ::testing::Values(OpeningCase{Opening::opens, "opens"},
+                                           OpeningCase{Opening::fails, "fails"},
+                                           OpeningCase{Opening::goes, "goes with its track"},
+                                           OpeningCase{Opening::opensButNeverLands, "opens, its seek never reports"}));
+
+TEST_F(TransportTest, PauseWhileWaitingForAnOpeningVoidsTheStartAndPlayWaitsAgain)
+{
+    VideoTrack *open = shown(QStringLiteral("open.mp4"), 60);
+    VideoTrack *late = opening(QStringLiteral("late.mp4"), 1);
+    engine().play();
+    settle();
+    engine().pause();
+    EXPECT_FALSE(engine().busy());
+    EXPECT_FALSE(engine().isPlaying());
+
+    opens(late, 60);
+    settle();
+    fixture.clock.advance(10);
+    EXPECT_TRUE(fake(late)->seeks.isEmpty()) << "a voided start went on with its player";
+    for (VideoTrack *listed : {open, late}) {
+        EXPECT_TRUE(fake(listed)->starts.isEmpty());
+        EXPECT_EQ(fake(listed)->playCount, 0);
+        EXPECT_FALSE(fake(listed)->isPlaying());
+    }
+    EXPECT_FALSE(engine().isPlaying());
+
+    // Pause and play again while the other is still opening: the new start waits in its turn.
+    VideoTrack *third = opening(QStringLiteral("third.mp4"), 2);
+    engine().play();
+    settle();
+    engine().pause();
+    engine().play();
+    settle();
+    EXPECT_TRUE(engine().busy());
+    opens(third, 60);
+    for (FakeMediaPlayer *player : players())
+        player->setClockNow(4'000'000'000);
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+    for (VideoTrack *listed : {open, late, third}) {
+        EXPECT_EQ(fake(listed)->starts, QList<qint64>{4'000'000'000 + leadNs});
+        EXPECT_EQ(fake(listed)->playCount, 0);
+    }
+}
+
+// The cues leave at the moments of the master's positions counted from the common instant, not
+// from when the start was asked for.
+TEST_F(TransportTest, CuesArePlannedFromTheInstantOfAStartThatWaitedForTheMaster)
+{
+    VideoTrack *other = shown(QStringLiteral("other.mp4"), 10);
+    VideoTrack *longest = opening(QStringLiteral("longest.mp4"), 1);
+    engine().setCues({LightCue{QUuid::createUuid(), 0.5, 1}});
+    for (FakeMediaPlayer *player : players())
+        player->setClockNow(1'000'000'000);
+    engine().play();
+    settle();
+    ASSERT_TRUE(fixture.midi.scheduled.empty());
+
+    opens(longest, 60);
+    ASSERT_EQ(engine().master(), longest->player());
+    for (FakeMediaPlayer *player : players())
+        player->setClockNow(6'000'000'000);
+    settle();
+
+    ASSERT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(longest)->starts, QList<qint64>{6'000'000'000 + leadNs});
+    EXPECT_EQ(fake(other)->starts, QList<qint64>{6'000'000'000 + leadNs});
+    ASSERT_EQ(fixture.midi.scheduled.size(), 1u);
+    EXPECT_EQ(fixture.midi.scheduled.front().clockTimeNs, 6'000'000'000 + leadNs + 500'000'000);
 }
 
 // ---- Master, duration and the end of the show ---------------------------------------------

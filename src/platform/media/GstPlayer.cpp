@@ -32,6 +32,10 @@ constexpr int stepLimitMs = 10000;
 
 constexpr double nsPerSecond = 1e9;
 
+// The engine never seeks a player closer than this to the end of its video. A position asked
+// before the length was known (while held or opening) keeps the same distance once it is.
+constexpr double endMargin = 0.05;
+
 // An end of the stream this far before the duration the file announced is a file that ran
 // out under the player, when the file has changed since it was opened.
 constexpr double lostContentMargin = 0.5;
@@ -515,6 +519,8 @@ void GstPlayer::inspected(const QString &error, double duration, QSize size, con
     }
     m_duration = duration;
     m_presentationSize = size;
+    if (!m_pipeline)
+        m_restPosition = withinLength(m_restPosition);
     if (!m_pipeline && !still.isNull())
         m_hub->publishImage(still);
     m_status = Status::ready;
@@ -533,7 +539,7 @@ void GstPlayer::goLive()
     expectAsync(AsyncStep::open);
     // The new pipeline prerolls at the start; a player that stood elsewhere goes back there.
     if (m_status == Status::ready && !m_nextSeek && m_restPosition > 0) {
-        m_nextSeek = m_duration > 0 ? std::min(m_restPosition, std::max(m_duration - 0.05, 0.0)) : m_restPosition;
+        m_nextSeek = withinLength(m_restPosition);
         m_atEnd = false;
     }
     auto pipeline = std::make_shared<GstPtr<GstElement>>(gstRef(m_pipeline.get()));
@@ -558,6 +564,11 @@ void GstPlayer::openReported(quint64 generation, int result)
         fail(cannotPlay);
     else if (result != GST_STATE_CHANGE_ASYNC)
         handleAsyncDone(); // paused at once: no ASYNC_DONE will come
+}
+
+double GstPlayer::withinLength(double seconds) const
+{
+    return m_duration > 0 ? std::min(seconds, std::max(m_duration - endMargin, 0.0)) : seconds;
 }
 
 void GstPlayer::scheduleSettle()
@@ -876,6 +887,9 @@ void GstPlayer::handleAsyncDone()
         becomeReady();
         if (!self)
             return; // an observer of the status let the player go
+        // A seek asked while the length was unknown goes no further than any other.
+        if (m_nextSeek)
+            m_nextSeek = withinLength(*m_nextSeek);
     }
     pump();
     finishAll(landed, !superseded);

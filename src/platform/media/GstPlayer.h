@@ -89,6 +89,8 @@ private:
     void inspected(const QString &error, double duration, QSize size, const QImage &still);
     void goLive();
     void goIdle();
+    // `seconds` no closer to the end than the engine seeks, once the length is known.
+    double withinLength(double seconds) const;
     void scheduleSettle();
     void settle();
     // Cuts the pipeline off from this player and lets it go to NULL on the strand.

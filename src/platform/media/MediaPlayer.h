@@ -18,7 +18,8 @@ class MediaPlayer : public QObject {
 
 public:
     enum class Status {
-        unknown, // opening or prerolling the first frame
+        unknown, // opening or prerolling the first frame (or held, not opened yet); an opening
+                 // ends ready or failed, within the player's open limit
         ready,   // prerolled: duration and size known, can be started at a clock time
         failed,  // errorText() says why; the player stays but plays nothing. A ready player fails
                  // too when its file is cut short or written over while it plays.
@@ -57,7 +58,8 @@ public:
     // Exact (zero tolerance) seek to `seconds` of stream time. The player keeps its run state:
     // a paused player stays paused with the new frame shown. A seek issued before an earlier
     // one completed merges with it: the earlier completion fires with false, the newest with
-    // true once the frame at the target is prerolled.
+    // true once the frame at the target is prerolled. A seek asked before the duration is known
+    // lands no closer to the end than 0.05 s once it is (the engine's end margin).
     virtual void seekTo(double seconds, Completion done = {}) = 0;
     // Completes once the current position is prerolled (at once when it already is): then a
     // startAt() shows its first frame exactly at the given clock time. A playing player

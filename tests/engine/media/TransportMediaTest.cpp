@@ -1,6 +1,7 @@
 // The transport on real GStreamer players and generated clips: a synchronised start of two
-// different clips, a paused seek past the end of the shorter one, and a file cut short while
-// the show plays.
+// different clips, also asked before the players have opened (held, as at the launch), a paused
+// seek past the end of the shorter one, also asked while the players are held, and a file cut
+// short while the show plays.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -28,6 +29,11 @@ constexpr int openTimeoutMs = 20000;
 
 class TransportMediaTest : public MediaTest::MediaFixture {
 protected:
+    explicit TransportMediaTest(GstPlayerFactory::Start start = GstPlayerFactory::Start::now)
+        : gstPlayers(GstPlayer::AudioOutput::none, start)
+    {
+    }
+
     void SetUp() override
     {
         EngineServices services = fixture.services();
@@ -67,7 +73,7 @@ protected:
         ASSERT_EQ(engine().duration(), longer->duration());
     }
 
-    GstPlayerFactory gstPlayers{GstPlayer::AudioOutput::none};
+    GstPlayerFactory gstPlayers;
     RecordingPlayerFactory players{gstPlayers};
     SystemClock clock;
     EngineFixture fixture;
@@ -115,6 +121,69 @@ TEST_F(TransportMediaTest, TwoClipsStartedTogetherRunInStep)
     QTest::qWait(100);
     EXPECT_TRUE(engine().syncReport().contains(QStringLiteral("\trate=0.0")));
     EXPECT_FALSE(engine().syncReport().contains(QStringLiteral("\trate=1.0")));
+}
+
+// Players made as the launch makes them: held until the window's first frame is drawn.
+class HeldTransportMediaTest : public TransportMediaTest {
+protected:
+    HeldTransportMediaTest() : TransportMediaTest(GstPlayerFactory::Start::held) {}
+};
+
+// A start asked while the players have not opened yet (the operator's first Space, a phone's
+// first tap, --play): it waits for them, and both start at the one instant, not each by itself
+// whenever it opens.
+TEST_F(HeldTransportMediaTest, AStartAskedBeforeThePlayersOpenedStartsThemAtOneInstant)
+{
+    shorter = show(QStringLiteral("sd-640x480-3s.mp4"), 0);
+    longer = show(QStringLiteral("hd-1280x720-4s-bframes.mp4"), 1);
+    ASSERT_EQ(shorter->player()->status(), MediaPlayer::Status::unknown);
+    ASSERT_EQ(longer->player()->status(), MediaPlayer::Status::unknown);
+    ASSERT_EQ(players.made.size(), 2);
+    // What each player shows when it is set running: the frame at the start position, prerolled.
+    QList<double> shownAtStart;
+    for (RecordingPlayer *player : std::as_const(players.made)) {
+        player->beforeStart = [&shownAtStart](RecordingPlayer &started) {
+            shownAtStart.append(started.status() == MediaPlayer::Status::ready
+                                    ? double(started.frameHub()->currentTimeUs()) / 1e6 : -1.0);
+        };
+    }
+    engine().seekTo(1.0);
+    engine().play();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(engine().busy());
+    EXPECT_FALSE(engine().isPlaying()) << "playing over screens that show nothing yet";
+
+    gstPlayers.openHeld(); // the window's first frame
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 60000));
+    EXPECT_EQ(players.made[0]->plainPlays + players.made[1]->plainPlays, 0);
+    ASSERT_EQ(players.made[0]->startTimes.size(), 1);
+    ASSERT_EQ(players.made[1]->startTimes.size(), 1);
+    EXPECT_EQ(players.made[0]->startTimes.first(), players.made[1]->startTimes.first());
+    ASSERT_EQ(shownAtStart.size(), 2);
+    for (double shown : std::as_const(shownAtStart))
+        EXPECT_NEAR(shown, 1.0, MediaTest::frameSeconds / 2);
+}
+
+// A paused seek asked while the players are held goes, once each knows its length, where it
+// would have gone on open players: each stops short of its own end, and shows the frame there.
+TEST_F(HeldTransportMediaTest, ASeekAskedWhileHeldStopsShortOfEachVideosEnd)
+{
+    shorter = show(QStringLiteral("sd-640x480-3s.mp4"), 0);
+    longer = show(QStringLiteral("hd-1280x720-4s-bframes.mp4"), 1);
+    engine().seekTo(60);
+    gstPlayers.openHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shorter->duration() > 0 && longer->duration() > 0; }, openTimeoutMs));
+
+    constexpr double frame = MediaTest::frameSeconds;
+    for (VideoTrack *track : {shorter, longer}) {
+        const double target = track->duration() - 0.05;
+        FrameHub *hub = track->player()->frameHub();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::abs(track->player()->currentTime() - target) <= frame
+                && std::abs(double(hub->currentTimeUs()) / 1e6 - target) <= frame;
+        }, 30000)) << track->fileName().toStdString() << " stands at " << track->player()->currentTime()
+                   << ", shows " << double(hub->currentTimeUs()) / 1e6 << ", not near " << target;
+    }
 }
 
 TEST_F(TransportMediaTest, PausedSeekMovesEveryPlayerToTheCappedTime)
