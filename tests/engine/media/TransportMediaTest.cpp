@@ -249,3 +249,38 @@ TEST_F(TransportMediaTest, AFileCutShortWhileTheShowPlaysIsAProblemNotTheEndOfTh
 }
 
 } // namespace
+
+// Pause and Play right after a start that waited for the players: every output runs again, each
+// player from the playhead, none stands where it was paused.
+TEST_F(HeldTransportMediaTest, PauseAndPlayRightAfterAnEarlyStartSetEveryPlayerRunningAgain)
+{
+    const QStringList clips{QStringLiteral("hd-1280x720-4s-bframes.mp4"), QStringLiteral("sd-640x480-3s.mp4"),
+                            QStringLiteral("colours-320x180-3s.mp4"), QStringLiteral("fhd-1920x1080-2s.mp4")};
+    QList<VideoTrack *> shown;
+    for (int i = 0; i < clips.size(); ++i)
+        shown.append(show(clips[i], i));
+    engine().play();
+    gstPlayers.openHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 60000));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        MediaPlayer *master = engine().master();
+        const double from = master->currentTime();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return master->currentTime() > from + 0.3; }, 30000));
+        engine().pause();
+        engine().tick();
+        const double playhead = engine().currentTime();
+        engine().play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+        for (VideoTrack *track : std::as_const(shown)) {
+            const double target = std::min(playhead, track->duration() - 0.05);
+            const double goal = std::min(target + 0.2, track->duration() - 0.1);
+            FrameHub *hub = track->player()->frameHub();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return double(hub->currentTimeUs()) / 1e6 >= goal; }, 5000))
+                << track->fileName().toStdString() << " shows " << double(hub->currentTimeUs()) / 1e6
+                << ", restarted at " << target << ", stands at " << track->player()->currentTime();
+        }
+    }
+}
+
