@@ -275,3 +275,72 @@ TEST_F(ControlWindowTest, MenusKeepTheirEntriesAfterTheirSubmenusAreUsed)
 }
 
 } // namespace
+
+namespace {
+
+// The middle of the menu bar's title `index`, in the window.
+QPoint titleCentre(QQuickWindow *window, int index)
+{
+    QQmlExpression title(qmlContext(window), window, QStringLiteral("menuBar.itemAt(%1)").arg(index));
+    auto *item = qvariant_cast<QQuickItem *>(title.evaluate());
+    EXPECT_NE(item, nullptr) << "title " << index;
+    if (!item)
+        return {};
+    QQuickTest::qWaitForPolish(window);
+    return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint();
+}
+
+// After a menu is closed with Esc while the pointer stays on its title, the bar is at rest: the
+// pointer passing over the titles opens nothing, and the next click on a title opens that
+// title's menu, the same title or another. While a menu is open, the pointer still moves it from
+// title to title.
+TEST_F(ControlWindowTest, AfterEscTheMenuBarOpensMenusOnClicksOnly)
+{
+    QQmlExpression count(qmlContext(window.get()), window.get(), QStringLiteral("menuBar.count"));
+    const int menuCount = count.evaluate().toInt();
+    ASSERT_EQ(menuCount, 4);
+    const auto openMenus = [&] {
+        QStringList open;
+        for (int index = 0; index < menuCount; ++index) {
+            QObject *menu = barMenu(window.get(), index);
+            if (menu && menu->property("visible").toBool())
+                open.append(menu->property("title").toString());
+        }
+        return open.join(QLatin1Char(' ')).toStdString();
+    };
+    const QPoint away(window->width() / 2, window->height() / 2);
+    for (const int next : {1, 2}) {
+        SCOPED_TRACE(next == 1 ? "the same title" : "another title");
+        QObject *file = barMenu(window.get(), 1);
+        QObject *nextMenu = barMenu(window.get(), next);
+        ASSERT_TRUE(file && nextMenu);
+        QTest::mouseMove(window.get(), titleCentre(window.get(), 1));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, titleCentre(window.get(), 1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->property("opened").toBool(); }, 30000)) << "a click opens File";
+        // While a menu is open, the pointer on another title opens that title's menu instead.
+        QObject *playback = barMenu(window.get(), 2);
+        QTest::mouseMove(window.get(), titleCentre(window.get(), 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }, 30000));
+        QTest::mouseMove(window.get(), titleCentre(window.get(), 1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->property("opened").toBool(); }, 30000));
+        ASSERT_EQ(openMenus(), "File");
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !file->property("visible").toBool(); }, 30000)) << "Esc closes it";
+
+        // The pointer across the other titles and back to the one it clicks next.
+        for (const int index : {2, 3, 0, next}) {
+            QTest::mouseMove(window.get(), titleCentre(window.get(), index));
+            EXPECT_EQ(openMenus(), "") << "the pointer on title " << index;
+        }
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, titleCentre(window.get(), next));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return nextMenu->property("opened").toBool(); }, 30000))
+            << "the click opens its menu; open: " << openMenus();
+
+        // A click on the open menu's title closes it; the pointer leaves the bar.
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, titleCentre(window.get(), next));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openMenus().empty(); }, 30000));
+        QTest::mouseMove(window.get(), away);
+    }
+}
+
+} // namespace
