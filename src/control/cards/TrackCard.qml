@@ -287,7 +287,12 @@ Rectangle {
                 ToolTip.delay: 600
                 contentItem: SymbolIcon { symbol: "trash"; color: Theme.text; width: 16; height: 16 }
                 background: null
-                onClicked: card.removeTrack()
+                // The tooltip waiting for its delay goes with the click: it would open after the
+                // card has left the window ("cannot find any window to open popup in").
+                onClicked: {
+                    ToolTip.hide()
+                    card.removeTrack()
+                }
             }
         }
 

@@ -163,7 +163,11 @@ Rectangle {
             ToolTip.delay: 600
             contentItem: SymbolIcon { symbol: "trash"; color: Theme.text; width: 16; height: 16 }
             background: null
-            onClicked: row.engine.confirmRemove(row.track)
+            // The tooltip waiting for its delay goes with the click, not after the row.
+            onClicked: {
+                ToolTip.hide()
+                row.engine.confirmRemove(row.track)
+            }
         }
     }
 
