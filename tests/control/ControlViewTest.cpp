@@ -2,10 +2,12 @@
 // shortcut in its tooltip, and the toolbar, the transport bar and the sheets act on the engine.
 #include "ControlViewFixture.h"
 
+#include <QFontMetricsF>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -398,21 +400,21 @@ TEST_F(TransportLayoutTest, TransportGroupNeverMovesWhenALabelChanges)
     }
 }
 
-// The status line stands beside Loop on the controls' row at every window size, and Go Live and
-// Black Out keep their labels wherever these fit beside it: with the labels of the moment from
-// about 1000 points on, with the longest labels (so that nothing moves) at the default size.
-TEST_F(TransportLayoutTest, StatusLineAndControlsShareOneRowAndTheLabelsStayWhereTheyFit)
+// The controls share one row at every window size, with the status line under them, and Go Live
+// and Black Out keep their labels wherever these fit: with the labels of the moment in the
+// smallest window, with the longest labels (so that nothing moves) from the default size on.
+TEST_F(TransportLayoutTest, ControlsShareOneRowAndTheLabelsStayWhereTheyFit)
 {
     const QString demo = QStringLiteral(
         "Demo show — press Go Live, then Play. 3 videos in sync, light cues on the timeline (Advanced).");
-    const QString longer = demo + QLatin1Char(' ') + demo + QLatin1Char(' ') + demo;
+    const QString longer = QStringList(4, demo).join(QLatin1Char(' '));
     QQuickItem *status = item("statusText");
     struct Case {
         int width;
         bool labelsNotLive; // Go Live, Black Out
         bool labelsLive;    // Release Screens, Screens Blacked Out
     };
-    for (const Case c : {Case{960, false, false}, Case{1050, true, false}, Case{1100, true, false},
+    for (const Case c : {Case{960, true, false}, Case{1050, true, false}, Case{1100, true, true},
                          Case{1180, true, true}, Case{1920, true, true}}) {
         resizeWindow(QSize(c.width, 760));
         for (const bool live : {false, true}) {
@@ -421,22 +423,19 @@ TEST_F(TransportLayoutTest, StatusLineAndControlsShareOneRowAndTheLabelsStayWher
             engine->setBlackout(live);
             engine->setMessage(demo);
             QQuickTest::qWaitForPolish(window.get());
-            if (c.width >= 1920) {
-                EXPECT_FALSE(statusCut()) << "the demo's sentence is whole in a wide window";
-            }
-            EXPECT_GE(status->width(), 60) << "a few words of the status";
+            EXPECT_FALSE(statusCut()) << "the demo's sentence is whole";
             engine->setMessage(longer);
             EXPECT_TRUE(statusCut());
             EXPECT_EQ(status->property("lineCount").toInt(), 1);
             EXPECT_EQ(status->property("elide").toInt(), int(Qt::ElideRight));
 
-            // One row: the status, Loop, the transport and the outputs share one middle line,
-            // clear of each other and inside the window.
+            // One row: Loop, the transport and the outputs share one middle line, clear of each
+            // other and inside the window; the status line runs under them.
             QQuickItem *centre = item("centreGroup");
             const QRectF centreAt = centre->mapRectToScene(centre->boundingRect());
             const QRectF statusAt = status->mapRectToScene(status->boundingRect());
-            EXPECT_NEAR(statusAt.center().y(), centreAt.center().y(), 1) << "the status beside Loop";
-            EXPECT_FALSE(statusAt.intersects(centreAt));
+            EXPECT_GE(statusAt.top(), centreAt.bottom()) << "the status under the controls";
+            EXPECT_LE(statusAt.right(), window->width());
             for (const char *name : {"liveButton", "blackoutButton", "fadeButton", "loopButton"}) {
                 QQuickItem *control = item(name);
                 const QRectF at = control->mapRectToScene(control->boundingRect());
@@ -448,6 +447,37 @@ TEST_F(TransportLayoutTest, StatusLineAndControlsShareOneRowAndTheLabelsStayWher
             const bool labels = live ? c.labelsLive : c.labelsNotLive;
             for (const char *name : {"liveButton", "blackoutButton"})
                 EXPECT_EQ(!item(name)->property("iconOnly").toBool(), labels) << name << " shows its label";
+        }
+    }
+}
+
+// The status line shows at least the first forty characters of a notice from the default window
+// size on, and never less in a wider window than in a narrower one, whatever the output buttons
+// show.
+TEST_F(TransportLayoutTest, StatusLineHoldsFortyCharactersFromTheDefaultSizeAndNeverLessWhenWider)
+{
+    const QString notice = QStringLiteral(
+        "MIDI couldn\u2019t start: no MIDI system answered on this computer, so light cues are not sent.");
+    QQuickItem *status = item("statusText");
+    const QFontMetricsF metrics(status->property("font").value<QFont>());
+    const qreal fortyCharacters = metrics.horizontalAdvance(notice.left(40) + QChar(0x2026));
+    qreal narrower = 0;
+    for (const int width : {960, 1030, 1050, 1100, 1180, 1300, 1500, 1920}) {
+        resizeWindow(QSize(width, 760));
+        for (const bool live : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (live ? " live" : " not live"));
+            engine->setScreensLive(live);
+            engine->setBlackout(live);
+            engine->setMessage(QStringList(4, notice).join(QLatin1Char(' ')));
+            QQuickTest::qWaitForPolish(window.get());
+            ASSERT_TRUE(statusCut()) << "the line is full";
+            const QRectF at = status->mapRectToScene(QRectF(0, 0, status->width(), status->height()));
+            const qreal shown = std::min(at.right(), qreal(window->width())) - at.left();
+            if (width >= 1180) {
+                EXPECT_GE(shown, fortyCharacters) << "holds \"" << notice.left(40).toStdString() << "\"";
+            }
+            EXPECT_GE(shown, narrower) << "no less than in a narrower window";
+            narrower = std::max(narrower, shown);
         }
     }
 }

@@ -5,6 +5,8 @@
 #include "MenuModel.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QQmlError>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -272,6 +274,210 @@ TEST_F(ControlWindowTest, MenusKeepTheirEntriesAfterTheirSubmenusAreUsed)
     }
     EXPECT_GE(submenusUsed, 1) << "the Playback menu's Fade Time at least";
     EXPECT_EQ(engine->fadeSeconds(), 3) << "the last fade choice was taken";
+}
+
+} // namespace
+
+namespace {
+
+// The middle of the menu bar's title `index`, in the window.
+QPoint titleCentre(QQuickWindow *window, int index)
+{
+    QQmlExpression title(qmlContext(window), window, QStringLiteral("menuBar.itemAt(%1)").arg(index));
+    auto *item = qvariant_cast<QQuickItem *>(title.evaluate());
+    EXPECT_NE(item, nullptr) << "title " << index;
+    if (!item)
+        return {};
+    QQuickTest::qWaitForPolish(window);
+    return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint();
+}
+
+// After a menu is closed with Esc while the pointer stays on its title, the bar is at rest: the
+// pointer passing over the titles opens nothing, and the next click on a title opens that
+// title's menu, the same title or another. While a menu is open, the pointer still moves it from
+// title to title.
+TEST_F(ControlWindowTest, AfterEscTheMenuBarOpensMenusOnClicksOnly)
+{
+    QQmlExpression count(qmlContext(window.get()), window.get(), QStringLiteral("menuBar.count"));
+    const int menuCount = count.evaluate().toInt();
+    ASSERT_EQ(menuCount, 4);
+    const auto openMenus = [&] {
+        QStringList open;
+        for (int index = 0; index < menuCount; ++index) {
+            QObject *menu = barMenu(window.get(), index);
+            if (menu && menu->property("visible").toBool())
+                open.append(menu->property("title").toString());
+        }
+        return open.join(QLatin1Char(' ')).toStdString();
+    };
+    const QPoint away(window->width() / 2, window->height() / 2);
+    for (const int next : {1, 2}) {
+        SCOPED_TRACE(next == 1 ? "the same title" : "another title");
+        QObject *file = barMenu(window.get(), 1);
+        QObject *nextMenu = barMenu(window.get(), next);
+        ASSERT_TRUE(file && nextMenu);
+        QTest::mouseMove(window.get(), titleCentre(window.get(), 1));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, titleCentre(window.get(), 1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->property("opened").toBool(); }, 30000)) << "a click opens File";
+        // While a menu is open, the pointer on another title opens that title's menu instead.
+        QObject *playback = barMenu(window.get(), 2);
+        QTest::mouseMove(window.get(), titleCentre(window.get(), 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playback->property("opened").toBool(); }, 30000));
+        QTest::mouseMove(window.get(), titleCentre(window.get(), 1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->property("opened").toBool(); }, 30000));
+        ASSERT_EQ(openMenus(), "File");
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !file->property("visible").toBool(); }, 30000)) << "Esc closes it";
+
+        // The pointer across the other titles and back to the one it clicks next.
+        for (const int index : {2, 3, 0, next}) {
+            QTest::mouseMove(window.get(), titleCentre(window.get(), index));
+            EXPECT_EQ(openMenus(), "") << "the pointer on title " << index;
+        }
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, titleCentre(window.get(), next));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return nextMenu->property("opened").toBool(); }, 30000))
+            << "the click opens its menu; open: " << openMenus();
+
+        // A click on the open menu's title closes it; the pointer leaves the bar.
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, titleCentre(window.get(), next));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return openMenus().empty(); }, 30000));
+        QTest::mouseMove(window.get(), away);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every visible item named `name` under `under`.
+void visibleNamed(QQuickItem *under, const QString &name, QList<QQuickItem *> &into)
+{
+    if (!under->isVisible())
+        return;
+    if (under->objectName() == name)
+        into.append(under);
+    for (QQuickItem *child : under->childItems())
+        visibleNamed(child, name, into);
+}
+
+// Removing videos from the session, by each of the window's ways, takes their cards, rows, menu
+// entries and timeline away without a word in the log: no binding reads a removed video.
+TEST_F(ControlWindowTest, RemovingVideosLogsNothing)
+{
+    QStringList warnings;
+    QObject::connect(&qml, &QQmlEngine::warnings, &qml, [&](const QList<QQmlError> &list) {
+        for (const QQmlError &warning : list)
+            warnings.append(warning.toString());
+    });
+    engine->setSimpleMode(false); // the advanced show: remove buttons, the context menu, the timeline
+    engine->setPreviewMode(true);
+    engine->setPreviewCount(4);
+    ASSERT_GE(engine->targets().size(), 4);
+    QList<QPointer<VideoTrack>> tracks;
+    for (const char *name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4"}) {
+        VideoTrack *track = fixture.addTrack(QString::fromLatin1(name));
+        engine->assign(track, engine->targets().at(tracks.size()));
+        fixture.showOnScreen(track);
+        tracks.append(track);
+    }
+    engine->setFilmstripTrackID(tracks.first()->id()); // the timeline's thumbnails come from a.mp4
+
+    const auto shown = [&](const char *name) {
+        QQuickTest::qWaitForPolish(window.get());
+        QList<QQuickItem *> found;
+        visibleNamed(window->contentItem(), QString::fromLatin1(name), found);
+        return found;
+    };
+    // The card or row of a video, scrolled into the window, as a hand would.
+    QObject *grid = window->findChild<QObject *>(QStringLiteral("screensGrid"));
+    ASSERT_NE(grid, nullptr);
+    const auto holderOf = [&](const char *kind, VideoTrack *track) -> QQuickItem * {
+        const int contain = 4; // ItemView.Contain
+        QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, int(engine->tracks().indexOf(track))),
+                                  Q_ARG(int, contain));
+        for (QQuickItem *holder : shown(kind)) {
+            if (holder->property("track").value<QObject *>() == track)
+                return holder;
+        }
+        return nullptr;
+    };
+    const auto partOf = [&](QQuickItem *holder, const char *name) -> QQuickItem * {
+        QList<QQuickItem *> found;
+        visibleNamed(holder, QString::fromLatin1(name), found);
+        return found.isEmpty() ? nullptr : found.first();
+    };
+    const auto clickAt = [&](QQuickItem *target, Qt::MouseButton button = Qt::LeftButton) {
+        QQuickTest::qWaitForPolish(window.get());
+        const QPoint at = target->mapToScene({target->width() / 2, target->height() / 2}).toPoint();
+        QTest::mouseMove(window.get(), at);
+        QTest::mouseClick(window.get(), button, {}, at);
+    };
+    // Gone from the engine, freed, and every view drawn again without it.
+    const auto gone = [&](const QPointer<VideoTrack> &track) {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return track.isNull();
+        }, 30000));
+        QQuickTest::qWaitForPolish(window.get());
+        window->grabWindow();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("trackCard").size() == 4; }, 30000));
+    window->grabWindow();
+    ASSERT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+
+    // The card's trash button.
+    QQuickItem *card = holderOf("trackCard", tracks[0]);
+    ASSERT_NE(card, nullptr);
+    clickAt(partOf(card, "removeButton"));
+    gone(tracks[0]);
+    EXPECT_TRUE(warnings.isEmpty()) << "the trash button:\n" << warnings.join(QLatin1Char('\n')).toStdString();
+    warnings.clear();
+
+    // The card's context menu: "Remove from Session".
+    card = holderOf("trackCard", tracks[1]);
+    ASSERT_NE(card, nullptr);
+    clickAt(partOf(card, "previewMouse"), Qt::RightButton);
+    QQuickItem *entry = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickTest::qWaitForPolish(window.get());
+        const std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *under) -> QQuickItem * {
+            if (!under->isVisible())
+                return nullptr;
+            if (under->inherits("QQuickMenuItem") && under->property("text").toString() == QStringLiteral("Remove from Session"))
+                return under;
+            for (QQuickItem *child : under->childItems()) {
+                if (QQuickItem *found = search(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return (entry = search(window->contentItem())) != nullptr;
+    }, 30000));
+    clickAt(entry);
+    gone(tracks[1]);
+    EXPECT_TRUE(warnings.isEmpty()) << "the context menu:\n" << warnings.join(QLatin1Char('\n')).toStdString();
+    warnings.clear();
+
+    // A playlist's card and a playlist's compact row, each after the question.
+    engine->setIsPlaylist(true);
+    fixture.dialogs.alertAnswers = {0, 0}; // Remove
+    card = holderOf("trackCard", tracks[2]);
+    ASSERT_NE(card, nullptr);
+    clickAt(partOf(card, "removeButton"));
+    ASSERT_EQ(fixture.dialogs.alerts.size(), 1) << "a playlist's trash button asks first";
+    ASSERT_EQ(engine->tracks().size(), 1);
+    gone(tracks[2]);
+    EXPECT_TRUE(warnings.isEmpty()) << "a playlist's card:\n" << warnings.join(QLatin1Char('\n')).toStdString();
+    warnings.clear();
+
+    engine->setPlaylistAsList(true);
+    QQuickItem *row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = holderOf("playlistRow", tracks[3])) != nullptr; }, 30000));
+    clickAt(partOf(row, "removeButton"));
+    ASSERT_EQ(fixture.dialogs.alerts.size(), 2) << "the row's trash button asks first";
+    gone(tracks[3]);
+    EXPECT_TRUE(warnings.isEmpty()) << "a playlist's row:\n" << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(engine->tracks().isEmpty());
 }
 
 } // namespace

@@ -13,7 +13,9 @@ ToolButton {
     padding: 0
     focusPolicy: Qt.NoFocus
     ToolTip.visible: hovered
-    readonly property string help: track.muted ? "Unmute" : "Mute"
+    // A removed video may be freed before its card or row goes.
+    readonly property bool muted: !!track && track.muted
+    readonly property string help: muted ? "Unmute" : "Mute"
     ToolTip.text: help
     Accessible.name: help
     ToolTip.delay: 600
@@ -22,8 +24,8 @@ ToolButton {
     contentItem: SymbolIcon {
         width: 16
         height: 16
-        symbol: button.track.muted ? "speaker.slash.fill" : "speaker.wave.2.fill"
-        color: button.track.muted ? Theme.secondaryText : Theme.text
+        symbol: button.muted ? "speaker.slash.fill" : "speaker.wave.2.fill"
+        color: button.muted ? Theme.secondaryText : Theme.text
     }
     background: null
     onClicked: track.muted = !track.muted

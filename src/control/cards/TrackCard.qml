@@ -22,10 +22,12 @@ Rectangle {
     readonly property bool isPlaylist: engine.isPlaylist
     readonly property bool simpleShow: !isPlaylist && engine.simpleMode
     readonly property bool advancedShow: !isPlaylist && !engine.simpleMode
-    readonly property bool shown: track.resolved !== undefined && track.resolved !== null
-    readonly property string info: CardLogic.info(track.duration, track.resolved, track.hasTarget, track.targetName)
-    readonly property string aspectWarning: CardLogic.aspectWarning(track.videoSize, track.resolved)
-    readonly property string badgeText: CardLogic.badge(track.resolved, track.extraResolved.length, engine.screensLive)
+    // A removed video is freed while its card may still stand until the view's next layout: the
+    // card then reads nothing of it (a binding that reads a freed video logs a TypeError).
+    readonly property bool shown: !!track && track.resolved !== undefined && track.resolved !== null
+    readonly property string info: track ? CardLogic.info(track.duration, track.resolved, track.hasTarget, track.targetName) : ""
+    readonly property string aspectWarning: track ? CardLogic.aspectWarning(track.videoSize, track.resolved) : ""
+    readonly property string badgeText: track ? CardLogic.badge(track.resolved, track.extraResolved.length, engine.screensLive) : ""
     readonly property var contextEntries: CardLogic.contextMenu(isPlaylist, engine.simpleMode, engine.targets)
 
     // Its drag image is moving: whatever holds the card raises it above the others meanwhile.
@@ -89,7 +91,7 @@ Rectangle {
             // picture keeps its output's shape inside it.
             Layout.preferredHeight: Math.max(120, Math.round(width * 9 / 16))
 
-            readonly property real aspect: CardLogic.previewAspect(card.track.resolved)
+            readonly property real aspect: CardLogic.previewAspect(card.track?.resolved ?? null)
 
             Item {
                 id: stack
@@ -108,8 +110,8 @@ Rectangle {
                     id: preview
                     objectName: "preview"
                     anchors.fill: parent
-                    player: card.track.player
-                    scaling: card.track.scaling
+                    player: card.track?.player ?? null
+                    scaling: card.track?.scaling ?? "fit"
                     opacity: !card.shown ? 0.35 : (card.engine.blackout ? 0.12 : 1.0)
                 }
 
@@ -118,7 +120,7 @@ Rectangle {
                     anchors.centerIn: parent
                     width: parent.width - 16
                     spacing: 6
-                    visible: card.track.problem.length > 0
+                    visible: !!card.track && card.track.problem.length > 0
                     SymbolIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 22
@@ -130,7 +132,7 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         textFormat: Text.PlainText
-                        text: card.track.problem
+                        text: card.track?.problem ?? ""
                         wrapMode: Text.WordWrap
                         font.pixelSize: Theme.headlineSize
                         font.bold: true
@@ -212,12 +214,12 @@ Rectangle {
                 Drag.hotSpot.y: height / 2
                 Drag.keys: ["text/plain"]
                 Drag.mimeData: ({ "text/plain": dragText })
-        readonly property string dragText: card.track.id
+        readonly property string dragText: card.track?.id ?? ""
                 Text {
                     id: ghostLabel
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
-                    text: card.track.fileName
+                    text: card.track?.fileName ?? ""
                     font.pixelSize: Theme.bodySize
                     color: "white"
                 }
@@ -238,7 +240,7 @@ Rectangle {
                     objectName: "fileName"
                     width: parent.width
                     textFormat: Text.PlainText
-                    text: card.track.fileName
+                    text: card.track?.fileName ?? ""
                     elide: Text.ElideMiddle
                     font.pixelSize: Theme.headlineSize
                     font.bold: true
@@ -267,8 +269,8 @@ Rectangle {
                 implicitHeight: 22
                 from: 0
                 to: 1
-                value: card.track.volume
-                enabled: !card.track.muted
+                value: card.track?.volume ?? 0
+                enabled: !!card.track && !card.track.muted
                 onMoved: card.track.volume = value
             }
             ToolButton {
@@ -285,7 +287,12 @@ Rectangle {
                 ToolTip.delay: 600
                 contentItem: SymbolIcon { symbol: "trash"; color: Theme.text; width: 16; height: 16 }
                 background: null
-                onClicked: card.removeTrack()
+                // The tooltip waiting for its delay goes with the click: it would open after the
+                // card has left the window ("cannot find any window to open popup in").
+                onClicked: {
+                    ToolTip.hide()
+                    card.removeTrack()
+                }
             }
         }
 

@@ -11,10 +11,12 @@ RowLayout {
     required property QtObject engine
     required property QtObject track
 
-    readonly property var pickerEntries: CardLogic.monitorPicker(engine.targets, track.resolved, track.hasTarget,
-                                                                 track.targetName)
-    readonly property string monitorSelection: CardLogic.monitorSelection(track.resolved, track.hasTarget)
-    readonly property var extraEntries: CardLogic.extraMonitorMenu(engine.targets, track.resolved, track.extraResolved)
+    // A removed video may be freed before its card goes: the row then reads nothing of it.
+    readonly property var pickerEntries: track ? CardLogic.monitorPicker(engine.targets, track.resolved, track.hasTarget,
+                                                                         track.targetName) : []
+    readonly property string monitorSelection: track ? CardLogic.monitorSelection(track.resolved, track.hasTarget) : ""
+    readonly property var extraEntries: track ? CardLogic.extraMonitorMenu(engine.targets, track.resolved, track.extraResolved) : []
+    readonly property string scaling: track?.scaling ?? "fit"
     readonly property var scalingModes: [
         { word: "fit", title: "Fit" }, { word: "fill", title: "Fill" },
         { word: "stretch", title: "Stretch" }, { word: "blurFill", title: "Blur Fill" }
@@ -79,7 +81,7 @@ RowLayout {
             objectName: "extraMonitorIcon"
             width: 17
             height: 17
-            symbol: row.track.extraResolved.length > 0 ? "rectangle.stack.fill" : "rectangle.stack.badge.plus"
+            symbol: !!row.track && row.track.extraResolved.length > 0 ? "rectangle.stack.fill" : "rectangle.stack.badge.plus"
             color: Theme.text
         }
         background: Rectangle {
@@ -108,7 +110,7 @@ RowLayout {
         symbol: "aspectratio"
         text: {
             for (const mode of row.scalingModes) {
-                if (mode.word === row.track.scaling)
+                if (mode.word === row.scaling)
                     return mode.title
             }
             return "Fit"
@@ -122,7 +124,7 @@ RowLayout {
             objectName: "scalingMenu"
             entries: row.scalingModes.map(mode => ({
                 text: mode.title, action: "scale", divider: false, tag: mode.word,
-                checked: mode.word === row.track.scaling
+                checked: mode.word === row.scaling
             }))
             onChosen: (entry) => row.track.scaling = entry.tag
         }

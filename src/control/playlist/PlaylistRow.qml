@@ -11,6 +11,7 @@ Rectangle {
     id: row
 
     required property QtObject engine
+    // A removed video may be freed before its row goes: the row then reads nothing of it.
     required property QtObject track
     // The track's place in the engine's list, from the list's model.
     required property int position
@@ -89,7 +90,7 @@ Rectangle {
             PlayerPreview {
                 objectName: "preview"
                 anchors.fill: parent
-                player: row.track.player
+                player: row.track?.player ?? null
                 scaling: "fill"
             }
             // The picture's corners rounded to 4: a frame in the row's own colour over the
@@ -112,7 +113,7 @@ Rectangle {
                 objectName: "fileName"
                 width: parent.width
                 textFormat: Text.PlainText
-                text: row.track.fileName
+                text: row.track?.fileName ?? ""
                 elide: Text.ElideMiddle
                 font.pixelSize: Theme.bodySize
                 font.weight: row.current ? Font.DemiBold : Font.Normal
@@ -121,9 +122,9 @@ Rectangle {
             Text {
                 objectName: "problemText"
                 width: parent.width
-                visible: row.track.problem.length > 0
+                visible: !!row.track && row.track.problem.length > 0
                 textFormat: Text.PlainText
-                text: row.track.problem
+                text: row.track?.problem ?? ""
                 elide: Text.ElideRight
                 font.pixelSize: Theme.captionSize
                 color: Theme.orange
@@ -141,7 +142,7 @@ Rectangle {
             objectName: "durationText"
             Layout.preferredWidth: 64
             horizontalAlignment: Text.AlignRight
-            text: TimeFormat.string(row.track.duration)
+            text: TimeFormat.string(row.track?.duration ?? 0)
             font.pixelSize: Theme.bodySize
             color: Theme.secondaryText
         }
@@ -162,7 +163,11 @@ Rectangle {
             ToolTip.delay: 600
             contentItem: SymbolIcon { symbol: "trash"; color: Theme.text; width: 16; height: 16 }
             background: null
-            onClicked: row.engine.confirmRemove(row.track)
+            // The tooltip waiting for its delay goes with the click, not after the row.
+            onClicked: {
+                ToolTip.hide()
+                row.engine.confirmRemove(row.track)
+            }
         }
     }
 
@@ -181,12 +186,12 @@ Rectangle {
         Drag.hotSpot.y: height / 2
         Drag.keys: ["text/plain"]
         Drag.mimeData: ({ "text/plain": dragText })
-        readonly property string dragText: row.track.id
+        readonly property string dragText: row.track?.id ?? ""
         Text {
             id: ghostLabel
             anchors.centerIn: parent
             textFormat: Text.PlainText
-            text: row.track.fileName
+            text: row.track?.fileName ?? ""
             font.pixelSize: Theme.bodySize
             color: "white"
         }

@@ -200,29 +200,31 @@ Rectangle {
             }
         }
 
-        // Row 3: loop and status on the left, the transport in the middle, outputs on the right,
-        // always on one row. The status line takes the room left of the transport, on one line,
-        // cut with an ellipsis (its tooltip shows it whole). The transport group is centred when
-        // the output group fits beside it and moved left just enough otherwise, never closer to
-        // Loop than a short status line needs. Go Live and Black Out keep their labels whenever
-        // these fit: where the longest labels fit ("Release Screens", "Screens Blacked Out"),
-        // the buttons keep their width in both states, so that nothing moves when a label
-        // changes; where only the labels of the moment fit, the buttons are as wide as those;
-        // only in a bar too narrow for them do the two show their symbols alone (their labels
-        // become their tooltips).
+        // Row 3: Loop on the left, the transport in the middle, the outputs on the right, and under
+        // them the status line across the whole bar, on one line, cut with an ellipsis (its
+        // tooltip shows it whole). The status line has a line of its own at every size: beside
+        // Loop it got only what the transport and the outputs left over, a few words in the
+        // default window, and less in a wider window than in a narrower one whenever the wider
+        // one kept the longer labels. Where everything else stands depends on the bar's width
+        // alone, never on a label, so that no button moves when Go Live turns into Release
+        // Screens: the transport group is centred when the output group with its longest labels
+        // fits beside it, and moved left just enough otherwise, never closer to Loop than the
+        // gap. Go Live and Black Out keep their labels whenever these fit: where the longest
+        // labels fit ("Release Screens", "Screens Blacked Out"), the buttons keep their width in
+        // both states; where only the labels of the moment fit, the buttons are as wide as
+        // those; only in a bar too narrow for them do the two show their symbols alone (their
+        // labels become their tooltips).
         Item {
             id: controlsRow
             objectName: "controlsRow"
             Layout.fillWidth: true
-            implicitHeight: controlsHeight
+            implicitHeight: controlsHeight + statusSpacing + statusText.height
 
             readonly property real gap: 18
-            readonly property real statusSpacing: 14
-            // The shortest status line the row keeps beside Loop: a few words.
-            readonly property real shortestStatus: 60
+            readonly property real statusSpacing: 6
             readonly property real controlsHeight: Math.max(centreGroup.implicitHeight, outputGroup.implicitHeight)
             // What the row needs left of the transport group.
-            readonly property real leftNeeds: loopButton.width + statusSpacing + shortestStatus + gap
+            readonly property real leftNeeds: loopButton.width + gap
             readonly property real outputsSpacing: 2 * outputGroup.spacing + fadeButton.width
             // The output group with every label at its longest, and with the labels of the moment.
             readonly property real longestOutputs: liveButton.longestWidth + blackoutButton.longestWidth + outputsSpacing
@@ -230,20 +232,17 @@ Rectangle {
             readonly property bool keepsLabelWidths: width >= leftNeeds + centreGroup.implicitWidth + gap + longestOutputs
             readonly property bool labelled: keepsLabelWidths
                                              || width >= leftNeeds + centreGroup.implicitWidth + gap + labelledOutputs
-            readonly property real outputsWidth: keepsLabelWidths ? longestOutputs
-                                               : labelled ? labelledOutputs : outputGroup.implicitWidth
             readonly property real centreX: Math.max(leftNeeds,
                                                      Math.min((width - centreGroup.implicitWidth) / 2,
-                                                              width - outputsWidth - gap - centreGroup.implicitWidth))
+                                                              width - longestOutputs - gap - centreGroup.implicitWidth))
             // The vertical middle of the controls' line.
-            readonly property real controlsMiddle: height / 2
+            readonly property real controlsMiddle: controlsHeight / 2
 
             Text {
                 id: statusText
                 objectName: "statusText"
-                x: loopButton.width + controlsRow.statusSpacing
-                y: controlsRow.controlsMiddle - height / 2
-                width: Math.max(0, controlsRow.centreX - controlsRow.gap - x)
+                y: controlsRow.controlsHeight + controlsRow.statusSpacing
+                width: controlsRow.width
                 text: bar.engine.message
                 textFormat: Text.PlainText
                 maximumLineCount: 1

@@ -12,6 +12,18 @@ MenuBar {
     palette.button: Theme.toolbarBackground
     palette.window: Theme.toolbarBackground
 
+    // Once a menu has closed and no other opened in its place (the pointer moving on to the next
+    // title closes one menu and opens the next), the bar goes back to rest, however the menu
+    // closed: left in its menus-open mode, it opened menus on mere hover.
+    function settle() {
+        for (let index = 0; index < count; ++index) {
+            const menu = menuAt(index)
+            if (menu && menu.visible)
+                return
+        }
+        MenuBarRest.settle(bar)
+    }
+
     Instantiator {
         model: bar.model ? bar.model.menus : []
         delegate: AppMenu {
@@ -19,6 +31,7 @@ MenuBar {
             entry: modelData
             onAboutToShow: bar.model.setMenuOpen(true)
             onAboutToHide: bar.model.setMenuOpen(false)
+            onClosed: Qt.callLater(bar.settle)
         }
         onObjectAdded: (index, object) => bar.insertMenu(index, object)
         onObjectRemoved: (index, object) => bar.removeMenu(object)
