@@ -39,8 +39,10 @@ const std::vector<ClipKind> &clipKinds()
     static const std::vector<ClipKind> kinds{
         {QStringLiteral("1080"), QStringLiteral("bench-1920x1080-60s.mp4"), QStringLiteral("--bench"),
          QStringLiteral("60 s 1920×1080 30 fps H.264")},
-        {QStringLiteral("4k"), QStringLiteral("bench-3840x2160-60s.mp4"), QStringLiteral("--bench-4k"),
-         QStringLiteral("60 s 3840×2160 30 fps H.264")},
+        // A show's video: moving, High profile with B-frames at 40 Mb/s. A still picture decodes at
+        // a fraction of that cost and hides what the frames cost after the decoder.
+        {QStringLiteral("4k"), QStringLiteral("show-3840x2160-40s.mp4"), QStringLiteral("--bench-4k"),
+         QStringLiteral("40 s 3840×2160 30 fps H.264 High, B-frames, 40 Mb/s, moving")},
         {QStringLiteral("8k"), QStringLiteral("bench-7680x4320-1s.mp4"), QStringLiteral("--bench-8k"),
          QStringLiteral("1 s 7680×4320 30 fps H.264")},
     };

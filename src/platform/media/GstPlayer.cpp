@@ -6,6 +6,7 @@
 #include "GstPtr.h"
 #include "MediaInspector.h"
 #include "MediaRuntime.h"
+#include "VideoFlip.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -299,8 +300,10 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
         || !previewConvert || !previewSink || !audio)
         return false;
 
-    // The rotation tag of the file turns the picture; frames and size come out as shown.
+    // The rotation tag of the file turns the picture; frames and size come out as shown. An
+    // upright video's frames pass the element untouched.
     gst_util_set_object_arg(G_OBJECT(flip.get()), "video-direction", "auto");
+    VideoFlip::passUntilTurned(flip.get());
     // The full frames stay as decoded: the hub converts each one into the frame the windows draw
     // (prepareFrame()), so the pipeline holds no converted copies of its own.
     GstMiniPtr<GstCaps> caps(gst_caps_from_string("video/x-raw"));
