@@ -2,6 +2,7 @@
 
 #include "AudioOutputBin.h"
 #include "DecoderThreads.h"
+#include "FileStamp.h"
 #include "FrameHub.h"
 #include "GstPtr.h"
 #include "MediaInspector.h"
@@ -32,8 +33,9 @@ constexpr int stepLimitMs = 10000;
 
 constexpr double nsPerSecond = 1e9;
 
-// An end of the stream this far before the duration the file announced is a file that ran
-// out under the player, when the file has changed since it was opened.
+// An end of the stream further than this before the duration the file announced is data that
+// ran out (a copy cut short, a file cut or written over while it plays), not the video's end;
+// closer than this it is the rounding of a container's durations.
 constexpr double lostContentMargin = 0.5;
 
 // Decoded frames waiting before the appsink. The queue gives the appsink a thread of its own
@@ -134,17 +136,20 @@ GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gp
         qCDebug(lcMedia) << "GStreamer warning:" << (owned ? owned->message : "");
     }
     if (wanted) {
+        // The moment GStreamer told it, not when the main thread gets round to it: a stream's
+        // end is judged by how far the clock had run when it came.
+        const qint64 postedAt = MediaRuntime::clockNow();
         QReadLocker guard(&relay->lock);
         if (GstPlayer *player = relay->player) {
             std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
-            QMetaObject::invokeMethod(player, [self = QPointer(player), held, audioFailure,
+            QMetaObject::invokeMethod(player, [self = QPointer(player), held, audioFailure, postedAt,
                                                generation = relay->generation] {
                 if (!self)
                     return;
                 if (audioFailure) // main thread from here on
                     self->handleAudioFailure(generation, held.get());
                 else
-                    self->handleMessage(generation, held.get());
+                    self->handleMessage(generation, held.get(), postedAt);
             }, Qt::QueuedConnection);
         }
     }
@@ -338,7 +343,9 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
 
     m_pipeline = std::move(playbin);
     m_appsink = appsink.get(); // the pipeline keeps it alive
+    // A new pipeline stands at 0 until it is sought elsewhere.
     m_runningTime = 0;
+    m_seekTarget = 0;
     m_audioLost = false;
 
     m_relay = std::make_shared<Relay>();
@@ -511,7 +518,6 @@ void GstPlayer::goLive()
 {
     if (m_options.held || m_pipeline || m_status == Status::failed)
         return;
-    m_openedStamp = FileStamp::of(m_filePath);
     if (!buildPipeline(m_filePath, m_options)) {
         fail(cannotPlay);
         return;
@@ -798,7 +804,7 @@ void GstPlayer::expectAsync(AsyncStep step)
     m_watchdog.start(step == AsyncStep::open ? openLimitMs : stepLimitMs);
 }
 
-void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
+void GstPlayer::handleMessage(quint64 generation, GstMessage *message, qint64 postedAt)
 {
     if (m_status == Status::failed || generation != m_pipelineGeneration || !m_pipeline)
         return;
@@ -818,7 +824,7 @@ void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
         handleAsyncDone();
         break;
     case GST_MESSAGE_EOS:
-        handleEndOfStream();
+        handleEndOfStream(postedAt);
         break;
     case GST_MESSAGE_DURATION_CHANGED:
         if (m_status == Status::ready) {
@@ -895,11 +901,11 @@ void GstPlayer::becomeReady()
         emit statusChanged(m_status);
 }
 
-void GstPlayer::handleEndOfStream()
+void GstPlayer::handleEndOfStream(qint64 postedAt)
 {
     if (!m_pipelinePlaying)
         return;
-    if (const std::optional<QString> lost = contentLost()) {
+    if (const std::optional<QString> lost = contentLost(postedAt)) {
         fail(*lost);
         return;
     }
@@ -912,37 +918,40 @@ void GstPlayer::handleEndOfStream()
     emit endOfStream();
 }
 
-// A file truncated or written over while it plays ends its stream early: the demuxer finds no
-// data where the file it opened had it. That is the file's failure, not the video's end; the
-// text is the one opening the file as it is now would give. A file replaced by a rename plays
-// on from the open original, and an end at the announced duration is an end, whatever the file
-// looks like meanwhile.
-std::optional<QString> GstPlayer::contentLost() const
+// A stream that stops well before the duration its file announced ran out of data: a copy cut
+// short (its index at the front promises what its data never holds), or a file truncated or
+// written over while it plays. That is the file's failure, not the video's end; the text is the
+// one opening the file as it is now would give. A file replaced by a rename plays on from the
+// open original and ends where it says.
+std::optional<QString> GstPlayer::contentLost(qint64 endedAt) const
 {
-    if (m_duration <= 0 || streamTimeReached() >= m_duration - lostContentMargin)
+    if (m_duration <= 0)
         return std::nullopt;
+    const double reached = streamTimeReached(endedAt);
+    if (reached >= m_duration - lostContentMargin)
+        return std::nullopt;
+    qCWarning(lcMedia) << "the data of" << m_filePath << "ended at" << reached << "s of" << m_duration << "s";
     QString error;
-    const std::optional<FileStamp> now = FileStamp::of(m_filePath, &error);
-    if (!now)
+    if (!FileStamp::of(m_filePath, &error))
         return error;
-    if (!m_openedStamp || *now == *m_openedStamp)
-        return std::nullopt;
     return cannotPlay;
 }
 
-// Where the stream stopped (the position query answers the end of the segment once the stream
-// has ended): the newest frame shown or the end of the newest sound, whichever is later, since
-// a file's sound may run on past its last picture; for a file with neither, the running time
-// since the last seek.
-double GstPlayer::streamTimeReached() const
+// Where the stream stopped, at the clock time `endedAt` when its end came. The sinks wait for the
+// clock until the end of the last data, so the running time by then is the furthest the data
+// can have reached, also for a player that ran late and showed its last frames late or not at
+// all; the newest frame shown and the end of the newest sound (which may run on past the last
+// picture) are the nearest, and count when they lie later. The position query is of no help:
+// once the stream has ended it answers the end of the segment.
+double GstPlayer::streamTimeReached(qint64 endedAt) const
 {
-    double reached = m_relay && m_relay->audio ? m_relay->audio->soundReached() : -1.0;
+    const qint64 running = endedAt - qint64(gst_element_get_base_time(m_pipeline.get()));
+    double reached = m_seekTarget + double(std::max<qint64>(0, running)) / nsPerSecond;
+    if (m_relay && m_relay->audio)
+        reached = std::max(reached, m_relay->audio->soundReached());
     if (const qint64 newest = m_hub->currentTimeUs(); newest >= 0)
         reached = std::max(reached, double(newest) / 1e6);
-    if (reached >= 0)
-        return reached;
-    const qint64 running = MediaRuntime::clockNow() - qint64(gst_element_get_base_time(m_pipeline.get()));
-    return m_seekTarget + double(std::max<qint64>(0, running)) / nsPerSecond;
+    return reached;
 }
 
 void GstPlayer::fail(const QString &reason)

@@ -1,6 +1,6 @@
 // The transport on real GStreamer players and generated clips: a synchronised start of two
 // different clips, a paused seek past the end of the shorter one, and a file cut short while
-// the show plays.
+// the show plays or before it opened.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -177,6 +177,38 @@ TEST_F(TransportMediaTest, AFileCutShortWhileTheShowPlaysIsAProblemNotTheEndOfTh
     EXPECT_NEAR(shorter->player()->currentTime(), shorter->duration(), MediaTest::frameSeconds);
     engine().tick();
     EXPECT_EQ(engine().currentTime(), shorter->player()->currentTime());
+}
+
+// A copy cut short before it was opened: its index promises 6 s, so it leads the show, but its
+// data ends after about 2. That is the video's failure, told on its track and left out of the
+// report's spread; the show plays on, led by the other video, and ends with that one.
+TEST_F(TransportMediaTest, AVideoWhoseDataStopsEarlyNeverEndsTheShow)
+{
+    shorter = show(QStringLiteral("sd-640x480-3s.mp4"), 0);
+    longer = show(QStringLiteral("cut-short-faststart-6s.mp4"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shorter->duration() > 0 && longer->duration() > 0; }, openTimeoutMs));
+    ASSERT_GT(longer->duration(), 5.5);
+    ASSERT_EQ(engine().masterTrack(), longer);
+    QSignalSpy shorterEnds(shorter->player(), &MediaPlayer::endOfStream);
+    // The ends reach the engine as they do once it has started.
+    for (VideoTrack *track : {shorter, longer}) {
+        QObject::connect(track->player(), &MediaPlayer::endOfStream, engine().trackModel(),
+                         [this, player = track->player()] { EngineTestAccess::itemEnded(engine(), player); });
+    }
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine().isPlaying() || longer->problem().has_value(); }, 30000))
+        << "waited for the cut-short video to stop";
+    EXPECT_EQ(longer->problemText().toStdString(), "This format can’t be played");
+    const QStringList lines = engine().syncReport().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << engine().syncReport().toStdString();
+    EXPECT_EQ(lines[3].toStdString(), "spread_ms=0.0"); // the other player alone
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine().isPlaying(); }, 30000)) << "waited for the show's end";
+    EXPECT_EQ(shorterEnds.count(), 1);
+    EXPECT_EQ(engine().duration(), shorter->duration());
+    EXPECT_EQ(engine().currentTime(), shorter->duration());
 }
 
 } // namespace
