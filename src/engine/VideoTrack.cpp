@@ -94,6 +94,19 @@ void VideoTrack::setProblem(const std::optional<QString> &problem)
     emit problemChanged();
 }
 
+void VideoTrack::setSecondsBehind(const std::optional<double> &seconds)
+{
+    m_secondsBehind = seconds;
+    // In tenths, as the line shows them: the line changes no more often than its figure does.
+    const QString text = seconds ? QStringLiteral("Can’t keep up: %1 s behind").arg(*seconds, 0, 'f', 1) : QString();
+    if (text == m_behindText)
+        return;
+    const QString shown = problemText();
+    m_behindText = text;
+    if (problemText() != shown)
+        emit problemChanged();
+}
+
 void VideoTrack::setVolume(float volume)
 {
     if (m_volume != volume) {

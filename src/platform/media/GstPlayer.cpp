@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -104,6 +105,9 @@ struct GstPlayer::Relay {
     GstElement *pipeline = nullptr;
     std::shared_ptr<AudioOutputBin> audio;
     quint64 generation = 0;
+    // The stream time, in microseconds, up to which the newest full frame handed to the hub
+    // reaches; -1 before the first.
+    std::atomic<qint64> shownUntilUs{-1};
 
     // GStreamer callbacks. Bus messages hop to the main thread; frames go to the hub, which
     // hops by itself.
@@ -162,6 +166,15 @@ void GstPlayer::Relay::publish(GstSample *sample, bool preroll)
         return;
     GstMiniPtr<GstSample> owned(sample);
     const qint64 arrival = MediaRuntime::clockNow();
+    const GstBuffer *buffer = gst_sample_get_buffer(sample);
+    const GstSegment *segment = gst_sample_get_segment(sample);
+    if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        // To the frame's end: a frame shown for long (a slow or variable frame rate) is not late.
+        const GstClockTime end = GST_BUFFER_PTS(buffer) + (GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0);
+        const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+        if (GST_CLOCK_TIME_IS_VALID(streamTime))
+            shownUntilUs.store(qint64(streamTime / 1000));
+    }
     QReadLocker guard(&lock);
     if (hub)
         hub->publishSample(sample, arrival, preroll);
@@ -446,6 +459,12 @@ double GstPlayer::currentTime() const
         && gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &position) && position >= 0)
         return double(position) / nsPerSecond;
     return m_seekTarget;
+}
+
+double GstPlayer::shownTime() const
+{
+    const qint64 shownUntil = m_pipeline && m_relay ? m_relay->shownUntilUs.load() : -1;
+    return shownUntil >= 0 ? double(shownUntil) / 1e6 : currentTime();
 }
 
 // ---- Keeping a pipeline or not ----------------------------------------------------------------

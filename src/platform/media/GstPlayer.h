@@ -73,6 +73,7 @@ public:
     void startAt(qint64 clockTimeNs) override;
     bool isPlaying() const override { return m_wantPlaying; }
     double currentTime() const override;
+    double shownTime() const override;
     qint64 clockNow() const override;
     FrameHub *frameHub() override { return m_hub.get(); }
     void setNeeded(bool needed) override;

@@ -70,6 +70,10 @@ public:
     virtual bool isPlaying() const = 0;
     // Seconds of stream time; while a seek is outstanding, its target.
     virtual double currentTime() const = 0;
+    // Seconds of stream time up to which the picture now shown reaches (the newest frame that
+    // reached the windows, to its end). While playing it stands behind the clock when the player
+    // cannot keep up: its frames come late or not at all.
+    virtual double shownTime() const { return currentTime(); }
 
     // Nanoseconds of the one clock every player runs on (monotonic, shared by all players).
     virtual qint64 clockNow() const = 0;

@@ -1,6 +1,6 @@
 // The transport on real GStreamer players and generated clips: a synchronised start of two
 // different clips, a paused seek past the end of the shorter one, and a file cut short while
-// the show plays or before it opened.
+// the show plays or before it opened, and a player that falls behind the others.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -177,6 +177,29 @@ TEST_F(TransportMediaTest, AFileCutShortWhileTheShowPlaysIsAProblemNotTheEndOfTh
     EXPECT_NEAR(shorter->player()->currentTime(), shorter->duration(), MediaTest::frameSeconds);
     engine().tick();
     EXPECT_EQ(engine().currentTime(), shorter->player()->currentTime());
+}
+
+// A player whose picture stands still while the show's clock runs on (it starts 1.5 s after the
+// others, as one that cannot keep up falls behind): its card says so, until the pause.
+TEST_F(TransportMediaTest, APlayerWhosePictureFallsBehindSaysSoOnItsCard)
+{
+    showTwoClips();
+    ASSERT_EQ(players.made.size(), 2);
+    players.made[0]->startDelayNs = 1'500'000'000;
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        engine().tick();
+        return !shorter->problemText().isEmpty() || !engine().isPlaying();
+    }, 30000)) << "waited for the late player's card to tell";
+    EXPECT_TRUE(shorter->problemText().startsWith(QStringLiteral("Can’t keep up: "))) << shorter->problemText().toStdString();
+    EXPECT_TRUE(shorter->problemText().endsWith(QStringLiteral(" s behind"))) << shorter->problemText().toStdString();
+    EXPECT_FALSE(shorter->problem().has_value());
+
+    engine().pause();
+    engine().tick();
+    EXPECT_EQ(shorter->problemText(), QString());
 }
 
 // A copy cut short before it was opened: its index promises 6 s, so it leads the show, but its
