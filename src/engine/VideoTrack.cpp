@@ -73,8 +73,9 @@ void VideoTrack::statusReport()
         break;
     }
     case MediaPlayer::Status::failed:
-        // A player that was ready fails when its file is cut short or written over while it
-        // plays; from then on it is the video that cannot be played, with no duration of its own.
+        // A player that was ready fails when its data ends well before its duration (a copy cut
+        // short, a file cut or written over while it plays); from then on it is the video that
+        // cannot be played, with no duration of its own.
         if (m_duration != 0) {
             m_duration = 0;
             emit durationChanged();

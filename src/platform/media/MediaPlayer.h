@@ -21,7 +21,8 @@ public:
         unknown, // opening or prerolling the first frame
         ready,   // prerolled: duration and size known, can be started at a clock time
         failed,  // errorText() says why; the player stays but plays nothing. A ready player fails
-                 // too when its file is cut short or written over while it plays.
+                 // too when its data ends well before its duration (a copy cut short, a file cut
+                 // or written over while it plays).
     };
     Q_ENUM(Status)
 
