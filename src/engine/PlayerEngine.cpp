@@ -23,6 +23,11 @@
 namespace {
 
 constexpr int tickMilliseconds = 100;
+// A playing player whose picture stands further than this behind the show's clock says so on
+// its card, and until it is back within the second figure: a player that only just keeps up is
+// not told and untold at every tick.
+constexpr double behindLimit = 1.0;
+constexpr double caughtUpWithin = 0.5;
 constexpr int remotePort = 8090;
 
 // User-perceived characters, as the stored code's length rule counts them.
@@ -156,8 +161,32 @@ void PlayerEngine::tick()
                 setCurrentTime(seconds);
         }
     }
+    watchPlayersKeepUp();
     updateCursor();
     updateScreenSaver();
+}
+
+// Between starts nothing corrects the players, so one that cannot keep up (a picture too large
+// for the machine, a machine too busy) drifts behind the others unseen unless its card says so.
+// The show's clock is the start's: the master's position 0 lies at m_originNs on the players'
+// clock, and every other player shows the same moment, or its own end once past it.
+void PlayerEngine::watchPlayersKeepUp()
+{
+    const bool running = m_isPlaying && !m_busy && m_originPlayer;
+    const double showTime = running ? double(m_originPlayer->clockNow() - m_originNs) / 1e9 : 0;
+    for (VideoTrack *track : tracks()) {
+        const MediaPlayer *player = track->player();
+        std::optional<double> behind;
+        if (running && player && track->display() && player->isPlaying()
+            && player->status() == MediaPlayer::Status::ready) {
+            const double due = player->duration() > 0 ? std::min(showTime, player->duration()) : showTime;
+            const double lag = due - player->shownTime();
+            if (lag > behindLimit || (track->secondsBehind() && lag > caughtUpWithin))
+                behind = lag;
+        }
+        if (behind != track->secondsBehind())
+            track->setSecondsBehind(behind);
+    }
 }
 
 void PlayerEngine::updateCursor()
@@ -193,7 +222,11 @@ VideoTrack *PlayerEngine::makeTrack(const QUrl &url, bool knownMissing)
             self->recomputeDuration();
     };
     // A video that fails while the show plays no longer leads it: the longest of the others does.
-    connect(track, &VideoTrack::problemChanged, this, [this] { recomputeDuration(); });
+    // (The problem line also tells a player that falls behind; that changes nothing here.)
+    connect(track, &VideoTrack::problemChanged, this, [this, track] {
+        if (track->problem())
+            recomputeDuration();
+    });
     if (MediaPlayer *player = track->player()) {
         connect(player, &MediaPlayer::endOfStream, this, [this, from = QPointer(player)] {
             if (m_observingEnds && from)

@@ -425,6 +425,9 @@ private:
     // Holds the screensaver off while any player plays or the screens are live; run by the tick.
     void updateScreenSaver();
     bool m_screenSaverHeld = false;
+    // Tells on each shown track's card whether its player stands behind the show's clock; run
+    // by the tick.
+    void watchPlayersKeepUp();
 
     // ---- Transport -----------------------------------------------------------------------
     void startSynced(double from);

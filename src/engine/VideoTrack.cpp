@@ -73,8 +73,9 @@ void VideoTrack::statusReport()
         break;
     }
     case MediaPlayer::Status::failed:
-        // A player that was ready fails when its file is cut short or written over while it
-        // plays; from then on it is the video that cannot be played, with no duration of its own.
+        // A player that was ready fails when its data ends well before its duration (a copy cut
+        // short, a file cut or written over while it plays); from then on it is the video that
+        // cannot be played, with no duration of its own.
         if (m_duration != 0) {
             m_duration = 0;
             emit durationChanged();
@@ -92,6 +93,19 @@ void VideoTrack::setProblem(const std::optional<QString> &problem)
         return;
     m_problem = problem;
     emit problemChanged();
+}
+
+void VideoTrack::setSecondsBehind(const std::optional<double> &seconds)
+{
+    m_secondsBehind = seconds;
+    // In tenths, as the line shows them: the line changes no more often than its figure does.
+    const QString text = seconds ? QStringLiteral("Can’t keep up: %1 s behind").arg(*seconds, 0, 'f', 1) : QString();
+    if (text == m_behindText)
+        return;
+    const QString shown = problemText();
+    m_behindText = text;
+    if (problemText() != shown)
+        emit problemChanged();
 }
 
 void VideoTrack::setVolume(float volume)

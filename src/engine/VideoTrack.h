@@ -70,8 +70,14 @@ public:
     void setScaling(ScalingMode mode);
     QString scalingName() const;
     void setScalingName(const QString &word); // an unknown word is ignored
+    // Why the video cannot play; none while it can.
     const std::optional<QString> &problem() const { return m_problem; }
-    QString problemText() const { return m_problem.value_or(QString()); }
+    // The problem line of its card and row: why it cannot play, else that its player falls behind.
+    QString problemText() const { return m_problem.value_or(m_behindText); }
+    // How far the picture of its playing player stands behind the show's clock, when so far that
+    // the operator is told (the engine's tick decides); none while it keeps up.
+    const std::optional<double> &secondsBehind() const { return m_secondsBehind; }
+    void setSecondsBehind(const std::optional<double> &seconds);
 
     // The wanted monitors. Never changed by the layout.
     const std::optional<ScreenKey> &target() const { return m_target; }
@@ -153,6 +159,8 @@ private:
     QSize m_videoSize;
     ScalingMode m_scaling = ScalingMode::fit;
     std::optional<QString> m_problem;
+    std::optional<double> m_secondsBehind;
+    QString m_behindText;
     std::optional<ScreenKey> m_target;
     std::optional<OutputTarget> m_resolved;
     QList<ScreenKey> m_extraTargets;

@@ -631,6 +631,123 @@ TEST_F(TransportTest, AVideoThatFailsWhilePlayingHandsTheLeadToTheOthers)
     EXPECT_EQ(engine().currentTime(), 30);
 }
 
+// ---- A player that falls behind ---------------------------------------------------------
+
+// Two videos started together; the test moves the clock on from the start's instant and says
+// where the second player's picture stands.
+class FallingBehindTest : public TransportFixture {
+protected:
+    void start(double secondDuration = 60)
+    {
+        first = shown(QStringLiteral("first.mp4"), 60);
+        second = shown(QStringLiteral("second.mp4"), secondDuration, 1);
+        setClock(1.0);
+        engine().seekTo(2);
+        playFrom(2);
+    }
+
+    // Plays from `from`, the playhead, and lets the start complete.
+    void playFrom(double from)
+    {
+        ASSERT_EQ(engine().currentTime(), from);
+        engine().play();
+        settle();
+        ASSERT_TRUE(engine().isPlaying());
+        startedFrom = from;
+    }
+
+    void setClock(double seconds)
+    {
+        for (FakeMediaPlayer *player : players())
+            player->setClockNow(qint64(std::llround(seconds * 1e9)));
+    }
+
+    // The show's clock at `showSeconds` (the first player in step), the second player showing `shown`.
+    void tickAt(double showSeconds, double shown)
+    {
+        ASSERT_FALSE(fake(first)->starts.isEmpty());
+        setClock(double(fake(first)->starts.last()) / 1e9 + showSeconds - startedFrom);
+        fake(first)->setCurrentTime(showSeconds);
+        fake(second)->setCurrentTime(showSeconds);
+        fake(second)->setShownTime(shown);
+        engine().tick();
+    }
+
+    VideoTrack *first = nullptr;
+    VideoTrack *second = nullptr;
+    double startedFrom = 0;
+};
+
+struct BehindCase {
+    const char *name;
+    double secondDuration;
+    double showTime;
+    double shown;
+    const char *problem;
+    friend void PrintTo(const BehindCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class FallingBehindTableTest : public FallingBehindTest, public ::testing::WithParamInterface<BehindCase> {};
+
+TEST_P(FallingBehindTableTest, TheCardSaysSoWhenThePictureStandsMoreThanASecondBehind)
+{
+    const BehindCase &c = GetParam();
+    start(c.secondDuration);
+    tickAt(c.showTime, c.shown);
+    EXPECT_EQ(second->problemText().toStdString(), c.problem);
+    EXPECT_EQ(first->problemText(), QString());
+    EXPECT_FALSE(second->problem().has_value()); // it can play: the session counts no problem
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FallingBehindTableTest, ::testing::Values(
+    BehindCase{"inStep", 60, 10.0, 10.0, ""},
+    BehindCase{"aFrameBehind", 60, 10.0, 9.96, ""},
+    BehindCase{"justUnderASecond", 60, 10.0, 9.05, ""},
+    BehindCase{"behind", 60, 10.0, 8.6, "Can’t keep up: 1.4 s behind"},
+    BehindCase{"frozenSinceTheStart", 60, 10.0, 2.0, "Can’t keep up: 8.0 s behind"},
+    // A shorter video stands at its own end while the show runs on.
+    BehindCase{"atItsOwnEnd", 8, 10.0, 8.0, ""},
+    BehindCase{"behindBeforeItsEnd", 8, 10.0, 6.5, "Can’t keep up: 1.5 s behind"}),
+    [](const ::testing::TestParamInfo<BehindCase> &row) { return std::string(row.param.name); });
+
+// The line stays until the player is clearly back in step, and goes at a pause or a new start;
+// a player that fails says why it cannot play instead.
+TEST_F(FallingBehindTest, TheLineClearsOnceCaughtUpOrStartedAgainAndAFailureComesFirst)
+{
+    start();
+    tickAt(10.0, 8.5);
+    EXPECT_EQ(second->problemText(), QStringLiteral("Can’t keep up: 1.5 s behind"));
+    tickAt(10.5, 9.8);
+    EXPECT_EQ(second->problemText(), QStringLiteral("Can’t keep up: 0.7 s behind"));
+    tickAt(11.0, 10.6);
+    EXPECT_EQ(second->problemText(), QString());
+
+    tickAt(12.0, 10.5);
+    ASSERT_FALSE(second->problemText().isEmpty());
+    engine().pause();
+    engine().tick();
+    EXPECT_EQ(second->problemText(), QString());
+
+    playFrom(12.0);
+    tickAt(14.0, 12.0);
+    ASSERT_FALSE(second->problemText().isEmpty());
+    engine().seekTo(3); // starts again, in step
+    engine().tick();
+    EXPECT_EQ(second->problemText(), QString());
+    settle();
+    startedFrom = 3;
+    tickAt(3.5, 3.5);
+    EXPECT_EQ(second->problemText(), QString());
+
+    tickAt(6.0, 4.0);
+    ASSERT_FALSE(second->problemText().isEmpty());
+    fake(second)->setStatus(MediaPlayer::Status::failed);
+    processEvents();
+    EXPECT_EQ(second->problemText(), QStringLiteral("This format can’t be played"));
+    engine().tick();
+    EXPECT_EQ(second->problemText(), QStringLiteral("This format can’t be played"));
+}
+
 TEST_F(TransportTest, StopLeavesEveryPlayerAndThePlayheadAtZero)
 {
     VideoTrack *a = shown(QStringLiteral("a.mp4"), 60);

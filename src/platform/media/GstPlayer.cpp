@@ -2,6 +2,7 @@
 
 #include "AudioOutputBin.h"
 #include "DecoderThreads.h"
+#include "FileStamp.h"
 #include "FrameHub.h"
 #include "GstPtr.h"
 #include "MediaInspector.h"
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -37,8 +39,9 @@ constexpr double nsPerSecond = 1e9;
 // before the length was known (while held or opening) keeps the same distance once it is.
 constexpr double endMargin = 0.05;
 
-// An end of the stream this far before the duration the file announced is a file that ran
-// out under the player, when the file has changed since it was opened.
+// An end of the stream further than this before the duration the file announced is data that
+// ran out (a copy cut short, a file cut or written over while it plays), not the video's end;
+// closer than this it is the rounding of a container's durations.
 constexpr double lostContentMargin = 0.5;
 
 // Decoded frames waiting before the appsink. The queue gives the appsink a thread of its own
@@ -120,6 +123,9 @@ struct GstPlayer::Relay {
     GstElement *pipeline = nullptr;
     std::shared_ptr<AudioOutputBin> audio;
     quint64 generation = 0;
+    // The stream time, in microseconds, up to which the newest full frame handed to the hub
+    // reaches; -1 before the first.
+    std::atomic<qint64> shownUntilUs{-1};
 
     // GStreamer callbacks. Bus messages hop to the main thread; frames go to the hub, which
     // hops by itself.
@@ -152,17 +158,20 @@ GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gp
         qCDebug(lcMedia) << "GStreamer warning:" << (owned ? owned->message : "");
     }
     if (wanted) {
+        // The moment GStreamer told it, not when the main thread gets round to it: a stream's
+        // end is judged by how far the clock had run when it came.
+        const qint64 postedAt = MediaRuntime::clockNow();
         QReadLocker guard(&relay->lock);
         if (GstPlayer *player = relay->player) {
             std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
-            QMetaObject::invokeMethod(player, [self = QPointer(player), held, audioFailure,
+            QMetaObject::invokeMethod(player, [self = QPointer(player), held, audioFailure, postedAt,
                                                generation = relay->generation] {
                 if (!self)
                     return;
                 if (audioFailure) // main thread from here on
                     self->handleAudioFailure(generation, held.get());
                 else
-                    self->handleMessage(generation, held.get());
+                    self->handleMessage(generation, held.get(), postedAt);
             }, Qt::QueuedConnection);
         }
     }
@@ -175,6 +184,15 @@ void GstPlayer::Relay::publish(GstSample *sample, bool preroll)
         return;
     GstMiniPtr<GstSample> owned(sample);
     const qint64 arrival = MediaRuntime::clockNow();
+    const GstBuffer *buffer = gst_sample_get_buffer(sample);
+    const GstSegment *segment = gst_sample_get_segment(sample);
+    if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        // To the frame's end: a frame shown for long (a slow or variable frame rate) is not late.
+        const GstClockTime end = GST_BUFFER_PTS(buffer) + (GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0);
+        const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end);
+        if (GST_CLOCK_TIME_IS_VALID(streamTime))
+            shownUntilUs.store(qint64(streamTime / 1000));
+    }
     QReadLocker guard(&lock);
     if (hub)
         hub->publishSample(sample, arrival, preroll);
@@ -359,7 +377,9 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
 
     m_pipeline = std::move(playbin);
     m_appsink = appsink.get(); // the pipeline keeps it alive
+    // A new pipeline stands at 0 until it is sought elsewhere.
     m_runningTime = 0;
+    m_seekTarget = 0;
     m_audioLost = false;
 
     m_relay = std::make_shared<Relay>();
@@ -462,6 +482,12 @@ double GstPlayer::currentTime() const
     return m_seekTarget;
 }
 
+double GstPlayer::shownTime() const
+{
+    const qint64 shownUntil = m_pipeline && m_relay ? m_relay->shownUntilUs.load() : -1;
+    return shownUntil >= 0 ? double(shownUntil) / 1e6 : currentTime();
+}
+
 // ---- Keeping a pipeline or not ----------------------------------------------------------------
 
 void GstPlayer::setNeeded(bool needed)
@@ -534,7 +560,6 @@ void GstPlayer::goLive()
 {
     if (m_options.held || m_pipeline || m_status == Status::failed)
         return;
-    m_openedStamp = FileStamp::of(m_filePath);
     if (!buildPipeline(m_filePath, m_options)) {
         fail(cannotPlay);
         return;
@@ -826,7 +851,7 @@ void GstPlayer::expectAsync(AsyncStep step)
     m_watchdog.start(step == AsyncStep::open ? openLimitMs : stepLimitMs);
 }
 
-void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
+void GstPlayer::handleMessage(quint64 generation, GstMessage *message, qint64 postedAt)
 {
     if (m_status == Status::failed || generation != m_pipelineGeneration || !m_pipeline)
         return;
@@ -846,7 +871,7 @@ void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
         handleAsyncDone();
         break;
     case GST_MESSAGE_EOS:
-        handleEndOfStream();
+        handleEndOfStream(postedAt);
         break;
     case GST_MESSAGE_DURATION_CHANGED:
         if (m_status == Status::ready) {
@@ -926,11 +951,11 @@ void GstPlayer::becomeReady()
         emit statusChanged(m_status);
 }
 
-void GstPlayer::handleEndOfStream()
+void GstPlayer::handleEndOfStream(qint64 postedAt)
 {
     if (!m_pipelinePlaying)
         return;
-    if (const std::optional<QString> lost = contentLost()) {
+    if (const std::optional<QString> lost = contentLost(postedAt)) {
         fail(*lost);
         return;
     }
@@ -943,37 +968,40 @@ void GstPlayer::handleEndOfStream()
     emit endOfStream();
 }
 
-// A file truncated or written over while it plays ends its stream early: the demuxer finds no
-// data where the file it opened had it. That is the file's failure, not the video's end; the
-// text is the one opening the file as it is now would give. A file replaced by a rename plays
-// on from the open original, and an end at the announced duration is an end, whatever the file
-// looks like meanwhile.
-std::optional<QString> GstPlayer::contentLost() const
+// A stream that stops well before the duration its file announced ran out of data: a copy cut
+// short (its index at the front promises what its data never holds), or a file truncated or
+// written over while it plays. That is the file's failure, not the video's end; the text is the
+// one opening the file as it is now would give. A file replaced by a rename plays on from the
+// open original and ends where it says.
+std::optional<QString> GstPlayer::contentLost(qint64 endedAt) const
 {
-    if (m_duration <= 0 || streamTimeReached() >= m_duration - lostContentMargin)
+    if (m_duration <= 0)
         return std::nullopt;
+    const double reached = streamTimeReached(endedAt);
+    if (reached >= m_duration - lostContentMargin)
+        return std::nullopt;
+    qCWarning(lcMedia) << "the data of" << m_filePath << "ended at" << reached << "s of" << m_duration << "s";
     QString error;
-    const std::optional<FileStamp> now = FileStamp::of(m_filePath, &error);
-    if (!now)
+    if (!FileStamp::of(m_filePath, &error))
         return error;
-    if (!m_openedStamp || *now == *m_openedStamp)
-        return std::nullopt;
     return cannotPlay;
 }
 
-// Where the stream stopped (the position query answers the end of the segment once the stream
-// has ended): the newest frame shown or the end of the newest sound, whichever is later, since
-// a file's sound may run on past its last picture; for a file with neither, the running time
-// since the last seek.
-double GstPlayer::streamTimeReached() const
+// Where the stream stopped, at the clock time `endedAt` when its end came. The sinks wait for the
+// clock until the end of the last data, so the running time by then is the furthest the data
+// can have reached, also for a player that ran late and showed its last frames late or not at
+// all; the newest frame shown and the end of the newest sound (which may run on past the last
+// picture) are the nearest, and count when they lie later. The position query is of no help:
+// once the stream has ended it answers the end of the segment.
+double GstPlayer::streamTimeReached(qint64 endedAt) const
 {
-    double reached = m_relay && m_relay->audio ? m_relay->audio->soundReached() : -1.0;
+    const qint64 running = endedAt - qint64(gst_element_get_base_time(m_pipeline.get()));
+    double reached = m_seekTarget + double(std::max<qint64>(0, running)) / nsPerSecond;
+    if (m_relay && m_relay->audio)
+        reached = std::max(reached, m_relay->audio->soundReached());
     if (const qint64 newest = m_hub->currentTimeUs(); newest >= 0)
         reached = std::max(reached, double(newest) / 1e6);
-    if (reached >= 0)
-        return reached;
-    const qint64 running = MediaRuntime::clockNow() - qint64(gst_element_get_base_time(m_pipeline.get()));
-    return m_seekTarget + double(std::max<qint64>(0, running)) / nsPerSecond;
+    return reached;
 }
 
 void GstPlayer::fail(const QString &reason)

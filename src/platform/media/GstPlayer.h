@@ -9,7 +9,6 @@
 // the main thread, and reports back there.
 #pragma once
 
-#include "FileStamp.h"
 #include "GstPtr.h"
 #include "MediaPlayer.h"
 #include "PipelineStrand.h"
@@ -74,6 +73,7 @@ public:
     void startAt(qint64 clockTimeNs) override;
     bool isPlaying() const override { return m_wantPlaying; }
     double currentTime() const override;
+    double shownTime() const override;
     qint64 clockNow() const override;
     FrameHub *frameHub() override { return m_hub.get(); }
     void setNeeded(bool needed) override;
@@ -98,12 +98,12 @@ private:
     void openReported(quint64 generation, int result);
     void seekRefused(quint64 generation);
     bool buildPipeline(const QString &filePath, const Options &options);
-    void handleMessage(quint64 generation, GstMessage *message);
+    void handleMessage(quint64 generation, GstMessage *message, qint64 postedAt);
     void handleAudioFailure(quint64 generation, GstMessage *message);
     void handleAsyncDone();
-    void handleEndOfStream();
-    std::optional<QString> contentLost() const;
-    double streamTimeReached() const;
+    void handleEndOfStream(qint64 postedAt);
+    std::optional<QString> contentLost(qint64 endedAt) const;
+    double streamTimeReached(qint64 endedAt) const;
     void fail(const QString &reason);
     void becomeReady();
     void pump();
@@ -125,8 +125,6 @@ private:
     quint64 m_pipelineGeneration = 0;
     // The audio branch of this pipeline failed: it plays on with a silent sink.
     bool m_audioLost = false;
-    // The file as this pipeline opened it; none when it could not be told.
-    std::optional<FileStamp> m_openedStamp;
 
     bool m_needed = true;
     bool m_inspecting = false;

@@ -22,7 +22,8 @@ public:
                  // ends ready or failed, within the player's open limit
         ready,   // prerolled: duration and size known, can be started at a clock time
         failed,  // errorText() says why; the player stays but plays nothing. A ready player fails
-                 // too when its file is cut short or written over while it plays.
+                 // too when its data ends well before its duration (a copy cut short, a file cut
+                 // or written over while it plays).
     };
     Q_ENUM(Status)
 
@@ -72,6 +73,10 @@ public:
     virtual bool isPlaying() const = 0;
     // Seconds of stream time; while a seek is outstanding, its target.
     virtual double currentTime() const = 0;
+    // Seconds of stream time up to which the picture now shown reaches (the newest frame that
+    // reached the windows, to its end). While playing it stands behind the clock when the player
+    // cannot keep up: its frames come late or not at all.
+    virtual double shownTime() const { return currentTime(); }
 
     // Nanoseconds of the one clock every player runs on (monotonic, shared by all players).
     virtual qint64 clockNow() const = 0;

@@ -1,7 +1,7 @@
 // The transport on real GStreamer players and generated clips: a synchronised start of two
 // different clips, also asked before the players have opened (held, as at the launch), a paused
-// seek past the end of the shorter one, also asked while the players are held, and a file cut
-// short while the show plays.
+// seek past the end of the shorter one, also asked while the players are held, a file cut short
+// while the show plays or before it opened, and a player that falls behind the others.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -246,6 +246,61 @@ TEST_F(TransportMediaTest, AFileCutShortWhileTheShowPlaysIsAProblemNotTheEndOfTh
     EXPECT_NEAR(shorter->player()->currentTime(), shorter->duration(), MediaTest::frameSeconds);
     engine().tick();
     EXPECT_EQ(engine().currentTime(), shorter->player()->currentTime());
+}
+
+// A player whose picture stands still while the show's clock runs on (it starts 1.5 s after the
+// others, as one that cannot keep up falls behind): its card says so, until the pause.
+TEST_F(TransportMediaTest, APlayerWhosePictureFallsBehindSaysSoOnItsCard)
+{
+    showTwoClips();
+    ASSERT_EQ(players.made.size(), 2);
+    players.made[0]->startDelayNs = 1'500'000'000;
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        engine().tick();
+        return !shorter->problemText().isEmpty() || !engine().isPlaying();
+    }, 30000)) << "waited for the late player's card to tell";
+    EXPECT_TRUE(shorter->problemText().startsWith(QStringLiteral("Can’t keep up: "))) << shorter->problemText().toStdString();
+    EXPECT_TRUE(shorter->problemText().endsWith(QStringLiteral(" s behind"))) << shorter->problemText().toStdString();
+    EXPECT_FALSE(shorter->problem().has_value());
+
+    engine().pause();
+    engine().tick();
+    EXPECT_EQ(shorter->problemText(), QString());
+}
+
+// A copy cut short before it was opened: its index promises 6 s, so it leads the show, but its
+// data ends after about 2. That is the video's failure, told on its track and left out of the
+// report's spread; the show plays on, led by the other video, and ends with that one.
+TEST_F(TransportMediaTest, AVideoWhoseDataStopsEarlyNeverEndsTheShow)
+{
+    shorter = show(QStringLiteral("sd-640x480-3s.mp4"), 0);
+    longer = show(QStringLiteral("cut-short-faststart-6s.mp4"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shorter->duration() > 0 && longer->duration() > 0; }, openTimeoutMs));
+    ASSERT_GT(longer->duration(), 5.5);
+    ASSERT_EQ(engine().masterTrack(), longer);
+    QSignalSpy shorterEnds(shorter->player(), &MediaPlayer::endOfStream);
+    // The ends reach the engine as they do once it has started.
+    for (VideoTrack *track : {shorter, longer}) {
+        QObject::connect(track->player(), &MediaPlayer::endOfStream, engine().trackModel(),
+                         [this, player = track->player()] { EngineTestAccess::itemEnded(engine(), player); });
+    }
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine().isPlaying() || longer->problem().has_value(); }, 30000))
+        << "waited for the cut-short video to stop";
+    EXPECT_EQ(longer->problemText().toStdString(), "This format can’t be played");
+    const QStringList lines = engine().syncReport().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << engine().syncReport().toStdString();
+    EXPECT_EQ(lines[3].toStdString(), "spread_ms=0.0"); // the other player alone
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine().isPlaying(); }, 30000)) << "waited for the show's end";
+    EXPECT_EQ(shorterEnds.count(), 1);
+    EXPECT_EQ(engine().duration(), shorter->duration());
+    EXPECT_EQ(engine().currentTime(), shorter->duration());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FakeMediaPlayer : public MediaPlayer {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
     void startAt(qint64 clockTimeNs) override;
     bool isPlaying() const override { return m_playing; }
     double currentTime() const override { return m_time; }
+    double shownTime() const override { return m_shownTime.value_or(m_time); }
     qint64 clockNow() const override { return m_clockNow; }
     FrameHub *frameHub() override { return &m_hub; }
     void setNeeded(bool on) override { needed = on; }
@@ -42,6 +44,8 @@ public:
     void setStatus(Status status);
     void setReady(double duration, QSize size = QSize(1920, 1080));
     void setCurrentTime(double seconds) { m_time = seconds; }
+    // Where the picture stands, when not at the current time (a player that cannot keep up).
+    void setShownTime(std::optional<double> seconds) { m_shownTime = seconds; }
     void setClockNow(qint64 ns) { m_clockNow = ns; }
     void reachEnd();
     void failAudio() { emit audioOutputFailed(); }
@@ -64,6 +68,7 @@ private:
     bool m_muted = false;
     bool m_playing = false;
     double m_time = 0;
+    std::optional<double> m_shownTime;
     qint64 m_clockNow = 0;
     QList<Completion> m_pending;
     FrameHub m_hub;

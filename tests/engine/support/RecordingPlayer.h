@@ -39,10 +39,11 @@ public:
         startTimes.append(clockTimeNs);
         if (beforeStart)
             beforeStart(*this);
-        m_inner->startAt(clockTimeNs);
+        m_inner->startAt(clockTimeNs + startDelayNs);
     }
     bool isPlaying() const override { return m_inner->isPlaying(); }
     double currentTime() const override { return m_inner->currentTime(); }
+    double shownTime() const override { return m_inner->shownTime(); }
     qint64 clockNow() const override { return m_inner->clockNow(); }
     FrameHub *frameHub() override { return m_inner->frameHub(); }
     void setNeeded(bool needed) override { m_inner->setNeeded(needed); }
@@ -51,6 +52,8 @@ public:
     int plainPlays = 0;
     // Runs at every startAt(), before the player is told.
     std::function<void(RecordingPlayer &)> beforeStart;
+    // The player is told to start this much later than asked: it runs behind the others.
+    qint64 startDelayNs = 0;
 
 private:
     std::unique_ptr<MediaPlayer> m_inner;

@@ -558,6 +558,64 @@ INSTANTIATE_TEST_SUITE_P(Changes, GstPlayerNaturalEndTest, ::testing::Values(
     FileChange{"touched", touch}, FileChange{"replacedByARename", replaceByARename}),
     [](const ::testing::TestParamInfo<FileChange> &row) { return std::string(row.param.name); });
 
+namespace {
+
+// A clip played from `from` until its stream stops: at its end, or well before it.
+struct StreamStop {
+    const char *file;
+    double from;
+    bool ends; // false: its data stops short of the duration the file announces
+};
+
+void PrintTo(const StreamStop &row, std::ostream *out)
+{
+    *out << row.file;
+}
+
+class GstPlayerStreamStopTest : public MediaFixture, public ::testing::WithParamInterface<StreamStop> {};
+
+} // namespace
+
+// A stream that stops where its file says it ends is the end of the video; one that stops seconds
+// before (a copy cut short, whose index at the front announces more than its data holds) is the
+// failure of that video, never reported as an end.
+TEST_P(GstPlayerStreamStopTest, AStreamEndsAtItsDurationAndFailsWhenItsDataStopsShort)
+{
+    auto player = openReady(QString::fromUtf8(GetParam().file));
+    ASSERT_EQ(player->status(), Status::ready);
+    const double duration = player->duration();
+    QSignalSpy ends(player.get(), &MediaPlayer::endOfStream);
+    ASSERT_TRUE(seekAndWait(*player, GetParam().from));
+    player->play();
+
+    ASSERT_TRUE(waitFor([&] { return ends.count() > 0 || player->status() == Status::failed; }, 20000))
+        << "waited for the stream to stop";
+    EXPECT_FALSE(player->isPlaying());
+    if (GetParam().ends) {
+        EXPECT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+        EXPECT_EQ(ends.count(), 1);
+        EXPECT_NEAR(player->currentTime(), duration, frameSeconds);
+    } else {
+        EXPECT_EQ(player->status(), Status::failed);
+        EXPECT_EQ(player->errorText(), cannotPlay);
+        EXPECT_EQ(ends.count(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, GstPlayerStreamStopTest, ::testing::Values(
+    // Announces 6 s; its data ends after about 2.
+    StreamStop{"cut-short-faststart-6s.mp4", 0.5, false},
+    StreamStop{"silent-640x480-2s.mp4", 1.0, true},
+    StreamStop{"hd-1280x720-4s-bframes.mp4", 3.0, true},
+    // The sound runs a second past the last picture, to the duration.
+    StreamStop{"sound-longer-320x180-2s.mp4", 1.5, true}),
+    [](const ::testing::TestParamInfo<StreamStop> &row) {
+        std::string name;
+        for (const char *c = row.param.file; *c && *c != '.'; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
 TEST_F(MediaFixture, PauseStopsAndPlayGoesOnFromThere)
 {
     auto player = openReady(QStringLiteral("sd-640x480-3s.mp4"));
