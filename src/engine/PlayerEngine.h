@@ -298,6 +298,9 @@ public:
     // ---- Sessions, import, export and demos (PlayerEngineSessions.cpp) ------------------
     Q_INVOKABLE void saveSession(const QString &name);
     Q_INVOKABLE void saveCurrentOrAsk();
+    // Whether a file in the session folder holds, or is, the session of that name (the same
+    // file by the store's rules), listed or not: a save under the name replaces it.
+    Q_INVOKABLE bool hasSessionFile(const QString &name) const;
     Q_INVOKABLE void loadSession(const QString &name);
     Q_INVOKABLE void deleteSession(const QString &name);
     Q_INVOKABLE void newSession();

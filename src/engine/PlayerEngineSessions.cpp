@@ -158,6 +158,11 @@ void PlayerEngine::saveCurrentOrAsk()
         setShowSaveAsSheet(true);
 }
 
+bool PlayerEngine::hasSessionFile(const QString &name) const
+{
+    return m_store->hasFile(cleanSessionName(name));
+}
+
 QString PlayerEngine::cleanSessionName(const QString &name)
 {
     static const QString unsafe = QStringLiteral("/\\:?%*|\"<>");
