@@ -429,7 +429,7 @@ TEST_F(AppLaunchTest, ASessionThatCannotBeSavedIsToldWhenQuitting)
     while ((!control || !profile.launchStepsRan()) && waiting.elapsed() < launchLimitMs
            && program.state() == QProcess::Running) {
         control = windowTitled(x.get(), title);
-        QThread::msleep(50);
+        program.waitForFinished(50); // a pause that also sees the program end
     }
     ASSERT_TRUE(control && profile.launchStepsRan()) << "no window \"" << title.toStdString() << "\" within "
                                                      << launchLimitMs / 1000 << " s\n"
@@ -441,7 +441,7 @@ TEST_F(AppLaunchTest, ASessionThatCannotBeSavedIsToldWhenQuitting)
         ::Window alert = 0;
         while (!alert && waiting.elapsed() < launchLimitMs && program.state() == QProcess::Running) {
             alert = windowTitled(x.get(), QStringLiteral("Vantelo"));
-            QThread::msleep(50);
+            program.waitForFinished(50);
         }
         return alert;
     };
@@ -453,7 +453,7 @@ TEST_F(AppLaunchTest, ASessionThatCannotBeSavedIsToldWhenQuitting)
     askToClose(x.get(), alert); // as Cancel
     waiting.restart();
     while (windowTitled(x.get(), QStringLiteral("Vantelo")) && waiting.elapsed() < launchLimitMs)
-        QThread::msleep(50);
+        program.waitForFinished(50);
     // Still there and still asking: the window's closing was refused, not merely delayed.
     askToClose(x.get(), control);
     EXPECT_TRUE(alertShown()) << "after Cancel, closing again asks again";
