@@ -47,6 +47,27 @@ QString tooManyCues(Subject subject)
     return holder(subject) + QStringLiteral(" holds more than %1 light cues").arg(figure(maxCues));
 }
 
+QString cuesFull()
+{
+    return QStringLiteral("This session holds %1 light cues, the most it can keep").arg(figure(maxCues));
+}
+
+QString videosFull()
+{
+    return QStringLiteral("This session holds %1 videos, the most it can keep").arg(figure(maxAssignments));
+}
+
+QString textTooLongToKeep()
+{
+    return QStringLiteral("This text is longer than %1 KB, the most a session can keep").arg(maxTextBytes / 1024);
+}
+
+bool textFits(const QString &text)
+{
+    // Three UTF-8 bytes at most per UTF-16 unit: most texts are decided without encoding them.
+    return text.size() * 3 <= maxTextBytes || text.toUtf8().size() <= maxTextBytes;
+}
+
 bool isFileTooLarge(const QString &path)
 {
     const QFileInfo info(path);

@@ -39,6 +39,15 @@ QString tooManyValues(Subject subject);
 QString tooManyAssignments(Subject subject);
 QString tooManyCues(Subject subject);
 
+// The refusals of an edit that would pass a bound, told in the status line when the edit is
+// made, so that saving never meets a bound the operator could have been told of sooner.
+QString cuesFull();           // "This session holds 20,000 light cues, the most it can keep"
+QString videosFull();         // "This session holds 5,000 videos, the most it can keep"
+QString textTooLongToKeep();  // "This text is longer than 64 KB, the most a session can keep"
+
+// Whether one text is within the bound on a text (its UTF-8 bytes).
+bool textFits(const QString &text);
+
 // Whether the regular file at `path` is larger than a session file may be.
 bool isFileTooLarge(const QString &path);
 

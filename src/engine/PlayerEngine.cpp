@@ -9,6 +9,7 @@
 #include "MidiPort.h"
 #include "OutputDisplay.h"
 #include "RemoteServerControl.h"
+#include "SessionLimits.h"
 #include "SessionStore.h"
 #include "SettingsRead.h"
 #include "SettingsStore.h"
@@ -486,6 +487,12 @@ void PlayerEngine::setLightButtonName(int button, const QString &name)
 {
     if (button < 1 || button > m_lightButtons.size())
         return;
+    if (!SessionLimits::textFits(name)) {
+        setMessage(SessionLimits::textTooLongToKeep());
+        // The field that was typed or pasted into shows the name kept again.
+        emit lightButtonsChanged();
+        return;
+    }
     QStringList names = m_lightButtons;
     names[button - 1] = name;
     setLightButtons(names);

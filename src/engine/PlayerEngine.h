@@ -298,6 +298,13 @@ public:
     // ---- Sessions, import, export and demos (PlayerEngineSessions.cpp) ------------------
     Q_INVOKABLE void saveSession(const QString &name);
     Q_INVOKABLE void saveCurrentOrAsk();
+    // At quit: the open session stored under its name, as saveSession() stores it. Empty when it
+    // was stored or there is nothing to store (no name, an open demo); otherwise why not, as a
+    // clause ("the session’s file would be larger than 64 MB"), which the status line tells too.
+    QString saveBeforeQuit();
+    // Whether a file in the session folder holds, or is, the session of that name (the same
+    // file by the store's rules), listed or not: a save under the name replaces it.
+    Q_INVOKABLE bool hasSessionFile(const QString &name) const;
     Q_INVOKABLE void loadSession(const QString &name);
     Q_INVOKABLE void deleteSession(const QString &name);
     Q_INVOKABLE void newSession();
@@ -454,9 +461,10 @@ private:
     QList<QUrl> demoVideoURLs() const;
     // Sessions
     // saveSession() with its outcome: false when the session was not stored and the status line
-    // says why, so that an operation which replaces the session stops instead of losing it. An
-    // open demo under its own name counts as saved.
-    bool saveOpenSession(const QString &name);
+    // says why (and `reason`, when given, without the status line's opening), so that an
+    // operation which replaces the session stops instead of losing it. An open demo under its
+    // own name counts as saved.
+    bool saveOpenSession(const QString &name, QString *reason = nullptr);
 
     // ---- Videos --------------------------------------------------------------------------
     void freeScreen(const OutputTarget &target, VideoTrack *except);

@@ -7,6 +7,7 @@
 #include "LightButtons.h"
 #include "MediaPlayer.h"
 #include "MidiPort.h"
+#include "SessionLimits.h"
 #include "TimeFormat.h"
 
 #include <algorithm>
@@ -82,7 +83,10 @@ PresetTable presetTable(PlayerEngine::LightPreset preset)
 
 void PlayerEngine::lightKey(int button)
 {
-    if (m_recordCues) {
+    // A full cue list refuses the recording, not the light: the key still fires it.
+    if (m_recordCues && m_cues.size() >= SessionLimits::maxCues) {
+        setMessage(SessionLimits::cuesFull());
+    } else if (m_recordCues) {
         const qint64 kept = keptButton(button);
         double t = m_currentTime;
         if (MediaPlayer *player = master()) {
@@ -111,6 +115,10 @@ void PlayerEngine::lightKey(int button)
 
 void PlayerEngine::addCueAtPlayhead(int button)
 {
+    if (m_cues.size() >= SessionLimits::maxCues) {
+        setMessage(SessionLimits::cuesFull());
+        return;
+    }
     const qint64 kept = keptButton(button);
     recordUndo();
     QList<LightCue> cues = m_cues;

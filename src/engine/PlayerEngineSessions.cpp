@@ -101,7 +101,7 @@ void PlayerEngine::saveSession(const QString &name)
     saveOpenSession(name);
 }
 
-bool PlayerEngine::saveOpenSession(const QString &name)
+bool PlayerEngine::saveOpenSession(const QString &name, QString *reason)
 {
     // The demos are rebuilt at every opening and never stored under their own names; quitting,
     // a new session and a switch of kind all come through here with the demo's name.
@@ -140,6 +140,8 @@ bool PlayerEngine::saveOpenSession(const QString &name)
     const Status saved = m_store->save(session);
     if (!saved) {
         setMessage(QStringLiteral("Couldn’t save: ") + saved.error());
+        if (reason)
+            *reason = saved.error();
         return false;
     }
     setSessionName(cleaned);
@@ -156,6 +158,21 @@ void PlayerEngine::saveCurrentOrAsk()
         saveSession(m_sessionName);
     else
         setShowSaveAsSheet(true);
+}
+
+QString PlayerEngine::saveBeforeQuit()
+{
+    QString reason;
+    if (m_sessionName.isEmpty() || saveOpenSession(m_sessionName, &reason))
+        return {};
+    // A name refused before the store is asked (a file's inner name may be a demo's or blank) is
+    // told in the status line's own words.
+    return reason.isEmpty() ? m_message : reason;
+}
+
+bool PlayerEngine::hasSessionFile(const QString &name) const
+{
+    return m_store->hasFile(cleanSessionName(name));
 }
 
 QString PlayerEngine::cleanSessionName(const QString &name)

@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "ScreenMatcher.h"
+#include "SessionLimits.h"
 #include "VideoFileTypes.h"
 
 #include <QFileInfo>
@@ -145,13 +146,29 @@ void PlayerEngine::chooseVideos()
 
 void PlayerEngine::addVideos(const QList<QUrl> &urls)
 {
-    stop();
-    qsizetype added = 0;
+    QList<QUrl> videos;
     for (const QUrl &url : urls) {
         // Only local files: a dropped web or remote address is never handed to a player, and a
-        // folder is no video whatever its name ends in.
-        if (!url.isLocalFile() || !isVideoFile(url) || QFileInfo(url.toLocalFile()).isDir())
+        // folder is no video whatever its name ends in. A path longer than a session may keep
+        // names no file either (the system's own limit is far shorter).
+        if (!url.isLocalFile() || !isVideoFile(url) || QFileInfo(url.toLocalFile()).isDir()
+            || !SessionLimits::textFits(url.toLocalFile()))
             continue;
+        videos.append(url);
+    }
+    // The videos past the most a session keeps are refused as they come, not later by a save
+    // that fails; to a full session nothing happens at all.
+    const qsizetype room = std::max<qsizetype>(0, SessionLimits::maxAssignments - tracks().size());
+    const bool refusedSome = videos.size() > room;
+    if (refusedSome && room == 0) {
+        setMessage(SessionLimits::videosFull());
+        return;
+    }
+    videos = videos.mid(0, room);
+
+    stop();
+    qsizetype added = 0;
+    for (const QUrl &url : std::as_const(videos)) {
         VideoTrack *track = makeTrack(url);
         // The first monitor nobody wants or shows; never this computer's own screen by itself.
         std::optional<ScreenKey> chosen;
@@ -182,6 +199,8 @@ void PlayerEngine::addVideos(const QList<QUrl> &urls)
         + (added == 1 ? QStringLiteral(" video") : QStringLiteral(" videos"));
     if (withoutMonitor > 0)
         text += QStringLiteral(" · ") + QString::number(withoutMonitor) + QStringLiteral(" without a monitor");
+    if (refusedSome)
+        text += QStringLiteral(" · ") + SessionLimits::videosFull();
     setMessage(text);
 }
 

@@ -4,6 +4,8 @@
 #include "LaunchOptions.h"
 #include "MoveToApplications.h"
 #include "PlayerEngine.h"
+#include "QuitGate.h"
+#include "SaveOnQuit.h"
 #include "SettingsRead.h"
 #include "SettingsStore.h"
 #include "TextEditing.h"
@@ -14,6 +16,7 @@
 #include <QDesktopServices>
 #include <QTimer>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -29,7 +32,9 @@ AppDelegate::AppDelegate(const QStringList &arguments, std::unique_ptr<SettingsS
       m_engine(std::make_unique<PlayerEngine>(m_services.engineServices())),
       m_textEditing(new TextEditing(this))
 {
-    // Both end the program through the normal quit path, which saves the open session.
+    m_quitGate = new QuitGate([this] { return SaveOnQuit::confirm(*m_engine, m_services.dialogs()); }, this);
+    // Both end the program through the normal quit path, which saves the open session. They ask
+    // nothing: their scripts already wait for the program to end.
     const auto quit = [] { QCoreApplication::quit(); };
     const AppPlaces places = AppPlaces::current();
     const qint64 pid = QCoreApplication::applicationPid();
@@ -89,9 +94,21 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
-    if (!m_engine->sessionName().isEmpty())
-        m_engine->saveSession(m_engine->sessionName());
+    if (const QString failure = SaveOnQuit::save(*m_engine); !failure.isEmpty()) {
+        std::fputs(failure.toUtf8().constData(), stderr);
+        std::fflush(stderr);
+    }
     m_engine->shutdown();
+}
+
+void AppDelegate::requestQuit()
+{
+    m_quitGate->requestQuit();
+}
+
+void AppDelegate::watchControlWindow(QWindow *window)
+{
+    m_quitGate->watch(window);
 }
 
 bool AppDelegate::isEditingText() const

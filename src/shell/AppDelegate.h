@@ -15,6 +15,8 @@
 class InputMonitors;
 class MoveToApplications;
 class PlayerEngine;
+class QuitGate;
+class QWindow;
 class SettingsStore;
 class TextEditing;
 class UpdateChecker;
@@ -42,8 +44,14 @@ public:
     void openMedia();
     // Closing the last window does not quit by itself: the control window's closing does.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
-    // Once, on every way of quitting: saves a named session, then shuts the engine down.
+    // Once, on every way of quitting: saves a named session, then shuts the engine down. A
+    // session that can't be saved is told on standard error.
     void applicationWillTerminate();
+    // The operator's quit (the Quit command): a named session that can't be saved is told in an
+    // alert first, which offers to stay. The control window's closing is asked about the same
+    // way once it is watched.
+    void requestQuit();
+    void watchControlWindow(QWindow *window);
 
     // The focused text has typing to undo; decides where Ctrl+Z and Ctrl+Shift+Z go.
     bool isEditingText() const;
@@ -66,6 +74,7 @@ private:
     InputMonitors *m_inputMonitors = nullptr; // the keyboard map and the click rule
     std::unique_ptr<MoveToApplications> m_move;
     UpdateChecker *m_updates = nullptr;
+    QuitGate *m_quitGate = nullptr;
     bool m_launched = false;
     bool m_mediaOpen = false;
     // The launch arguments' delayed steps, waiting for the media to open.

@@ -52,7 +52,7 @@ MenuActions menuActions(AppDelegate &delegate)
         QMessageBox::about(nullptr, QStringLiteral("About Vantelo"),
                            QStringLiteral("Vantelo ") + AppVersion::string());
     };
-    actions.quit = [] { QCoreApplication::quit(); };
+    actions.quit = [&delegate] { delegate.requestQuit(); };
     return actions;
 }
 
@@ -127,6 +127,8 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     // The menu shortcuts work in the focused window; without a window manager (a virtual
     // display) nothing would hand the focus to the control window.
     window->requestActivate();
+    // Closing it is the operator's quit, asked about as the Quit command is.
+    delegate.watchControlWindow(window);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.applicationWillTerminate();
         // Saved: a thumbnail worker stuck in a state change or a slow MIDI client may not keep

@@ -2,7 +2,10 @@
 // store's own rules, what it is saved under, and that Return saves exactly once.
 #include "ControlViewFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QUuid>
 
 namespace {
 
@@ -119,6 +122,66 @@ TEST_F(SaveSessionSheetTest, OpensWithTheOpenNameAndItsWarnings)
     EXPECT_EQ(text("sessionNameField"), QStringLiteral("Demo Show"));
     EXPECT_EQ(warning(), QString::fromUtf8(reservedWarning));
     EXPECT_FALSE(item("saveSheetSaveButton")->isEnabled());
+}
+
+// A file that the list leaves out is still the file a save under its name replaces: the sheet
+// warns of it, and nothing touches it before Save.
+struct UnlistedFile {
+    const char *label;
+    const char *fileName;
+    QByteArray bytes;
+    const char *typed;
+};
+
+QByteArray sessionWithCues(int count)
+{
+    QByteArray cues;
+    for (int i = 0; i < count; ++i) {
+        cues += (i ? "," : "") + QByteArrayLiteral("{\"button\":1,\"id\":\"")
+            + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper() + "\",\"time\":" + QByteArray::number(i) + "}";
+    }
+    return "{\"assignments\":[],\"cues\":[" + cues + "],\"loop\":false,\"name\":\"Finale\",\"version\":1}";
+}
+
+TEST_F(SaveSessionSheetTest, WarnsOfAFileTheListLeavesOut)
+{
+    const QList<UnlistedFile> files{
+        {"broken content", "Finale.json", QByteArrayLiteral("{\"name\": \"Finale\", \"assign"), "Finale"},
+        {"more light cues than a session keeps", "Finale.json", sessionWithCues(20'001), "finale "},
+        {"another name inside", "Finale.json", sessionWithCues(1).replace("Finale", "Old Show"), "FINALE"},
+    };
+    const QString folder = engine->store().directory();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const UnlistedFile &file : files) {
+        SCOPED_TRACE(file.label);
+        const QString path = QDir(folder).filePath(QString::fromLatin1(file.fileName));
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_EQ(out.write(file.bytes), file.bytes.size());
+        }
+        engine->reloadNames();
+        ASSERT_FALSE(engine->sessionNames().contains(QStringLiteral("Finale"))) << "the list leaves it out";
+        engine->clearForTest();
+
+        QObject *sheet = openSheet();
+        sheet->setProperty("name", QString::fromLatin1(file.typed));
+        EXPECT_EQ(warning(), QString::fromUtf8(replaceWarning));
+        EXPECT_TRUE(item("saveSheetSaveButton")->isEnabled());
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), file.bytes) << "the file stays until the operator saves";
+        kept.close();
+
+        sheet->setProperty("name", QStringLiteral("Encore"));
+        EXPECT_EQ(warning(), QString()) << "no file of that name";
+        sheet->setProperty("name", QString::fromLatin1(file.typed));
+        QMetaObject::invokeMethod(sheet, "save");
+        ASSERT_FALSE(engine->showSaveAsSheet());
+        EXPECT_TRUE(engine->store().load(QStringLiteral("Finale")).ok()) << "Save replaced it";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 30000));
+        ASSERT_TRUE(engine->store().deleteSession(QStringLiteral("Finale")).ok());
+    }
 }
 
 TEST_F(SaveSessionSheetTest, ReturnInTheFieldSavesOnce)

@@ -4,7 +4,10 @@
 // window shows the session that opens from its first frame on: its name in the title, its row
 // selected in the sidebar.
 #include "JsonSettingsStore.h"
+#include "LightButtons.h"
 #include "Session.h"
+#include "SessionJson.h"
+#include "SessionLimits.h"
 #include "SessionStore.h"
 
 #include <QCoreApplication>
@@ -155,6 +158,7 @@ public:
         return settings.open(QIODevice::ReadOnly) && settings.readAll().contains("\"lightOffsetMs\"");
     }
     bool sessionSaved() const { return QFileInfo(m_sessionFile).lastModified() > old().addDays(1); }
+    const QString &sessionFile() const { return m_sessionFile; }
     bool sessionIntact() const
     {
         const auto session = SessionStore(QFileInfo(m_sessionFile).path()).load(QStringLiteral("Matinee"));
@@ -336,6 +340,138 @@ TEST_P(FirstFrameTest, TheWindowShowsTheOpeningSessionFromItsFirstFrame)
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(quitLimitMs));
+}
+
+// A show that opens but cannot be saved: its one video wants so many monitors that its file,
+// which leaves out what has a default, holds 250,000 JSON values, and the written form, which
+// spells the defaults out, more. A bound that only saving finds.
+QByteArray unsavableShow()
+{
+    const QByteArray key = R"({"displayID":99,"height":600,"index":0,"name":"Gone","width":800})";
+    // Ten values besides the monitors' six each: the document, its five members with the list
+    // of videos, the video and its four members with the list of monitors.
+    const qsizetype keys = (SessionLimits::maxValues - 10) / 6;
+    QByteArray extras;
+    extras.reserve(keys * (key.size() + 1));
+    for (qsizetype i = 0; i < keys; ++i)
+        extras += (i ? "," : "") + key;
+    return R"({"assignments":[{"extraScreens":[)" + extras
+        + R"(],"muted":false,"videoPath":"/nowhere/show.mp4","volume":1}],"loop":false,"name":"Matinee","version":1})";
+}
+
+// The viewable top-level window titled exactly `title` (Qt's 1 by 1 helper windows left out); 0
+// when none is there.
+::Window windowTitled(Display *display, const QString &title)
+{
+    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+            && attributes.width > 1 && ControlWindowOnScreen::title(display, children[i]) == title)
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// What a desktop's close button sends a window.
+void askToClose(Display *display, ::Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// Closing the control window with a session that cannot be saved shows why and offers to stay;
+// staying keeps the program running and asking. A SIGTERM, which nobody can answer, still ends it
+// and says on standard error what was lost; the last saved file stays as it was.
+TEST_F(AppLaunchTest, ASessionThatCannotBeSavedIsToldWhenQuitting)
+{
+    ASSERT_FALSE(display->name().isEmpty()) << "Xvfb did not start";
+    Profile profile;
+    ASSERT_TRUE(profile.isReady());
+    const QByteArray show = unsavableShow();
+    {
+        QFile file(profile.sessionFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(show), show.size());
+    }
+    const Result<Session> opened = SessionJson::read(show);
+    ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+    // As the program saves it: every default spelt out.
+    Session saved = *opened;
+    saved.cues = QList<LightCue>();
+    saved.lightButtons = LightButtons::defaultNames();
+    saved.lightNotes = LightButtons::defaultNotes();
+    saved.assignments[0].scaling = ScalingMode::fit;
+    ASSERT_FALSE(SessionJson::write(saved).ok()) << "the fixture must be one that cannot be saved";
+
+    std::unique_ptr<Display, int (*)(Display *)> x(XOpenDisplay(display->name().toLocal8Bit().constData()), XCloseDisplay);
+    ASSERT_TRUE(x) << "no connection to " << display->name().toStdString();
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; }); // a window may go while it is read
+
+    QProcess program;
+    ASSERT_TRUE(profile.start(program, display->name()));
+    const QString title = QStringLiteral("Matinee \u2014 Vantelo");
+    QElapsedTimer waiting;
+    waiting.start();
+    ::Window control = 0;
+    while ((!control || !profile.launchStepsRan()) && waiting.elapsed() < launchLimitMs
+           && program.state() == QProcess::Running) {
+        control = windowTitled(x.get(), title);
+        program.waitForFinished(50); // a pause that also sees the program end
+    }
+    ASSERT_TRUE(control && profile.launchStepsRan()) << "no window \"" << title.toStdString() << "\" within "
+                                                     << launchLimitMs / 1000 << " s\n"
+                                                     << program.readAllStandardError().toStdString();
+
+    // The alert carries the program's name as its title.
+    const auto alertShown = [&] {
+        waiting.restart();
+        ::Window alert = 0;
+        while (!alert && waiting.elapsed() < launchLimitMs && program.state() == QProcess::Running) {
+            alert = windowTitled(x.get(), QStringLiteral("Vantelo"));
+            program.waitForFinished(50);
+        }
+        return alert;
+    };
+    askToClose(x.get(), control);
+    const ::Window alert = alertShown();
+    ASSERT_TRUE(alert) << "closing the control window showed no alert; the program "
+                       << (program.state() == QProcess::Running ? "runs" : "ended") << "\n"
+                       << program.readAllStandardError().toStdString();
+    askToClose(x.get(), alert); // as Cancel
+    waiting.restart();
+    while (windowTitled(x.get(), QStringLiteral("Vantelo")) && waiting.elapsed() < launchLimitMs)
+        program.waitForFinished(50);
+    // Still there and still asking: the window's closing was refused, not merely delayed.
+    askToClose(x.get(), control);
+    EXPECT_TRUE(alertShown()) << "after Cancel, closing again asks again";
+    EXPECT_EQ(windowTitled(x.get(), title), control);
+
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(quitLimitMs)) << "SIGTERM did not end the program within "
+                                                      << quitLimitMs / 1000 << " s";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("Vantelo: Couldn’t save “Matinee” at quit: the session’s file would "
+                                               "hold more than 250,000 JSON values. The changes since it was last "
+                                               "saved are lost.\n")))
+        << errors.toStdString();
+    QFile file(profile.sessionFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == show) << "the last saved file was changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FirstFrameTest,

@@ -12,10 +12,13 @@ Dialog {
     // The name being typed; filled with the open session's name each time the sheet opens.
     property string name: ""
     // By the rules the engine saves by: the cleaned name, the demos' names, the stored sessions
-    // of both kinds that the name's file would replace.
+    // of both kinds that the name's file would replace. A file that the list leaves out (beyond
+    // a bound, damaged) is replaced just the same, so the folder is asked too; the list's change
+    // after a save or an import asks it again.
     readonly property string cleanedName: SessionNameRules.cleaned(name)
     readonly property bool reserved: SessionNameRules.reserved(name)
-    readonly property bool replacesStored: engine ? SessionNameRules.replacesStored(engine.sessionNames, name) : false
+    readonly property bool replacesStored: engine ? SessionNameRules.replacesStored(engine.sessionNames, name)
+                                                    || engine.hasSessionFile(cleanedName) : false
     // A name whose file could not exist (too long in bytes) is refused here, not by a failed save.
     readonly property string fileNameProblem: SessionNameRules.fileNameProblem(name)
     readonly property bool canSave: cleanedName.length > 0 && !reserved && fileNameProblem.length === 0

@@ -1,0 +1,43 @@
+// Holds an operator's quit until it is decided. Qt's quit first closes every window and stops
+// at a window that refuses; the control window's closing quits the program (its QML asks Qt to
+// quit). So an operator's quit comes two ways: the Quit command (requestQuit()) and the closing
+// of the control window by its title bar or the desktop. Both ask `mayQuit` once and, refused,
+// leave every window open and the program running. A quit that nobody is there to answer (a
+// signal, the end of an automated run, an update that has launched its script) calls Qt's quit
+// directly: the gate sees its quit event pass and asks nothing from then on.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWindow;
+
+class QuitGate : public QObject {
+    Q_OBJECT
+
+public:
+    // Watches the application's quit events from now on; `mayQuit` runs on the main thread and
+    // may wait for the operator's answer.
+    explicit QuitGate(std::function<bool()> mayQuit, QObject *parent = nullptr);
+
+    // The control window: its closing by the operator is a quit and is asked about first.
+    void watch(QWindow *controlWindow);
+    // The operator's quit: asked about, then Qt's quit.
+    void requestQuit();
+
+    // The program is on its way out: no quit is asked about again.
+    bool isQuitting() const { return m_quitting; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool decide();
+
+    std::function<bool()> m_mayQuit;
+    QPointer<QWindow> m_window;
+    bool m_quitting = false;
+    bool m_asking = false; // the operator's answer is awaited; another request waits for it
+};
