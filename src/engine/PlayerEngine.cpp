@@ -114,9 +114,6 @@ void PlayerEngine::start()
     layoutOutputs();
     reloadNames();
 
-    if (m_remoteEnabled)
-        applyRemoteSwitch();
-
     // Qt timers keep firing inside the nested loops of open menus and drags.
     m_tickTimer = new QTimer(this);
     m_tickTimer->setTimerType(Qt::PreciseTimer);
@@ -137,6 +134,10 @@ void PlayerEngine::start()
     } else if (m_sessionNames.isEmpty()) {
         loadDemo(false);
     }
+    // Once the session is in place: the server answers the state from its own thread without
+    // waiting for this one, so that a phone asking meanwhile would read an empty "Untitled".
+    if (m_remoteEnabled)
+        applyRemoteSwitch();
     m_startDone = true;
     tellStartNotices(); // last, so that the reopening's message does not hide them
 }

@@ -310,6 +310,9 @@ public:
     Q_INVOKABLE void newSession();
     Q_INVOKABLE void switchTab(bool toPlaylist);
     Q_INVOKABLE void clearForTest();
+    // When the status line still says how the open session opened, says it again for where its
+    // videos are now: the outputs may have changed under it since (the launch's preview windows).
+    void retellOpened();
     Q_INVOKABLE void reloadNames();
     static QString cleanSessionName(const QString &name);
     // A cleaned name that only the built-in demos may carry (either demo's, in any letter case).
@@ -543,6 +546,9 @@ private:
     bool m_startDone = false; // the start has reopened its session
     QSet<QString> m_toldRefusals;
     QString m_refusalNotice; // refused session files not yet told in the status line
+    // The last opening of a stored session: the name asked for and what the status line said.
+    QString m_openedName;
+    QString m_openedMessage;
     bool m_refusalNoticeQueued = false;
 
     // Cues
@@ -570,6 +576,8 @@ private:
     void tellRefusedSessions(const QList<SessionStore::Refused> &refused);
     void tellRefusalNotice();
     void tellStartNotices();
+    // "Opened “name”" with the videos that wait for their monitor and the files missing now.
+    QString openedMessage(const QString &name) const;
     // Cues recorded by a light key while playing: fired by hand already, so their next falling
     // due in this pass is skipped. The watermark as last seen tells when a start lowered it.
     QList<QUuid> m_firedByHand;

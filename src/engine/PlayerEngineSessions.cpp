@@ -257,6 +257,13 @@ void PlayerEngine::loadSession(const QString &name)
                                                : EngineSettings::lastShowSession,
                                   session.name);
 
+    m_openedName = name;
+    m_openedMessage = openedMessage(name);
+    setMessage(m_openedMessage);
+}
+
+QString PlayerEngine::openedMessage(const QString &name) const
+{
     qsizetype waiting = 0;
     qsizetype missing = 0;
     for (const VideoTrack *track : tracks()) {
@@ -272,7 +279,15 @@ void PlayerEngine::loadSession(const QString &name)
         text += QStringLiteral(" · ") + QString::number(missing)
             + (missing == 1 ? QStringLiteral(" file missing") : QStringLiteral(" files missing"));
     }
-    setMessage(text);
+    return text;
+}
+
+void PlayerEngine::retellOpened()
+{
+    if (m_openedMessage.isEmpty() || m_message != m_openedMessage)
+        return;
+    m_openedMessage = openedMessage(m_openedName);
+    setMessage(m_openedMessage);
 }
 
 void PlayerEngine::deleteSession(const QString &name)

@@ -49,6 +49,8 @@ void applyOptions(const Options &options, PlayerEngine &engine, const Scheduler 
     if (options.previewCount) {
         engine.setPreviewCount(*options.previewCount);
         engine.setPreviewMode(true);
+        // The reopened session's videos now stand on the preview windows, not on monitors.
+        engine.retellOpened();
     }
 
     if (options.videos) {

@@ -31,7 +31,6 @@ const QString feedURLKey = QStringLiteral("updateFeedURL");
 // brand links, until the real one is chosen.
 const QString defaultFeedURL = QStringLiteral("https://updates.vantelo.example.org/update.json");
 const QString notAllowedAddress = QStringLiteral("Its address is neither HTTPS nor on this computer.");
-const QString noRoomText = QStringLiteral("There is not enough free space on the disk.");
 
 // The free bytes of the file system that holds an open file; nothing when it cannot be read.
 std::optional<qint64> freeBytes(int fd)
@@ -73,6 +72,16 @@ bool readText(const JsonValue &object, QLatin1StringView key, std::optional<QStr
 }
 
 } // namespace
+
+QString UpdateChecker::tooLargeText(qint64 limit)
+{
+    return QStringLiteral("The update is larger than %1.").arg(sizeText(limit));
+}
+
+QString UpdateChecker::noRoomText()
+{
+    return QStringLiteral("There is not enough free space on the disk.");
+}
 
 QString UpdateChecker::builtInPublicKey()
 {
@@ -222,8 +231,7 @@ void UpdateChecker::download(const QUrl &url, const QString &signature)
                                             return file->write(chunk) == chunk.size();
                                         },
                                         this);
-    const QString tooLarge = roomBinds ? noRoomText
-                                       : QStringLiteral("The update is larger than %1.").arg(sizeText(limits.downloadBytes));
+    const QString tooLarge = roomBinds ? noRoomText() : tooLargeText(limits.downloadBytes);
     connect(transfer, &UpdateTransfer::done, this,
             [this, transfer, file, opened, stallLimit, signature, noRoom, tooLarge] {
         transfer->deleteLater();
@@ -241,7 +249,7 @@ void UpdateChecker::download(const QUrl &url, const QString &signature)
             break;
         case UpdateTransfer::Outcome::sinkRefused:
             if (*noRoom)
-                reason = noRoomText;
+                reason = noRoomText();
             break;
         case UpdateTransfer::Outcome::networkError:
             // Without any HTTP answer the network's own reason is worth telling; an HTTP error

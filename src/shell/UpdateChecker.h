@@ -111,6 +111,9 @@ private:
     // Main thread, with the verified and unpacked bundle: the target, then the install script.
     void placeUpdate(const QString &bundle);
     void showUpdateFailed(const QString &informativeText);
+    // Why a download or an unpack was refused at its bounds: over the limit, or no room for it.
+    static QString tooLargeText(qint64 limit);
+    static QString noRoomText();
     // The new bundle at the top of the unpacked archive; empty when there is none.
     static QString findBundle(const QString &folder);
 

@@ -21,7 +21,7 @@ const QString notSignedText = QStringLiteral("The downloaded app is not signed b
 
 // What the worker made of a downloaded archive.
 struct Unpacked {
-    enum class Verdict { damaged, notSigned, unpacked };
+    enum class Verdict { damaged, notSigned, tooLarge, noRoom, unpacked };
     Verdict verdict = Verdict::damaged;
     QString folder; // the unpack folder, when unpacked
 };
@@ -47,11 +47,20 @@ Unpacked verifyAndUnpack(const QString &zip, const QString &signature, const Upd
 
     const QString folder = QDir(temp).filePath(QStringLiteral("HalvoraUpdate-")
                                                + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
-        || !SecureUnzip::extract(bytes, folder, bounds, nullptr, stop)) {
+    if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    SecureUnzip::Failure failure;
+    if (!SecureUnzip::extract(bytes, folder, bounds, &failure, stop)) {
         // A refused unpack may have filled the disk up to its limit: give that room back.
         QDir(folder).removeRecursively();
-        return {};
+        switch (failure.refusal) {
+        case SecureUnzip::Refusal::tooLarge:
+            return {Unpacked::Verdict::tooLarge, {}};
+        case SecureUnzip::Refusal::noRoom:
+            return {Unpacked::Verdict::noRoom, {}};
+        default:
+            return {};
+        }
     }
     return {Unpacked::Verdict::unpacked, folder};
 }
@@ -75,10 +84,14 @@ void UpdateChecker::install(const QString &zip, const QString &signature, std::f
         // The checker waits for its worker before it goes, so it is still there to post to.
         QMetaObject::invokeMethod(
             this,
-            [this, result, done] {
+            [this, result, bounds, done] {
                 const QString bundle = result.folder.isEmpty() ? QString() : findBundle(result.folder);
                 if (result.verdict == Unpacked::Verdict::notSigned)
                     showUpdateFailed(notSignedText);
+                else if (result.verdict == Unpacked::Verdict::tooLarge)
+                    showUpdateFailed(tooLargeText(bounds.maxBytes));
+                else if (result.verdict == Unpacked::Verdict::noRoom)
+                    showUpdateFailed(noRoomText());
                 else if (bundle.isEmpty())
                     showUpdateFailed(damagedText);
                 else

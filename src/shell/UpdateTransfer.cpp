@@ -120,5 +120,8 @@ void UpdateTransfer::finish()
         }
     }
     m_reply->disconnect(this);
-    emit done();
+    // From the event loop, never from inside the reply's own signals: an abort tells the network
+    // thread to close the connection only once the reply's finished signal has been handled, and
+    // an owner that opens an alert at done() would hold the connection open under it.
+    QMetaObject::invokeMethod(this, &UpdateTransfer::done, Qt::QueuedConnection);
 }

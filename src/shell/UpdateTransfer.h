@@ -45,7 +45,8 @@ public:
     QString errorString() const { return m_errorString; }
 
 signals:
-    // Once, when the transfer has ended in any way.
+    // Once, when the transfer has ended in any way; from the event loop, after the reply has
+    // done its own part of the ending (an abort has reached the network thread).
     void done();
 
 private:

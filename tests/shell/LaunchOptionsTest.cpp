@@ -373,6 +373,79 @@ TEST_F(LaunchOptionsApplyTest, ReportWithoutPathSchedulesNothing)
     EXPECT_EQ(quits, 0);
 }
 
+// The launch reopens the last show before the arguments apply: its word in the status line on
+// the videos waiting for their monitors must hold for where they stand once preview windows
+// have taken the monitors' places.
+struct OpeningCase {
+    const char *name;
+    QStringList arguments;
+    bool fileMissing; // one of the four videos is gone
+    bool midiReady;   // else the start's MIDI notice has replaced the opening's word
+    const char *message;
+};
+
+void PrintTo(const OpeningCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class LaunchOptionsOpeningTest : public ::testing::TestWithParam<OpeningCase> {};
+
+TEST_P(LaunchOptionsOpeningTest, TheOpeningMessageSaysWhereTheVideosStandOnceTheArgumentsApply)
+{
+    EngineFixture fixture;
+    QList<ScreenInfo> screens{FakeScreenProvider::screen(1, QStringLiteral("Built-in"), 0, 1440, 900)};
+    for (int i = 0; i < 4; ++i)
+        screens.append(FakeScreenProvider::screen(10 + i, QStringLiteral("Stage %1").arg(i), 1440 + 1920 * i, 1920, 1080));
+    fixture.screens.setScreens(screens);
+    // Outside the demo folder, whose videos the first start opens as the demo show.
+    QTemporaryDir media;
+    QList<QUrl> videos;
+    for (int i = 0; i < 4; ++i) {
+        QFile file(media.filePath(QStringLiteral("part%1.mp4").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        videos.append(QUrl::fromLocalFile(file.fileName()));
+    }
+    {
+        PlayerEngine &before = fixture.make();
+        before.start();
+        before.newSession();
+        before.addVideos(videos);
+        before.saveSession(QStringLiteral("Four"));
+        ASSERT_EQ(before.sessionName(), QStringLiteral("Four"));
+        fixture.engine.reset();
+    }
+
+    // The next launch, on a computer without those monitors.
+    fixture.screens.setScreens({screens.first()});
+    if (GetParam().fileMissing)
+        QFile::remove(videos.last().toLocalFile());
+    fixture.midi.ready = GetParam().midiReady;
+    PlayerEngine &engine = fixture.make();
+    engine.start();
+    if (GetParam().midiReady) {
+        ASSERT_EQ(engine.message().toStdString(), std::string("Opened “Four” · 4 waiting for a monitor")
+                                                      + (GetParam().fileMissing ? " · 1 file missing" : ""));
+    }
+    const QString before = engine.message();
+
+    ManualScheduler later;
+    LaunchOptions::applyOptions(LaunchOptions::parse(GetParam().arguments), engine, later.scheduler(), [] {});
+    if (GetParam().message)
+        EXPECT_EQ(engine.message().toStdString(), GetParam().message);
+    else
+        EXPECT_EQ(engine.message(), before) << "what was said since the opening stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LaunchOptionsOpeningTest, ::testing::Values(
+    OpeningCase{"every video on a preview window", {"--preview", "4"}, false, true, "Opened “Four”"},
+    OpeningCase{"six windows for four videos", {"--preview", "6", "--play"}, false, true, "Opened “Four”"},
+    OpeningCase{"two windows for four videos", {"--preview", "2"}, false, true,
+                "Opened “Four” · 2 waiting for a monitor"},
+    OpeningCase{"a file missing", {"--preview", "4"}, true, true, "Opened “Four” · 1 file missing"},
+    OpeningCase{"no preview windows", {"--play"}, false, true, "Opened “Four” · 4 waiting for a monitor"},
+    OpeningCase{"the MIDI notice said since", {"--preview", "4"}, false, false, nullptr}));
+
 TEST(LaunchOptionsApply, ProgramPathAloneDoesNothing)
 {
     EngineFixture fixture;

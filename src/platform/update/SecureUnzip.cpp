@@ -24,11 +24,25 @@ namespace {
 struct ReadFree { void operator()(archive *reader) const { archive_read_free(reader); } };
 struct WriteFree { void operator()(archive *writer) const { archive_write_free(writer); } };
 
-bool fail(QString *error, const QString &reason)
+bool fail(Failure *failure, Refusal refusal, const QString &reason)
 {
-    if (error)
-        *error = reason;
+    if (failure)
+        *failure = {refusal, reason};
     return false;
+}
+
+bool fail(Failure *failure, const QString &reason)
+{
+    return fail(failure, Refusal::damaged, reason);
+}
+
+// A write of the disk writer that failed: a full disk (or a spent quota) is no fault of the
+// archive's.
+bool writeFailed(Failure *failure, archive *writer)
+{
+    const int error = archive_errno(writer);
+    return fail(failure, error == ENOSPC || error == EDQUOT ? Refusal::noRoom : Refusal::damaged,
+                QString::fromUtf8(archive_error_string(writer)));
 }
 
 QString entryText(const char *utf8, const char *raw)
@@ -75,21 +89,22 @@ QString systemError(const char *what)
 
 } // namespace
 
-bool extract(QByteArrayView bytes, const QString &folder, const Bounds &bounds, QString *error,
+bool extract(QByteArrayView bytes, const QString &folder, const Bounds &bounds, Failure *failure,
              const std::atomic<bool> *stop)
 {
     const FileDescriptor folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct statvfs space = {};
     if (!folderFd.valid() || ::fstatvfs(folderFd.get(), &space) != 0)
-        return fail(error, systemError("cannot use the folder"));
-    const qint64 room = std::min(bounds.maxBytes,
-                                 qint64(space.f_bavail) * qint64(space.f_frsize) - bounds.keepFreeBytes);
+        return fail(failure, systemError("cannot use the folder"));
+    const qint64 roomOnDisk = qint64(space.f_bavail) * qint64(space.f_frsize) - bounds.keepFreeBytes;
+    const bool diskBinds = roomOnDisk < bounds.maxBytes;
+    const qint64 room = diskBinds ? roomOnDisk : bounds.maxBytes;
     qint64 written = 0;
 
     std::unique_ptr<archive, ReadFree> reader(archive_read_new());
     std::unique_ptr<archive, WriteFree> writer(archive_write_disk_new());
     if (!reader || !writer)
-        return fail(error, QStringLiteral("out of memory"));
+        return fail(failure, QStringLiteral("out of memory"));
     archive_read_support_format_zip(reader.get());
     // Entries are written under absolute names made here from checked relative ones, so the
     // library's own absolute-path refusal cannot apply; its link and ".." refusals still do.
@@ -98,7 +113,7 @@ bool extract(QByteArrayView bytes, const QString &folder, const Bounds &bounds, 
                                                      | ARCHIVE_EXTRACT_SECURE_NODOTDOT
                                                      | ARCHIVE_EXTRACT_NO_OVERWRITE);
     if (archive_read_open_memory(reader.get(), bytes.constData(), size_t(bytes.size())) != ARCHIVE_OK)
-        return fail(error, QString::fromUtf8(archive_error_string(reader.get())));
+        return fail(failure, QString::fromUtf8(archive_error_string(reader.get())));
 
     for (;;) {
         archive_entry *entry = nullptr;
@@ -106,53 +121,57 @@ bool extract(QByteArrayView bytes, const QString &folder, const Bounds &bounds, 
         if (status == ARCHIVE_EOF)
             break;
         if (status < ARCHIVE_WARN)
-            return fail(error, QString::fromUtf8(archive_error_string(reader.get())));
+            return fail(failure, QString::fromUtf8(archive_error_string(reader.get())));
 
         const QString name = entryText(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry));
         if (!isContainedName(name))
-            return fail(error, QStringLiteral("entry outside the folder: ") + name);
+            return fail(failure, QStringLiteral("entry outside the folder: ") + name);
         if (archive_entry_hardlink(entry))
-            return fail(error, QStringLiteral("hard link: ") + name);
+            return fail(failure, QStringLiteral("hard link: ") + name);
         const auto type = archive_entry_filetype(entry);
         if (type == AE_IFLNK) {
             const QString target = entryText(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
             if (!linkStaysInside(name, target))
-                return fail(error, QStringLiteral("link leading outside the folder: ") + name);
+                return fail(failure, QStringLiteral("link leading outside the folder: ") + name);
         } else if (type != AE_IFREG && type != AE_IFDIR) {
-            return fail(error, QStringLiteral("not a file, folder or link: ") + name);
+            return fail(failure, QStringLiteral("not a file, folder or link: ") + name);
         }
         // No set-id bits, nothing writable by others; the owner can always read and write.
         archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0755) | (type == AE_IFDIR ? 0700 : 0600));
         archive_entry_copy_pathname(entry, QFile::encodeName(folder + QLatin1Char('/') + name).constData());
 
         if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
-            return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
+            return writeFailed(failure, writer.get());
         const void *block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         int read = ARCHIVE_OK;
         while ((read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
             if (stop && stop->load())
-                return fail(error, QStringLiteral("stopped"));
+                return fail(failure, Refusal::stopped, QStringLiteral("stopped"));
             if (size == 0)
                 continue;
             if (qint64(size) > room - written)
-                return fail(error, QStringLiteral("the contents need more than %1 bytes").arg(room));
+                return fail(failure, diskBinds ? Refusal::noRoom : Refusal::tooLarge,
+                            QStringLiteral("the contents need more than %1 bytes").arg(room));
             written += qint64(size);
             // The disk writer reports a failed or short write(2) as a mere warning.
             if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK)
-                return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
+                return writeFailed(failure, writer.get());
         }
         if (read != ARCHIVE_EOF)
-            return fail(error, QString::fromUtf8(archive_error_string(reader.get())));
+            return fail(failure, QString::fromUtf8(archive_error_string(reader.get())));
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-            return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
+            return writeFailed(failure, writer.get());
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        return fail(error, QString::fromUtf8(archive_error_string(writer.get())));
+        return writeFailed(failure, writer.get());
     // The writer closes its files unchecked; a write-back error surfaces here.
-    if (::syncfs(folderFd.get()) != 0)
-        return fail(error, systemError("cannot write the files to the disk"));
+    if (::syncfs(folderFd.get()) != 0) {
+        const int error = errno;
+        return fail(failure, error == ENOSPC || error == EDQUOT ? Refusal::noRoom : Refusal::damaged,
+                    systemError("cannot write the files to the disk"));
+    }
     return true;
 }
 

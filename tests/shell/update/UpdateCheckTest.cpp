@@ -9,6 +9,8 @@
 #include "UpdateFixture.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 
@@ -75,6 +77,27 @@ QByteArray manifest(const QString &version, const QUrl &url, const QByteArray &n
     if (!notes.isNull())
         json += ", \"notes\": \"" + notes + "\"";
     return json + "}";
+}
+
+// Waits in an event loop of its own, as a modal alert does: other work goes on meanwhile, but
+// what was to be deleted before the alert opened stays until it closes.
+bool waitAsAnAlert(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    bool met = condition();
+    if (met)
+        return true;
+    QEventLoop alert;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &alert, [&] {
+        met = condition();
+        if (met || elapsed.hasExpired(timeoutMs))
+            alert.quit();
+    });
+    poll.start(5);
+    alert.exec();
+    return met;
 }
 
 TEST_P(UpdateCheck, AnswersTheManifest)
@@ -217,7 +240,8 @@ TEST_F(UpdateCheck, AManifestBeyondItsLimitIsNotTaken)
 
 // A manifest that never ends, or that says up front it is larger than the limit: the check
 // gives up and closes the connection at the limit or at the header, long before the stall
-// limit, instead of reading on and throwing the bytes away.
+// limit, instead of reading on and throwing the bytes away; and at once, while the alert that
+// says so is still up, not once the user has dismissed it.
 TEST_F(UpdateCheck, AManifestBeyondItsLimitEndsTheTransfer)
 {
     m_limits.manifestBytes = 64 * 1024;
@@ -236,11 +260,14 @@ TEST_F(UpdateCheck, AManifestBeyondItsLimitEndsTheTransfer)
     for (const Case &manifest : cases) {
         m_dialogs.alerts.clear();
         m_server.answer(QStringLiteral("/update.json"), manifest.answer);
+        bool closedWhileAlertUp = false;
+        m_dialogs.whileAlertOpen = [this, &closedWhileAlertUp] {
+            closedWhileAlertUp = waitAsAnAlert([this] { return m_server.sentWhenClosed(QStringLiteral("/update.json")).has_value(); });
+        };
         ASSERT_TRUE(checkAndWait(true)) << manifest.name;
         ASSERT_EQ(m_dialogs.alerts.size(), 1) << manifest.name;
         EXPECT_EQ(m_dialogs.alerts[0].message, cantCheck) << manifest.name;
-        ASSERT_TRUE(waitFor([this] { return m_server.sentWhenClosed(QStringLiteral("/update.json")).has_value(); }))
-            << manifest.name << ": the connection is still open";
+        ASSERT_TRUE(closedWhileAlertUp) << manifest.name << ": the connection is still open under the alert";
         EXPECT_LE(*m_server.sentWhenClosed(QStringLiteral("/update.json")), manifest.sentAtMost) << manifest.name;
     }
     EXPECT_FALSE(m_settings.contains(lastUpdateCheck));

@@ -30,6 +30,7 @@ namespace {
 using namespace UpdateTest;
 
 const QString damaged = QStringLiteral("The downloaded file is damaged.");
+const QString noRoom = QStringLiteral("There is not enough free space on the disk.");
 const QString notSigned = QStringLiteral("The downloaded app is not signed by the same developer, so it was not installed.");
 
 // ---- the manifest ----
@@ -200,7 +201,7 @@ qint64 freeBytes(const QString &folder)
 }
 
 // A zip bomb stops at the unpack limit, and an unpack that fits the disk stops where it would
-// leave less than the room kept free; either gives back what it took.
+// leave less than the room kept free; either gives back what it took and says which it was.
 TEST_F(InstallRefusal, AZipBombStopsAtTheUnpackLimitOrTheRoomKeptFreeAndLeavesNothing)
 {
     makeArchive([](ZipWriter &zip) { zip.file(QStringLiteral("Vantelo.AppDir/usr/share/zeros"), QByteArray(64 * 1024 * 1024, 0)); });
@@ -211,14 +212,16 @@ TEST_F(InstallRefusal, AZipBombStopsAtTheUnpackLimitOrTheRoomKeptFreeAndLeavesNo
         const char *name;
         qint64 unpackedBytes;
         qint64 keepFreeBytes;
+        QString text;
     };
     // The disk has room for the 64 MB; the second case keeps all of it but 1 MB free (others
     // may write or remove files meanwhile, hence the large difference).
-    for (const Case &bounds : {Case{"limit", 1024 * 1024, 0}, Case{"room kept free", m_limits.unpackedBytes, available - 1024 * 1024}}) {
+    for (const Case &bounds : {Case{"limit", 1024 * 1024, 0, QStringLiteral("The update is larger than 1 MB.")},
+                               Case{"room kept free", m_limits.unpackedBytes, available - 1024 * 1024, noRoom}}) {
         SCOPED_TRACE(bounds.name);
         m_limits.unpackedBytes = bounds.unpackedBytes;
         m_limits.keepFreeBytes = bounds.keepFreeBytes;
-        expectRefused(damaged);
+        expectRefused(bounds.text);
         EXPECT_EQ(unpackFolders(), QStringList()) << "the room taken is given back";
     }
 }
@@ -255,13 +258,14 @@ TEST_F(InstallRefusal, TheSignatureCheckAndTheUnpackLeaveTheMainThreadFree)
 }
 
 // A full disk, for real, in a child process: the writes of the unpack fail, and that must refuse
-// the update like any damaged archive. Run as a child so that the file size limit or the mount
-// stays there; the child says what went wrong on its standard error.
+// the update, saying that the disk is full; a write past a file size limit refuses it like any
+// damaged archive. Run as a child so that the file size limit or the mount stays there; the
+// child says what went wrong on its standard error.
 class InstallOnAFullDisk : public InstallRefusal, public ::testing::WithParamInterface<const char *> {
 protected:
     // In the child: true when install() with `temp` as the temporary folder refused with
-    // "damaged", started nothing and left no unpack folder.
-    bool refusedAsDamaged(const QString &signature, const QString &temp)
+    // `text`, started nothing and left no unpack folder.
+    bool refusedWith(const QString &signature, const QString &temp, const QString &text)
     {
         ScriptedDialogs dialogs;
         MemorySettingsStore settings;
@@ -278,7 +282,7 @@ protected:
         const QString said = dialogs.alerts.isEmpty() ? QStringLiteral("no alert") : dialogs.alerts[0].informativeText;
         std::cerr << "alerts " << dialogs.alerts.size() << ": " << said.toStdString() << "; quits " << quits
                   << "; unpack folders left " << unpackFolders(temp).size() << "\n";
-        return dialogs.alerts.size() == 1 && said == damaged && quits == 0 && unpackFolders(temp).isEmpty()
+        return dialogs.alerts.size() == 1 && said == text && quits == 0 && unpackFolders(temp).isEmpty()
             && !QFileInfo::exists(m_home.home() + QStringLiteral("/.local/state"));
     }
 
@@ -287,7 +291,8 @@ protected:
         const QString signature = m_key.sign(archive());
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{256 * 1024, 256 * 1024};
-        return setrlimit(RLIMIT_FSIZE, &limit) == 0 && refusedAsDamaged(signature, m_home.path(QStringLiteral("tmp")));
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0
+            && refusedWith(signature, m_home.path(QStringLiteral("tmp")), damaged);
     }
 
     bool refusedOnASmallFileSystem(const QString &folder)
@@ -298,7 +303,7 @@ protected:
             std::cerr << "cannot mount a tmpfs: " << std::strerror(errno) << "\n";
             return false;
         }
-        return refusedAsDamaged(signature, folder);
+        return refusedWith(signature, folder, noRoom);
     }
 };
 
