@@ -10,6 +10,7 @@
 #include "AppServices.h"
 #include "BenchSupport.h"
 #include "Dialogs.h"
+#include "HeapTrimmer.h"
 #include "MediaPlayer.h"
 #include "MemorySettingsStore.h"
 #include "MenuModel.h"
@@ -246,6 +247,8 @@ void printCensusChange(const QMap<QString, int> &before, const QMap<QString, int
 int main(int argc, char **argv)
 {
     ObjectCensus::install();
+    // The allocator as the program sets it up: its arenas are what the resident size counts.
+    HeapTrimmer::limitArenas(4);
 
     // A fresh profile: settings, sessions, state and cache of the run's own.
     QTemporaryDir profile;
@@ -356,7 +359,7 @@ int main(int argc, char **argv)
                          "the show, open the demo show, open S1; the main thread's longest stall in each step (ms), "
                          "then the resident size (MB), live QObjects and the control window's items after the round")
               .arg(rounds));
-    print(QStringLiteral("round  open  import  layout  to_playlist  to_show  demo  open_s1   rss_mb  heap_mb  objects  items  load"));
+    print(QStringLiteral("round  open  import  layout  to_playlist  to_show  demo  open_s1   rss_mb  heap_mb  objects  items  threads  load"));
     const int counts[] = {3, 4, 6};
     QMap<QString, int> firstCensus;
     Stats toShow, toPlaylist, rss;
@@ -382,12 +385,12 @@ int main(int argc, char **argv)
         toShow.add(show);
         toPlaylist.add(playlist);
         rss.add(double(rssKb) / 1024.0);
-        print(QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9  %10  %11  %12  %13")
+        print(QStringLiteral("%1  %2  %3  %4  %5  %6  %7  %8  %9  %10  %11  %12  %13  %14")
                   .arg(round, 5).arg(open, 4, 'f', 0).arg(import, 6, 'f', 0).arg(layout, 6, 'f', 0)
                   .arg(playlist, 11, 'f', 0).arg(show, 7, 'f', 0).arg(demo, 4, 'f', 0).arg(openS1, 7, 'f', 0)
                   .arg(bytesText(rssKb), 7).arg(bytesText(qint64(heap.uordblks + heap.hblkhd) / 1024), 7)
                   .arg(ObjectCensus::count(), 7).arg(itemCount(window->contentItem()), 5)
-                  .arg(loadAverage()));
+                  .arg(statusKb(QStringLiteral("self"), "Threads"), 7).arg(loadAverage()));
         if (round == 1)
             firstCensus = ObjectCensus::byClass();
         else if (round % censusEvery == 0 || round == rounds)
