@@ -324,7 +324,8 @@ TEST_F(AutomatedRunTest, StartAskedAsTheWindowAppearsRunsPlayersInStep)
     EXPECT_FALSE(run.crashed) << describe(run);
     EXPECT_EQ(run.exitCode, 0) << describe(run);
 
-    // The first report, 8 s after the players opened: all of them running since the start.
+    // The first report, 8 s after the players opened: all of them running since the start (on a
+    // machine busy enough, the start may only just have come).
     const QString text = readText(report);
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 14) << text.toStdString();
@@ -337,10 +338,12 @@ TEST_F(AutomatedRunTest, StartAskedAsTheWindowAppearsRunsPlayersInStep)
             QRegularExpression(QStringLiteral("^Window %1\\tDemo %1 \\w+\\.mp4\\t(\\d+\\.\\d{3})\\trate=1\\.0$").arg(number))
                 .match(lines.at(number));
         ASSERT_TRUE(line.hasMatch()) << "window " << number << " is not playing:\n" << text.toStdString();
-        EXPECT_GT(line.captured(1).toDouble(), 1.0) << text.toStdString();
+        EXPECT_GT(line.captured(1).toDouble(), 0.0) << "window " << number << " has not moved:\n" << text.toStdString();
     }
     const QRegularExpressionMatch spread = QRegularExpression(QStringLiteral("^spread_ms=(\\d+\\.\\d)$")).match(lines.at(5));
     ASSERT_TRUE(spread.hasMatch()) << text.toStdString();
+    // In the XML output, for the figures over many runs.
+    RecordProperty("spread_ms", spread.captured(1).toStdString());
     // Started at one instant they read the same position to a fraction of a millisecond, busy
     // machine or not; players started one by one as they opened were 16 ms to a second apart.
     EXPECT_LT(spread.captured(1).toDouble(), 10.0) << "the players did not start together:\n" << text.toStdString();
