@@ -26,6 +26,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+// After the X11 headers, whose macros clash with names in Qt and GoogleTest.
+#include "ControlWindowOnScreen.h"
+
 namespace {
 
 // A run writes its report 10 s after launching and quits; this bounds a hang, not the speed.
@@ -156,6 +163,32 @@ QString windowTree(const QString &display)
     return QString::fromUtf8(tree.readAllStandardOutput());
 }
 
+// The control window ("… — Vantelo") once the X server shows it; 0 until then.
+::Window shownControlWindow(Display *display)
+{
+    XWindowAttributes attributes;
+    const ::Window window = ControlWindowOnScreen::find(display, attributes);
+    return window && ControlWindowOnScreen::title(display, window).endsWith(QStringLiteral(" Vantelo")) ? window : 0;
+}
+
+// A press and release of the space bar, sent to the window as the X server would deliver them.
+void pressSpace(Display *display, ::Window window)
+{
+    XKeyEvent key{};
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.keycode = XKeysymToKeycode(display, XK_space);
+    for (const int type : {KeyPress, KeyRelease}) {
+        key.type = type;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                   reinterpret_cast<XEvent *>(&key));
+    }
+    XFlush(display);
+}
+
 std::string describe(const Outcome &run)
 {
     return "finished=" + std::to_string(run.finished) + " crashed=" + std::to_string(run.crashed)
@@ -262,6 +295,58 @@ TEST_F(AutomatedRunTest, PlayingRunReportsPlayersRunningInStep)
         ASSERT_TRUE(spread.hasMatch()) << lines.at(block.first + 3).toStdString();
         EXPECT_LT(spread.captured(1).toDouble(), 150.0) << "the players did not start together";
     }
+}
+
+// Space pressed the moment the control window appears, while the session's players still open
+// (they do after the window's first frame): the start waits for all four and sets them running
+// at one instant.
+TEST_F(AutomatedRunTest, StartAskedAsTheWindowAppearsRunsPlayersInStep)
+{
+    Profile profile(xvfb->display());
+    const QString report = profile.path(QStringLiteral("report.txt"));
+    std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(qPrintable(xvfb->display())), XCloseDisplay);
+    ASSERT_TRUE(display) << "cannot open " << xvfb->display().toStdString();
+    // The program's short-lived windows may go between listing them and reading them: the error
+    // that brings is no fault, where Xlib's default handler would end the test.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    Launch launch(profile, {QStringLiteral("--preview"), QStringLiteral("4"), QStringLiteral("--videos"), demoVideo(1),
+                            demoVideo(2), demoVideo(3), demoVideo(4), QStringLiteral("--sync-report"), report});
+
+    // Checked often: the players open within a fraction of a second of the window's mapping.
+    ::Window window = 0;
+    while (!(window = shownControlWindow(display.get())) && launch.elapsedMs() < launchLimitMs && launch.running())
+        QThread::msleep(2);
+    ASSERT_NE(window, 0u) << "no control window within " << launchLimitMs / 1000 << " s: " << describe(launch.wait());
+    pressSpace(display.get(), window);
+
+    const Outcome run = launch.wait();
+    ASSERT_TRUE(run.finished) << "the run did not end by itself";
+    EXPECT_FALSE(run.crashed) << describe(run);
+    EXPECT_EQ(run.exitCode, 0) << describe(run);
+
+    // The first report, 8 s after the players opened: all of them running since the start (on a
+    // machine busy enough, the start may only just have come).
+    const QString text = readText(report);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 14) << text.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^playing=true currentTime=\\d+\\.\\d{3} duration=20\\.000$"))
+                    .match(lines.at(0))
+                    .hasMatch())
+        << text.toStdString();
+    for (int number = 1; number <= 4; ++number) {
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("^Window %1\\tDemo %1 \\w+\\.mp4\\t(\\d+\\.\\d{3})\\trate=1\\.0$").arg(number))
+                .match(lines.at(number));
+        ASSERT_TRUE(line.hasMatch()) << "window " << number << " is not playing:\n" << text.toStdString();
+        EXPECT_GT(line.captured(1).toDouble(), 0.0) << "window " << number << " has not moved:\n" << text.toStdString();
+    }
+    const QRegularExpressionMatch spread = QRegularExpression(QStringLiteral("^spread_ms=(\\d+\\.\\d)$")).match(lines.at(5));
+    ASSERT_TRUE(spread.hasMatch()) << text.toStdString();
+    // In the XML output, for the figures over many runs.
+    RecordProperty("spread_ms", spread.captured(1).toStdString());
+    // Started at one instant they read the same position to a fraction of a millisecond, busy
+    // machine or not; players started one by one as they opened were 16 ms to a second apart.
+    EXPECT_LT(spread.captured(1).toDouble(), 10.0) << "the players did not start together:\n" << text.toStdString();
 }
 
 // Three runs at once: the preview count clamped at both ends, and a report that cannot be
