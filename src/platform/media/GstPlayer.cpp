@@ -175,6 +175,9 @@ GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gp
             }, Qt::QueuedConnection);
         }
     }
+    // A sync handler that drops a message owns it: the bus lets go of it without freeing it. A
+    // message never freed keeps its source alive, and most come from the pipeline itself.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -653,6 +656,9 @@ void GstPlayer::releasePipeline()
         m_relay->player = nullptr;
         m_relay->hub = nullptr;
     }
+    // The pipeline's callbacks keep the relay as long as they may run; the player needs it no
+    // longer, and it holds the pipeline's sound output.
+    m_relay.reset();
     m_watchdog.stop();
     m_async = AsyncStep::none;
     m_pipelinePlaying = false;
