@@ -23,9 +23,6 @@ namespace {
 // A burst of screen notifications ends in one rebuild this long after the last one.
 constexpr double screenChangeDebounce = 0.7;
 constexpr double badgeSeconds = 3.0;
-// A layout seeks a shorter video this far before its end rather than onto it, so that it still
-// shows its last frame instead of reporting its end.
-constexpr double endMargin = 0.05;
 
 // The preview grid: three windows to a row below the top of this computer's visible area.
 constexpr int previewWidth = 384;
@@ -226,9 +223,7 @@ void PlayerEngine::layoutOutputs()
         MediaPlayer *player = track->player();
         if (!player)
             continue;
-        const double length = player->duration();
-        const bool known = std::isfinite(length) && length > 0;
-        player->seekTo(known ? std::min(playhead, std::max(length - endMargin, 0.0)) : playhead);
+        player->seekTo(MediaPlayer::withinLength(playhead, player->duration()));
     }
 
     emit outputsChanged();

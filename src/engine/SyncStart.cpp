@@ -22,10 +22,7 @@ SyncStart::~SyncStart()
 
 double SyncStart::cappedTarget(const MediaPlayer &player, double seconds)
 {
-    const double duration = player.duration();
-    if (duration > 0 && std::isfinite(duration))
-        return std::min(seconds, std::max(duration - endMargin, 0.0));
-    return seconds;
+    return MediaPlayer::withinLength(seconds, player.duration());
 }
 
 void SyncStart::begin(std::function<void()> opened, std::function<void()> settled)

@@ -18,9 +18,6 @@ class MediaPlayer;
 
 class SyncStart : public std::enable_shared_from_this<SyncStart> {
 public:
-    // A player is never sought closer than this to the end of its own item.
-    static constexpr double endMargin = 0.05;
-
     // `from` in seconds; the players in the order they are to be started.
     SyncStart(const QList<MediaPlayer *> &players, double from);
     ~SyncStart();

@@ -35,10 +35,6 @@ constexpr int stepLimitMs = 10000;
 
 constexpr double nsPerSecond = 1e9;
 
-// The engine never seeks a player closer than this to the end of its video. A position asked
-// before the length was known (while held or opening) keeps the same distance once it is.
-constexpr double endMargin = 0.05;
-
 // An end of the stream further than this before the duration the file announced is data that
 // ran out (a copy cut short, a file cut or written over while it plays), not the video's end;
 // closer than this it is the rounding of a container's durations.
@@ -597,9 +593,11 @@ void GstPlayer::openReported(quint64 generation, int result)
         handleAsyncDone(); // paused at once: no ASYNC_DONE will come
 }
 
+// A position asked before the length was known (while held or opening) keeps the engine's
+// distance from the end once it is.
 double GstPlayer::withinLength(double seconds) const
 {
-    return m_duration > 0 ? std::min(seconds, std::max(m_duration - endMargin, 0.0)) : seconds;
+    return MediaPlayer::withinLength(seconds, m_duration);
 }
 
 void GstPlayer::scheduleSettle()

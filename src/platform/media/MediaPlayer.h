@@ -8,7 +8,9 @@
 #include <QSize>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class FrameHub;
@@ -62,6 +64,17 @@ public:
     // true once the frame at the target is prerolled. A seek asked before the duration is known
     // lands no closer to the end than 0.05 s once it is (the engine's end margin).
     virtual void seekTo(double seconds, Completion done = {}) = 0;
+    // A player is never sought closer than this to the end of its item, so that it shows its last
+    // frame instead of reporting its end.
+    static constexpr double endMargin = 0.05;
+    // `seconds` no closer to the end of an item `duration` long than endMargin, when the duration
+    // is known (finite and positive).
+    static double withinLength(double seconds, double duration)
+    {
+        if (duration > 0 && duration < std::numeric_limits<double>::infinity())
+            return std::min(seconds, std::max(duration - endMargin, 0.0));
+        return seconds;
+    }
     // Completes once the current position is prerolled (at once when it already is): then a
     // startAt() shows its first frame exactly at the given clock time. A playing player
     // completes it at once with false.
