@@ -200,6 +200,9 @@ test('a playlist shows its items and plays the one tapped', async () => {
   await page.click('#sessionsLink');
   await page.locator('#sessionRows .row', { hasText: 'Lobby Loop' }).click();
   await waitForText('#session', 'Lobby Loop');
+  // The items come before their lengths are known; the rows are rebuilt when they are, and a tap
+  // pressed on a row that is then replaced sends nothing.
+  await page.waitForFunction(() => [...document.querySelectorAll('#items .sub')].map((sub) => sub.textContent.slice(0, 4)).join() === '0:02,0:02');
   assert.equal(await text('#screensLabel'), 'Playlist screens');
   assert.ok(await page.locator('#lightsBlock').isHidden());
   assert.deepEqual(await page.locator('#items .name').allTextContents(), ['silent-640x480-2s', 'name #1 100% done']);
@@ -213,16 +216,13 @@ test('a playlist shows its items and plays the one tapped', async () => {
 // state documents of the test's own: polls and commands are answered by the browser here,
 // everything else still by the server.
 async function withState(document, work) {
-  const commands = [];
-  await page.route('**/api/state?*', (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(document) }));
-  await page.route('**/api/cmd?*', (route) => {
-    commands.push(new URL(route.request().url()).searchParams);
-    return route.fulfill({ contentType: 'application/json', body: JSON.stringify(document) });
-  });
+  const answer = (route) => route.fulfill({ contentType: 'application/json', body: JSON.stringify(document) });
+  await page.route('**/api/state?*', answer);
+  await page.route('**/api/cmd?*', answer);
   try {
     await page.goto(`${host.base}/`);
     await page.waitForSelector('#main:not([hidden])');
-    await work(commands);
+    await work();
   } finally {
     await page.unrouteAll({ behavior: 'wait' });
   }
@@ -270,7 +270,7 @@ test('a duration of 0 shows no marks and starts no scrub', async () => {
 });
 
 test('below the track the finger scrubs at 0.15 of its speed, and a release near a cue seeks the cue', async () => {
-  await withState(showState({ duration: 100, cues: [{ t: 80, name: 'Finale' }] }), async (commands) => {
+  await withState(showState({ duration: 100, cues: [{ t: 80, name: 'Finale' }] }), async () => {
     const track = await page.locator('#track').boundingBox();
     const y = track.y + track.height / 2;
     await page.mouse.move(track.x + track.width * 0.5, y);
@@ -279,18 +279,20 @@ test('below the track the finger scrubs at 0.15 of its speed, and a release near
     await waitForText('#hint', 'Fine scrubbing');
     await page.mouse.move(track.x + track.width * 1.5, y + 60, { steps: 5 });
     await waitForText('#bubble', '1:05.0');
+    // The preview hides before the seek is sent: wait for the request itself.
+    let sent = page.waitForRequest((request) => request.url().includes('a=seek'));
     await page.mouse.up();
     await page.waitForFunction(() => document.getElementById('preview').hidden);
-    assert.equal(commands.at(-1).get('a'), 'seek');
-    assert.equal(commands.at(-1).get('t'), '65.00');
+    assert.equal(new URL((await sent).url()).searchParams.get('t'), '65.00');
 
     await page.mouse.move(track.x + track.width * 0.804, y);
     await page.mouse.down();
     await waitForText('#hint', 'Cue \u00B7 Finale');
     await waitForText('#bubble', '1:20.0');
+    sent = page.waitForRequest((request) => request.url().includes('a=seek'));
     await page.mouse.up();
     await page.waitForFunction(() => document.getElementById('preview').hidden);
-    assert.equal(commands.at(-1).get('t'), '80.00');
+    assert.equal(new URL((await sent).url()).searchParams.get('t'), '80.00');
   });
 });
 
