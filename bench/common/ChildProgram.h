@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryFile>
+#include <QThread>
 
 struct ChildProgram {
     QProcess process;
@@ -24,6 +27,34 @@ struct ChildProgram {
         }
     }
 };
+
+// Xvfb in `server`, on a display number it picks itself, made this process's DISPLAY; false when
+// it gave none within 10 s.
+inline bool startOwnDisplay(ChildProgram &server)
+{
+    QTemporaryFile number;
+    if (!number.open())
+        return false;
+    server.process.setProgram(QStringLiteral("sh"));
+    server.process.setArguments({QStringLiteral("-c"),
+                                 QStringLiteral("exec Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1200x24 3>\"$1\""),
+                                 QStringLiteral("sh"), number.fileName()});
+    server.process.setStandardOutputFile(QProcess::nullDevice());
+    server.process.setStandardErrorFile(QProcess::nullDevice());
+    server.process.start();
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        QThread::msleep(50);
+        QFile file(number.fileName());
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray display = file.readAll().trimmed();
+            if (!display.isEmpty()) {
+                qputenv("DISPLAY", ":" + display);
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // The environment of the program on the X display `display` with a fresh profile in the folder
 // `profile`: its settings, data and state there, and its cache in `cache` (one cache shared by

@@ -8,6 +8,7 @@
 // QML window of your own instead (it gets the engine as the required property `engine`).
 #include "AppServices.h"
 #include "BenchSupport.h"
+#include "ChildProgram.h"
 #include "MemorySettingsStore.h"
 #include "MediaPlayer.h"
 #include "OutputQml.h"
@@ -16,13 +17,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 #include <QVideoFrame>
@@ -39,46 +38,6 @@ Q_IMPORT_QML_PLUGIN(Vantelo_ControlPlugin)
 namespace {
 
 using namespace BenchSupport;
-
-// A virtual X display of our own unless one is set; gone with the process.
-class VirtualDisplay {
-public:
-    bool start()
-    {
-        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-            return true;
-        QTemporaryFile number;
-        if (!number.open())
-            return false;
-        m_server.setProgram(QStringLiteral("sh"));
-        m_server.setArguments({QStringLiteral("-c"),
-                               QStringLiteral("exec Xvfb -displayfd 3 -noreset -screen 0 1920x1200x24 -nolisten tcp 3>\"$1\""),
-                               QStringLiteral("sh"), number.fileName()});
-        m_server.start();
-        for (int i = 0; i < 200; ++i) {
-            QThread::msleep(50);
-            QFile file(number.fileName());
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray display = file.readAll().trimmed();
-                if (!display.isEmpty()) {
-                    qputenv("DISPLAY", ":" + display);
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-    ~VirtualDisplay()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            m_server.waitForFinished(3000);
-        }
-    }
-
-private:
-    QProcess m_server;
-};
 
 double cpuSeconds(int who)
 {
@@ -118,8 +77,8 @@ QList<QVideoSink *> sinksIn(QQuickWindow *window, const QString &viewName)
 int main(int argc, char **argv)
 {
     // Before the application: the display, and the picture path the program takes.
-    VirtualDisplay display;
-    if (!display.start()) {
+    ChildProgram display;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && !startOwnDisplay(display)) {
         print(QStringLiteral("FAIL: no X display and Xvfb did not start"));
         return 1;
     }

@@ -29,8 +29,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
-#include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -106,33 +104,6 @@ public:
     }
     void closeAlert() override {}
 };
-
-// Xvfb on a display number it picks itself; false when it gave none within 10 s.
-bool startVirtualDisplay(ChildProgram &server)
-{
-    QTemporaryFile number;
-    if (!number.open())
-        return false;
-    server.process.setProgram(QStringLiteral("sh"));
-    server.process.setArguments({QStringLiteral("-c"),
-                                 QStringLiteral("exec Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1200x24 3>\"$1\""),
-                                 QStringLiteral("sh"), number.fileName()});
-    server.process.setStandardOutputFile(QProcess::nullDevice());
-    server.process.setStandardErrorFile(QProcess::nullDevice());
-    server.process.start();
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        QThread::msleep(50);
-        QFile file(number.fileName());
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray display = file.readAll().trimmed();
-            if (!display.isEmpty()) {
-                qputenv("DISPLAY", ":" + display);
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 int itemCount(QQuickItem *item)
 {
@@ -265,7 +236,7 @@ int main(int argc, char **argv)
         qputenv("VANTELO_DEMO_DIR", VANTELO_BENCH_DEMO_DIR);
 
     ChildProgram xvfb;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && !startVirtualDisplay(xvfb)) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && !startOwnDisplay(xvfb)) {
         print(QStringLiteral("FAIL: Xvfb did not start"));
         return 1;
     }

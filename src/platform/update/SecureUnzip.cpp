@@ -36,13 +36,16 @@ bool fail(Failure *failure, const QString &reason)
     return fail(failure, Refusal::damaged, reason);
 }
 
-// A write of the disk writer that failed: a full disk (or a spent quota) is no fault of the
-// archive's.
+// A write that failed with the system's `error`: a full disk (or a spent quota) is no fault of
+// the archive's.
+Refusal writeRefusal(int error)
+{
+    return error == ENOSPC || error == EDQUOT ? Refusal::noRoom : Refusal::damaged;
+}
+
 bool writeFailed(Failure *failure, archive *writer)
 {
-    const int error = archive_errno(writer);
-    return fail(failure, error == ENOSPC || error == EDQUOT ? Refusal::noRoom : Refusal::damaged,
-                QString::fromUtf8(archive_error_string(writer)));
+    return fail(failure, writeRefusal(archive_errno(writer)), QString::fromUtf8(archive_error_string(writer)));
 }
 
 QString entryText(const char *utf8, const char *raw)
@@ -168,9 +171,8 @@ bool extract(QByteArrayView bytes, const QString &folder, const Bounds &bounds, 
         return writeFailed(failure, writer.get());
     // The writer closes its files unchecked; a write-back error surfaces here.
     if (::syncfs(folderFd.get()) != 0) {
-        const int error = errno;
-        return fail(failure, error == ENOSPC || error == EDQUOT ? Refusal::noRoom : Refusal::damaged,
-                    systemError("cannot write the files to the disk"));
+        const Refusal refusal = writeRefusal(errno);
+        return fail(failure, refusal, systemError("cannot write the files to the disk"));
     }
     return true;
 }
