@@ -129,6 +129,8 @@ int main(int argc, char **argv)
         return 1;
     }
     engine.setScreensLive(true);
+    // As the program does once its window is up: the players made so far open their media.
+    services.openMedia();
 
     const auto ready = [&] {
         for (VideoTrack *track : engine.tracks())
