@@ -223,11 +223,15 @@ VideoTrack *PlayerEngine::makeTrack(const QUrl &url, bool knownMissing)
         if (self)
             self->recomputeDuration();
     };
-    // A video that fails while the show plays no longer leads it: the longest of the others does.
-    // (The problem line also tells a player that falls behind; that changes nothing here.)
+    // A video that fails while the show plays no longer leads it: the longest of the others does,
+    // and with none left the show stops. (The problem line also tells a player that falls behind
+    // or is slow to answer; that changes nothing here.)
     connect(track, &VideoTrack::problemChanged, this, [this, track] {
-        if (track->problem())
-            recomputeDuration();
+        if (!track->problem())
+            return;
+        recomputeDuration();
+        if (track->player() && track->player()->status() == MediaPlayer::Status::failed)
+            shownVideoFailed(track);
     });
     if (MediaPlayer *player = track->player()) {
         connect(player, &MediaPlayer::endOfStream, this, [this, from = QPointer(player)] {

@@ -289,8 +289,9 @@ public:
     VideoTrack *filmstripTrack() const;
     Q_INVOKABLE void updateFilmstrip();
     QString syncReport() const;
-    // The master: the shown track (a window and a player) with the longest duration, the
-    // first of equals; its player is the clock of the playhead, the cues and the show's end.
+    // The master: the shown track (a window and a player that has not failed) with the longest
+    // duration, the first of equals; its player is the clock of the playhead, the cues and the
+    // show's end.
     VideoTrack *masterTrack() const;
     MediaPlayer *master() const;
     bool busy() const { return m_busy; }
@@ -458,6 +459,14 @@ private:
     void launchStart(quint64 generation);
     void stopAtEnd();
     void switchItem(int index, QPointer<VideoTrack> old, bool autoplay, double fade);
+    // A shown track's player failed: a running show goes on without it, and ends at once when
+    // the video that now leads it has already reached its end.
+    void shownVideoFailed(VideoTrack *track);
+    // No shown video of a start or of the running show can play: the show stops and says why;
+    // a playlist item ends as its end would, once the take that started it has finished.
+    void shownVideosCannotPlay();
+    // The playlist's current item could not play (`why`): the next item, item 0, or the end.
+    void playlistItemFailed(const QString &why);
 
     // ---- Sessions ------------------------------------------------------------------------
     void clearSession(bool playlist);
@@ -540,6 +549,12 @@ private:
     std::shared_ptr<SyncStart> m_pendingStart;
     // A dip lowered the curtains and no switch has raised them yet.
     bool m_curtainsDipped = false;
+    // The playlist items that failed one after another since an item last played to its end or
+    // the operator last took one: a take that comes round to one of them stops the playlist.
+    QSet<QUuid> m_failedItems;
+    // A take that follows a failed item names it in its status line.
+    QString m_failedItemNotice;
+    bool m_takingAfterFailure = false;
     quint64 m_screensChangeWork = 0; // scheduled work id of the pending screen rebuild
     bool m_demoTurnedPreviewOn = false;
     bool m_started = false;

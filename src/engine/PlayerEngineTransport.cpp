@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -30,6 +31,12 @@ constexpr double previousItemThreshold = 3.0;
 QString seconds3(double value)
 {
     return QString::number(value, 'f', 3);
+}
+
+// A player that can take part in a show: one that has not failed (it may still be opening).
+bool playable(const MediaPlayer *player)
+{
+    return player && player->status() != MediaPlayer::Status::failed;
 }
 
 } // namespace
@@ -136,6 +143,10 @@ void PlayerEngine::startSynced(double from)
         setMessage(tracks().isEmpty() ? QStringLiteral("Add videos first") : QStringLiteral("Assign videos to monitors"));
         return;
     }
+    if (std::none_of(players.begin(), players.end(), playable)) {
+        shownVideosCannotPlay();
+        return;
+    }
 
     voidPendingStart();
     const quint64 generation = ++m_startGeneration;
@@ -188,6 +199,11 @@ void PlayerEngine::launchStart(quint64 generation)
                    launches.end());
     if (launches.isEmpty())
         return;
+    // Every player that opened late failed: nothing would play.
+    if (std::none_of(launches.begin(), launches.end(), [](const SyncStart::Launch &launch) { return playable(launch.player); })) {
+        shownVideosCannotPlay();
+        return;
+    }
 
     const auto synced = std::find_if(launches.begin(), launches.end(),
                                      [](const SyncStart::Launch &launch) { return launch.atInstant; });
@@ -220,7 +236,7 @@ VideoTrack *PlayerEngine::masterTrack() const
 {
     VideoTrack *longest = nullptr;
     for (VideoTrack *track : tracks()) {
-        if (!track->display() || !track->player())
+        if (!track->display() || !playable(track->player()))
             continue;
         if (!longest || track->duration() > longest->duration())
             longest = track;
@@ -276,6 +292,74 @@ void PlayerEngine::stopAtEnd()
     setCurrentTime(m_duration);
 }
 
+// ---- Failed videos ------------------------------------------------------------------------
+
+void PlayerEngine::shownVideoFailed(VideoTrack *track)
+{
+    // A start under way learns of it from its own completions and decides at its instant.
+    if (!m_isPlaying || m_busy || !track->display())
+        return;
+    const QList<VideoTrack *> shown = shownTracks();
+    if (std::none_of(shown.begin(), shown.end(), [](const VideoTrack *other) { return playable(other->player()); })) {
+        shownVideosCannotPlay();
+        return;
+    }
+    // The lead passed to the longest of the others. When that one has already reached its end
+    // (ignored then, as the end of a shorter video), the show has reached its end now.
+    if (MediaPlayer *lead = master(); lead && !lead->isPlaying())
+        itemEnded(lead);
+}
+
+void PlayerEngine::shownVideosCannotPlay()
+{
+    const QList<VideoTrack *> shown = shownTracks();
+    const QString why = shown.size() == 1
+        ? QStringLiteral("“") + shown.first()->fileName() + QStringLiteral("” can’t be played")
+        : QStringLiteral("None of the shown videos can be played");
+    pause();
+    if (m_isPlaylist) {
+        // Once the take that started the item has told what it took; a newer take goes first.
+        QMetaObject::invokeMethod(this, [this, why, take = m_takeGeneration] {
+            if (take == m_takeGeneration && m_isPlaylist)
+                playlistItemFailed(why);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    // A show of which nothing plays has no length: it stands at its start.
+    setCurrentTime(0);
+    setMessage(why);
+}
+
+void PlayerEngine::playlistItemFailed(const QString &why)
+{
+    const int count = int(tracks().size());
+    if (VideoTrack *item = currentPlaylistTrack())
+        m_failedItems.insert(item->id());
+    // As the end of the item would go on.
+    int next = -1;
+    if (m_autoAdvance && m_playlistIndex < count - 1)
+        next = m_playlistIndex + 1;
+    else if (m_loop && count > 0)
+        next = 0;
+    if (next >= 0 && m_failedItems.contains(tracks().at(next)->id()))
+        next = -1; // round again to an item that failed: it would fail again
+    if (next < 0) {
+        const bool noneCanPlay = count > 1 && std::all_of(tracks().begin(), tracks().end(), [this](const VideoTrack *item) {
+            return m_failedItems.contains(item->id());
+        });
+        setMessage(noneCanPlay ? QStringLiteral("None of the playlist’s videos can be played") : why);
+        // The failed item has no length: its end is its start.
+        setIsPlaying(false);
+        setCurrentTime(0);
+        return;
+    }
+    setMessage(why);
+    m_failedItemNotice = why;
+    m_takingAfterFailure = true;
+    playItem(next, true);
+    m_takingAfterFailure = false;
+}
+
 // ---- Playlist -----------------------------------------------------------------------------
 
 VideoTrack *PlayerEngine::currentPlaylistTrack() const
@@ -308,6 +392,11 @@ void PlayerEngine::playItem(int index, bool autoplay)
 {
     if (!m_isPlaylist || index < 0 || index >= tracks().size())
         return;
+    // A take by hand, or after an item that played to its end, begins a new round.
+    if (!m_takingAfterFailure) {
+        m_failedItems.clear();
+        m_failedItemNotice.clear();
+    }
     VideoTrack *old = currentPlaylistTrack();
     double fade = m_screensLive && m_isPlaying ? std::min(m_fadeSeconds, dipLimit) : 0;
     if (!(fade > 0))
@@ -330,6 +419,7 @@ void PlayerEngine::switchItem(int index, QPointer<VideoTrack> old, bool autoplay
 {
     const bool raise = !m_blackout && (fade > 0 || m_curtainsDipped);
     m_curtainsDipped = false;
+    const QString failedBefore = std::exchange(m_failedItemNotice, {});
     // The list may have changed during the dip; a vanished item is not taken, and the curtains
     // the dip lowered come up again.
     if (!m_isPlaylist || index < 0 || index >= tracks().size()) {
@@ -356,7 +446,8 @@ void PlayerEngine::switchItem(int index, QPointer<VideoTrack> old, bool autoplay
     recomputeDuration();
     if (autoplay)
         startSynced(0);
-    setMessage(QStringLiteral("\u25B6\uFE0E %1/%2 \u00B7 %3").arg(index + 1).arg(tracks().size()).arg(next->fileName()));
+    const QString taken = QStringLiteral("\u25B6\uFE0E %1/%2 \u00B7 %3").arg(index + 1).arg(tracks().size()).arg(next->fileName());
+    setMessage(failedBefore.isEmpty() ? taken : failedBefore + QStringLiteral(" \u00B7 ") + taken);
     if (raise) {
         for (OutputDisplay *window : next->displays())
             window->setBlackout(false, fade / 2);

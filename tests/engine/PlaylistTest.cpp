@@ -43,6 +43,15 @@ protected:
         EngineTestAccess::itemEnded(engine(), player);
     }
 
+    // Lets queued reports arrive and every take and start they ask for settle.
+    void drain()
+    {
+        for (int round = 0; round < 8; ++round) {
+            processEvents();
+            settle();
+        }
+    }
+
     FakeOutputDisplay *window = nullptr;
 };
 
@@ -89,6 +98,129 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaylistEndTest,
                                            EndCase{true, true, 2, 0}, EndCase{true, true, 1, 2},
                                            EndCase{false, true, 1, 0}, EndCase{false, true, 2, 0},
                                            EndCase{false, false, 0, -1}, EndCase{false, false, 2, -1}));
+
+// ---- An item that fails -------------------------------------------------------------------
+
+enum class ItemFails { atItsTake, whilePlaying };
+
+void PrintTo(ItemFails when, std::ostream *os)
+{
+    *os << (when == ItemFails::atItsTake ? "at its take" : "while playing");
+}
+
+struct ItemFailCase {
+    const char *name;
+    bool autoAdvance;
+    bool loop;
+    int failingItem;
+    ItemFails when;
+    int nextItem; // -1: stops
+    friend void PrintTo(const ItemFailCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class ItemFailTest : public PlaylistTest, public ::testing::WithParamInterface<ItemFailCase> {};
+
+// A failed item says so and goes on as its end would; a take round to the item that failed stops.
+TEST_P(ItemFailTest, SaysSoAndGoesOnAsItsEndWould)
+{
+    const ItemFailCase &c = GetParam();
+    makePlaylist(3);
+    engine().setAutoAdvance(c.autoAdvance);
+    engine().setLoop(c.loop);
+    FakeMediaPlayer *failing = fake(item(c.failingItem));
+    if (c.when == ItemFails::whilePlaying) {
+        playFrom(c.failingItem);
+        failing->setCurrentTime(2);
+        engine().tick();
+        failing->setStatus(MediaPlayer::Status::failed);
+    } else {
+        failing->setStatus(MediaPlayer::Status::failed);
+        processEvents();
+        engine().playItem(c.failingItem, true);
+    }
+    drain();
+
+    const std::string failed = "“item" + std::to_string(c.failingItem + 1) + ".mp4” can’t be played";
+    EXPECT_FALSE(engine().busy());
+    if (c.nextItem < 0) {
+        EXPECT_FALSE(engine().isPlaying());
+        EXPECT_EQ(engine().playlistIndex(), c.failingItem);
+        EXPECT_EQ(engine().message().toStdString(), failed);
+        EXPECT_EQ(engine().syncReport().section(QLatin1Char('\n'), 0, 0),
+                  QStringLiteral("playing=false currentTime=0.000 duration=0.000"));
+        return;
+    }
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(engine().playlistIndex(), c.nextItem);
+    EXPECT_EQ(engine().currentTime(), 0);
+    EXPECT_EQ(engine().duration(), 60);
+    EXPECT_EQ(engine().message().toStdString(),
+              failed + " · ▶︎ " + std::to_string(c.nextItem + 1) + "/3 · item" + std::to_string(c.nextItem + 1) + ".mp4");
+    EXPECT_EQ(fake(item(c.nextItem))->starts.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ItemFailTest, ::testing::Values(
+    ItemFailCase{"AutoAdvance", true, false, 1, ItemFails::whilePlaying, 2},
+    ItemFailCase{"AutoAdvanceAtItsTake", true, false, 1, ItemFails::atItsTake, 2},
+    ItemFailCase{"AutoAdvanceLastItem", true, false, 2, ItemFails::whilePlaying, -1},
+    ItemFailCase{"AutoAdvanceLastItemWithLoop", true, true, 2, ItemFails::whilePlaying, 0},
+    ItemFailCase{"Loop", false, true, 1, ItemFails::whilePlaying, 0},
+    ItemFailCase{"LoopAtItsTake", false, true, 1, ItemFails::atItsTake, 0},
+    ItemFailCase{"LoopBackToItself", false, true, 0, ItemFails::atItsTake, -1},
+    ItemFailCase{"Neither", false, false, 1, ItemFails::whilePlaying, -1},
+    ItemFailCase{"NeitherAtItsTake", false, false, 0, ItemFails::atItsTake, -1}),
+    [](const ::testing::TestParamInfo<ItemFailCase> &row) { return std::string(row.param.name); });
+
+// With Auto-advance and loop on, a playlist whose every item fails (each at its take, or each
+// a while into playing) goes round once, then stops and says so; Play then takes nothing more.
+class EveryItemFailsTest : public PlaylistTest, public ::testing::WithParamInterface<ItemFails> {};
+
+TEST_P(EveryItemFailsTest, StopsAfterOneRoundAndSaysSo)
+{
+    makePlaylist(3);
+    engine().setAutoAdvance(true);
+    engine().setLoop(true);
+    const auto failItem = [this](int index) {
+        fake(item(index))->setStatus(MediaPlayer::Status::failed);
+        processEvents();
+    };
+    if (GetParam() == ItemFails::atItsTake) {
+        for (int i = 0; i < 3; ++i)
+            failItem(i);
+        engine().playItem(0, true);
+        drain();
+    } else {
+        playFrom(0);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(engine().playlistIndex(), i);
+            ASSERT_TRUE(engine().isPlaying());
+            failItem(i);
+            drain();
+        }
+    }
+    const QString none = QStringLiteral("None of the playlist’s videos can be played");
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_FALSE(engine().busy());
+    EXPECT_EQ(engine().playlistIndex(), 2);
+    EXPECT_EQ(engine().message(), none);
+    QList<qsizetype> seeks;
+    for (int i = 0; i < 3; ++i)
+        seeks.append(fake(item(i))->seeks.size());
+
+    engine().play();
+    drain();
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_FALSE(engine().busy());
+    EXPECT_EQ(engine().playlistIndex(), 2);
+    EXPECT_EQ(engine().message(), none);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fake(item(i))->seeks.size(), seeks[i]) << "item " << i + 1 << " taken again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EveryItemFailsTest, ::testing::Values(ItemFails::atItsTake, ItemFails::whilePlaying),
+                         [](const ::testing::TestParamInfo<ItemFails> &row) {
+                             return std::string(row.param == ItemFails::atItsTake ? "AtItsTake" : "WhilePlaying");
+                         });
 
 // ---- Next and previous ---------------------------------------------------------------------
 

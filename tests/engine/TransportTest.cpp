@@ -631,6 +631,138 @@ TEST_F(TransportTest, AVideoThatFailsWhilePlayingHandsTheLeadToTheOthers)
     EXPECT_EQ(engine().currentTime(), 30);
 }
 
+// ---- Shown videos that fail ---------------------------------------------------------------
+
+enum class FailsWhen {
+    beforePlay,       // failed already when play is pressed
+    whileOpening,     // the start waits for its opening, which fails
+    whilePlaying,     // while every other video plays on
+    afterOthersEnded, // while the show plays, once the other videos have reached their ends
+};
+
+struct ShowFailCase {
+    const char *name;
+    QList<double> lengths; // one shown video each, on monitors 0, 1, ...
+    QList<int> failing;    // the ones whose players fail
+    FailsWhen when;
+    bool loop;
+    // What the show is afterwards, once every start it asked for has settled.
+    bool playing;
+    double playhead;
+    double duration;
+    const char *message;
+    friend void PrintTo(const ShowFailCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class ShowFailTest : public TransportFixture, public ::testing::WithParamInterface<ShowFailCase> {
+protected:
+    // Lets queued reports arrive and every start they ask for settle.
+    void drain()
+    {
+        for (int round = 0; round < 4; ++round) {
+            processEvents();
+            settle();
+        }
+    }
+};
+
+// A failed video never leads the show: the others play on and end or loop by their own length,
+// and a show with nothing left that plays stops, says why, and never reports playing at 0:00
+// with no length.
+TEST_P(ShowFailTest, TheShowGoesOnWithoutTheFailedVideosOrStopsAndSaysWhy)
+{
+    const ShowFailCase &c = GetParam();
+    engine().setLoop(c.loop);
+    QList<VideoTrack *> videos;
+    for (int i = 0; i < c.lengths.size(); ++i) {
+        const QString name = QStringLiteral("v%1.mp4").arg(i + 1);
+        const bool opening = c.when == FailsWhen::whileOpening && c.failing.contains(i);
+        videos.append(opening ? TransportFixture::opening(name, i) : shown(name, c.lengths[i], i));
+    }
+    const auto fail = [&] {
+        for (int i : c.failing)
+            fake(videos[i])->setStatus(MediaPlayer::Status::failed);
+        drain();
+    };
+
+    switch (c.when) {
+    case FailsWhen::beforePlay:
+        fail();
+        engine().play();
+        EXPECT_FALSE(engine().busy());
+        break;
+    case FailsWhen::whileOpening:
+        engine().play();
+        ASSERT_TRUE(engine().busy());
+        fail();
+        break;
+    case FailsWhen::whilePlaying:
+    case FailsWhen::afterOthersEnded:
+        engine().play();
+        settle();
+        ASSERT_TRUE(engine().isPlaying());
+        for (VideoTrack *video : std::as_const(videos))
+            fake(video)->setCurrentTime(2);
+        engine().tick();
+        if (c.when == FailsWhen::afterOthersEnded) {
+            for (int i = 0; i < videos.size(); ++i) {
+                if (c.failing.contains(i))
+                    continue;
+                fake(videos[i])->reachEnd();
+                EngineTestAccess::itemEnded(engine(), videos[i]->player());
+            }
+            ASSERT_TRUE(engine().isPlaying()) << "the end of a shorter video ended the show";
+        }
+        fail();
+        break;
+    }
+    drain();
+    engine().tick();
+
+    EXPECT_EQ(engine().isPlaying(), c.playing);
+    EXPECT_FALSE(engine().busy());
+    EXPECT_DOUBLE_EQ(engine().currentTime(), c.playhead);
+    EXPECT_EQ(engine().duration(), c.duration);
+    EXPECT_EQ(engine().message().toStdString(), c.message);
+    const QString state = engine().syncReport().section(QLatin1Char('\n'), 0, 0);
+    EXPECT_EQ(state, QStringLiteral("playing=%1 currentTime=%2 duration=%3")
+                         .arg(c.playing ? QStringLiteral("true") : QStringLiteral("false"))
+                         .arg(c.playhead, 0, 'f', 3)
+                         .arg(c.duration, 0, 'f', 3));
+    for (int i : c.failing)
+        EXPECT_NE(engine().master(), videos[i]->player());
+
+    // The videos that play on end the show, or loop it, by their own length.
+    if (!engine().isPlaying())
+        return;
+    MediaPlayer *lead = engine().master();
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(lead->duration(), c.duration);
+    static_cast<FakeMediaPlayer *>(lead)->reachEnd();
+    EngineTestAccess::itemEnded(engine(), lead);
+    drain();
+    EXPECT_EQ(engine().isPlaying(), c.loop);
+    EXPECT_EQ(engine().currentTime(), c.loop ? 0 : c.duration);
+}
+
+constexpr const char *cannotPlayFirst = "“v1.mp4” can’t be played";
+constexpr const char *noneCanPlay = "None of the shown videos can be played";
+
+INSTANTIATE_TEST_SUITE_P(Table, ShowFailTest, ::testing::Values(
+    ShowFailCase{"OnlyVideoWhilePlaying", {6}, {0}, FailsWhen::whilePlaying, false, false, 0, 0, cannotPlayFirst},
+    ShowFailCase{"OnlyVideoWhilePlayingWithLoop", {6}, {0}, FailsWhen::whilePlaying, true, false, 0, 0, cannotPlayFirst},
+    ShowFailCase{"BothWhilePlaying", {30, 60}, {1, 0}, FailsWhen::whilePlaying, true, false, 0, 0, noneCanPlay},
+    ShowFailCase{"LongerWhileTheOtherPlaysOn", {30, 60}, {1}, FailsWhen::whilePlaying, false, true, 2, 30, ""},
+    ShowFailCase{"LongerWhileTheOtherPlaysOnWithLoop", {30, 60}, {1}, FailsWhen::whilePlaying, true, true, 2, 30, ""},
+    ShowFailCase{"LongerAfterTheOtherEnded", {30, 60}, {1}, FailsWhen::afterOthersEnded, false, false, 30, 30, ""},
+    ShowFailCase{"LongerAfterTheOtherEndedWithLoop", {30, 60}, {1}, FailsWhen::afterOthersEnded, true, true, 0, 30, ""},
+    ShowFailCase{"OnlyVideoBeforePlay", {6}, {0}, FailsWhen::beforePlay, true, false, 0, 0, cannotPlayFirst},
+    ShowFailCase{"BothBeforePlay", {30, 60}, {0, 1}, FailsWhen::beforePlay, false, false, 0, 0, noneCanPlay},
+    ShowFailCase{"BothBeforeHavingOpened", {30, 60}, {0, 1}, FailsWhen::whileOpening, false, false, 0, 0, noneCanPlay},
+    ShowFailCase{"LongerBeforeHavingOpened", {30, 60}, {1}, FailsWhen::whileOpening, false, true, 0, 30, ""},
+    ShowFailCase{"OnlyVideoBeforeHavingOpened", {6}, {0}, FailsWhen::whileOpening, false, false, 0, 0, cannotPlayFirst}),
+    [](const ::testing::TestParamInfo<ShowFailCase> &row) { return std::string(row.param.name); });
+
 // ---- A player that falls behind ---------------------------------------------------------
 
 // Two videos started together; the test moves the clock on from the start's instant and says

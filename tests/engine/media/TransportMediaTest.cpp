@@ -1,7 +1,8 @@
 // The transport on real GStreamer players and generated clips: a synchronised start of two
 // different clips, also asked before the players have opened (held, as at the launch), a paused
 // seek past the end of the shorter one, also asked while the players are held, a file cut short
-// while the show plays or before it opened, and a player that falls behind the others.
+// while the show plays or before it opened, a show or a playlist item whose only video fails, and
+// a player that falls behind the others.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -50,15 +51,28 @@ protected:
 
     PlayerEngine &engine() { return *fixture.engine; }
 
-    // Shows the clip on monitor `screen` ("Screen <screen + 2>").
-    VideoTrack *show(const QString &clip, int screen)
+    static OutputTarget screenTarget(int screen)
     {
-        VideoTrack *track = EngineTestAccess::makeTrack(engine(), QUrl::fromLocalFile(MediaTest::clip(clip)));
-        engine().appendTrack(track);
         OutputTarget target;
         target.key = ScreenKey{quint32(20 + screen), QStringLiteral("Monitor"), 1920, 1080, screen};
         target.shortTitle = QStringLiteral("Screen %1").arg(screen + 2);
         target.frame = QRect(1440 + 1920 * screen, 0, 1920, 1080);
+        return target;
+    }
+
+    // The clip, listed last, on no monitor.
+    VideoTrack *add(const QString &clip)
+    {
+        VideoTrack *track = EngineTestAccess::makeTrack(engine(), QUrl::fromLocalFile(MediaTest::clip(clip)));
+        engine().appendTrack(track);
+        return track;
+    }
+
+    // Shows the clip on monitor `screen` ("Screen <screen + 2>").
+    VideoTrack *show(const QString &clip, int screen)
+    {
+        VideoTrack *track = add(clip);
+        const OutputTarget target = screenTarget(screen);
         fixture.showOnScreen(track, target.frame)->setPlayer(track->player());
         track->setResolved(target);
         return track;
@@ -301,6 +315,62 @@ TEST_F(TransportMediaTest, AVideoWhoseDataStopsEarlyNeverEndsTheShow)
     EXPECT_EQ(shorterEnds.count(), 1);
     EXPECT_EQ(engine().duration(), shorter->duration());
     EXPECT_EQ(engine().currentTime(), shorter->duration());
+}
+
+// The same copy cut short, shown alone: once its data stops, nothing of the show plays. The show
+// stops and says why, and neither then nor while it played does it report playing with no length.
+TEST_F(TransportMediaTest, AShowWhoseOnlyVideoFailsStopsAndSaysWhy)
+{
+    VideoTrack *cut = show(QStringLiteral("cut-short-faststart-6s.mp4"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cut->duration() > 0; }, openTimeoutMs));
+    const auto state = [this] { return engine().syncReport().section(QLatin1Char('\n'), 0, 0); };
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine().busy(); }, 30000)) << "waited for the start";
+    QString untrue;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        engine().tick();
+        const QString line = state();
+        if (line.startsWith(QStringLiteral("playing=true")) && line.endsWith(QStringLiteral(" duration=0.000")))
+            untrue = line;
+        return !engine().isPlaying() && cut->problem().has_value();
+    }, 30000)) << "waited for the show to stop; it reads " << state().toStdString();
+    EXPECT_TRUE(untrue.isEmpty()) << untrue.toStdString();
+    EXPECT_EQ(cut->problemText().toStdString(), "This format can’t be played");
+    EXPECT_EQ(engine().message().toStdString(), "“cut-short-faststart-6s.mp4” can’t be played");
+    EXPECT_EQ(state().toStdString(), "playing=false currentTime=0.000 duration=0.000");
+
+    // Play again: it says why at once, and nothing waits.
+    engine().setMessage(QString());
+    engine().play();
+    EXPECT_FALSE(engine().busy());
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_EQ(engine().message().toStdString(), "“cut-short-faststart-6s.mp4” can’t be played");
+}
+
+// A playlist of the cut copy and a whole clip, Auto-advance on: the cut item fails about 2 s into
+// playing, says so, and the whole one is taken on the same monitor and plays.
+TEST_F(TransportMediaTest, APlaylistItemThatFailsWhilePlayingGoesOnToTheNext)
+{
+    const OutputTarget target = screenTarget(0);
+    engine().setIsPlaylist(true);
+    engine().setPlaylistScreens({target.key});
+    engine().setAutoAdvance(true);
+    VideoTrack *cut = show(QStringLiteral("cut-short-faststart-6s.mp4"), 0);
+    VideoTrack *whole = add(QStringLiteral("sd-640x480-3s.mp4"));
+    EngineTestAccess::applyPlaylistAssignments(engine());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cut->duration() > 0 && whole->duration() > 0; }, openTimeoutMs));
+
+    engine().playItem(0, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return engine().playlistIndex() == 1 && engine().isPlaying() && whole->player()->currentTime() > 0.5;
+    }, 60000)) << "waited for the second item to play; the status line says " << engine().message().toStdString()
+               << ", the report " << engine().syncReport().toStdString();
+    EXPECT_EQ(cut->problemText().toStdString(), "This format can’t be played");
+    EXPECT_EQ(engine().message().toStdString(),
+              "“cut-short-faststart-6s.mp4” can’t be played · ▶︎ 2/2 · sd-640x480-3s.mp4");
+    EXPECT_NE(whole->display(), nullptr);
+    EXPECT_EQ(cut->display(), nullptr);
 }
 
 } // namespace
