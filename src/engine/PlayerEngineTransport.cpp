@@ -318,9 +318,10 @@ void PlayerEngine::shownVideosCannotPlay()
         : QStringLiteral("None of the shown videos can be played");
     pause();
     if (m_isPlaylist) {
-        // Once the take that started the item has told what it took; a newer take goes first.
+        // Once the take that started the item has told what it took. A newer take, or one whose
+        // dip is under way (asked while the item played), goes first.
         QMetaObject::invokeMethod(this, [this, why, take = m_takeGeneration] {
-            if (take == m_takeGeneration && m_isPlaylist)
+            if (take == m_takeGeneration && m_isPlaylist && !m_curtainsDipped)
                 playlistItemFailed(why);
         }, Qt::QueuedConnection);
         return;

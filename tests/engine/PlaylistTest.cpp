@@ -222,6 +222,30 @@ INSTANTIATE_TEST_SUITE_P(Table, EveryItemFailsTest, ::testing::Values(ItemFails:
                              return std::string(row.param == ItemFails::atItsTake ? "AtItsTake" : "WhilePlaying");
                          });
 
+// The operator's take is dipping when the item it leaves fails: the take goes where the operator
+// asked, not where the failed item's end would have gone.
+TEST_F(PlaylistTest, AnItemThatFailsDuringTheDipOfATakeLeavesTheTakeAlone)
+{
+    makePlaylist(3);
+    engine().setAutoAdvance(false);
+    engine().setLoop(true); // the failed item's end would take item 0
+    engine().setFadeSeconds(1);
+    engine().setScreensLive(true);
+    playFrom(1);
+
+    engine().nextItem();
+    ASSERT_TRUE(window->black);
+    fake(item(1))->setStatus(MediaPlayer::Status::failed);
+    drain();
+    fixture.clock.advance(0.5);
+    drain();
+
+    EXPECT_EQ(engine().playlistIndex(), 2);
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(item(0))->starts.size(), 0);
+    EXPECT_FALSE(window->black);
+}
+
 // ---- Next and previous ---------------------------------------------------------------------
 
 TEST_F(PlaylistTest, NextAtTheLastItemNeedsLoop)
