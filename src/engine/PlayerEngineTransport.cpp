@@ -200,7 +200,8 @@ void PlayerEngine::launchStart(quint64 generation)
     if (launches.isEmpty())
         return;
     // Every player that opened late failed: nothing would play.
-    if (std::none_of(launches.begin(), launches.end(), [](const SyncStart::Launch &launch) { return playable(launch.player); })) {
+    if (std::none_of(launches.begin(), launches.end(),
+                     [](const SyncStart::Launch &launch) { return playable(launch.player); })) {
         shownVideosCannotPlay();
         return;
     }
@@ -345,9 +346,8 @@ void PlayerEngine::playlistItemFailed(const QString &why)
     if (next >= 0 && m_failedItems.contains(tracks().at(next)->id()))
         next = -1; // round again to an item that failed: it would fail again
     if (next < 0) {
-        const bool noneCanPlay = count > 1 && std::all_of(tracks().begin(), tracks().end(), [this](const VideoTrack *item) {
-            return m_failedItems.contains(item->id());
-        });
+        const auto failed = [this](const VideoTrack *item) { return m_failedItems.contains(item->id()); };
+        const bool noneCanPlay = count > 1 && std::all_of(tracks().begin(), tracks().end(), failed);
         setMessage(noneCanPlay ? QStringLiteral("None of the playlist’s videos can be played") : why);
         // The failed item has no length: its end is its start.
         setIsPlaying(false);
@@ -447,7 +447,8 @@ void PlayerEngine::switchItem(int index, QPointer<VideoTrack> old, bool autoplay
     recomputeDuration();
     if (autoplay)
         startSynced(0);
-    const QString taken = QStringLiteral("\u25B6\uFE0E %1/%2 \u00B7 %3").arg(index + 1).arg(tracks().size()).arg(next->fileName());
+    const QString taken =
+        QStringLiteral("\u25B6\uFE0E %1/%2 \u00B7 %3").arg(index + 1).arg(tracks().size()).arg(next->fileName());
     setMessage(failedBefore.isEmpty() ? taken : failedBefore + QStringLiteral(" \u00B7 ") + taken);
     if (raise) {
         for (OutputDisplay *window : next->displays())
