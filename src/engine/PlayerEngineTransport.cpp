@@ -125,6 +125,7 @@ void PlayerEngine::voidPendingStart()
     m_pendingStart.reset();
     cancelLater(std::exchange(m_startTimeLimit, 0));
     m_busy = false;
+    tellStartWait();
 }
 
 void PlayerEngine::startSynced(double from)
@@ -150,7 +151,7 @@ void PlayerEngine::startSynced(double from)
     start->begin(
         [self = QPointer(this), generation] {
             if (self)
-                self->limitStartTime(generation);
+                self->startPlayerOpened(generation);
         },
         [self = QPointer(this), generation] {
             if (self)
@@ -158,6 +159,37 @@ void PlayerEngine::startSynced(double from)
         });
     if (!start->opening())
         limitStartTime(generation);
+    tellStartWait();
+}
+
+void PlayerEngine::startPlayerOpened(quint64 generation)
+{
+    if (generation != m_startGeneration || !m_pendingStart)
+        return;
+    tellStartWait();
+    if (!m_pendingStart->opening())
+        limitStartTime(generation);
+}
+
+void PlayerEngine::tellStartWait()
+{
+    // Nothing shows while a start waits for players to open, and a second GO is swallowed: the
+    // line says what the start waits for. A report made meanwhile (a take's, a save's) is what
+    // the line goes back to once nothing is awaited; a start that never waited leaves it alone.
+    const int opening = m_pendingStart ? m_pendingStart->openingCount() : 0;
+    const bool showing = !m_startWaitLine.isEmpty() && m_message == m_startWaitLine;
+    if (opening == 0) {
+        m_startWaitLine.clear();
+        const QString before = std::exchange(m_lineBeforeStartWait, {});
+        if (showing)
+            setMessage(before);
+        return;
+    }
+    if (!showing)
+        m_lineBeforeStartWait = m_message;
+    m_startWaitLine = opening == 1 ? QStringLiteral("Starting when 1 video has opened")
+                                   : QStringLiteral("Starting when %1 videos have opened").arg(opening);
+    setMessage(m_startWaitLine);
 }
 
 void PlayerEngine::limitStartTime(quint64 generation)
@@ -179,6 +211,7 @@ void PlayerEngine::launchStart(quint64 generation)
     const std::shared_ptr<SyncStart> start = std::exchange(m_pendingStart, nullptr);
     cancelLater(std::exchange(m_startTimeLimit, 0));
     m_busy = false;
+    tellStartWait();
 
     // Tracks may have lost their windows or gone since the start was asked for; only the
     // players that are still shown are started.
@@ -357,6 +390,7 @@ void PlayerEngine::switchItem(int index, QPointer<VideoTrack> old, bool autoplay
     if (autoplay)
         startSynced(0);
     setMessage(QStringLiteral("\u25B6\uFE0E %1/%2 \u00B7 %3").arg(index + 1).arg(tracks().size()).arg(next->fileName()));
+    tellStartWait(); // the take's start may wait for its item to open
     if (raise) {
         for (OutputDisplay *window : next->displays())
             window->setBlackout(false, fade / 2);
