@@ -173,9 +173,9 @@ void PlayerEngine::startPlayerOpened(quint64 generation)
 
 void PlayerEngine::tellStartWait()
 {
-    // Nothing shows while a start waits for players to open, and a second GO is swallowed: the
-    // line says what the start waits for. A report made meanwhile (a take's, a save's) is what
-    // the line goes back to once nothing is awaited; a start that never waited leaves it alone.
+    // Nothing shows while a start waits for players to open: the line says what it waits for.
+    // Once nothing is awaited it goes back to what it said before, or to a report made meanwhile
+    // (a take's, a save's); a start that never waited leaves it alone.
     const int opening = m_pendingStart ? m_pendingStart->openingCount() : 0;
     const bool showing = !m_startWaitLine.isEmpty() && m_message == m_startWaitLine;
     if (opening == 0) {
