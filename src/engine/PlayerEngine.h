@@ -455,6 +455,10 @@ private:
     void voidPendingStart();
     // Gives the start `generation` its time limit, once none of its players is still opening.
     void limitStartTime(quint64 generation);
+    // A player the start `generation` waited for has opened, failed or gone.
+    void startPlayerOpened(quint64 generation);
+    // The status line while the pending start waits for players to open, and after.
+    void tellStartWait();
     // The common instant of the start `generation`, when its waits are over or its time is up.
     void launchStart(quint64 generation);
     void stopAtEnd();
@@ -547,6 +551,10 @@ private:
     quint64 m_takeGeneration = 0;
     // Transport
     std::shared_ptr<SyncStart> m_pendingStart;
+    // What the status line says while the pending start waits for players to open (empty when
+    // it does not), and what it said before.
+    QString m_startWaitLine;
+    QString m_lineBeforeStartWait;
     // A dip lowered the curtains and no switch has raised them yet.
     bool m_curtainsDipped = false;
     // The playlist items that failed one after another since an item last played to its end or

@@ -132,6 +132,7 @@ void PlayerEngine::voidPendingStart()
     m_pendingStart.reset();
     cancelLater(std::exchange(m_startTimeLimit, 0));
     m_busy = false;
+    tellStartWait();
 }
 
 void PlayerEngine::startSynced(double from)
@@ -161,7 +162,7 @@ void PlayerEngine::startSynced(double from)
     start->begin(
         [self = QPointer(this), generation] {
             if (self)
-                self->limitStartTime(generation);
+                self->startPlayerOpened(generation);
         },
         [self = QPointer(this), generation] {
             if (self)
@@ -169,6 +170,37 @@ void PlayerEngine::startSynced(double from)
         });
     if (!start->opening())
         limitStartTime(generation);
+    tellStartWait();
+}
+
+void PlayerEngine::startPlayerOpened(quint64 generation)
+{
+    if (generation != m_startGeneration || !m_pendingStart)
+        return;
+    tellStartWait();
+    if (!m_pendingStart->opening())
+        limitStartTime(generation);
+}
+
+void PlayerEngine::tellStartWait()
+{
+    // Nothing shows while a start waits for players to open: the line says what it waits for.
+    // Once nothing is awaited it goes back to what it said before, or to a report made meanwhile
+    // (a take's, a save's); a start that never waited leaves it alone.
+    const int opening = m_pendingStart ? m_pendingStart->openingCount() : 0;
+    const bool showing = !m_startWaitLine.isEmpty() && m_message == m_startWaitLine;
+    if (opening == 0) {
+        m_startWaitLine.clear();
+        const QString before = std::exchange(m_lineBeforeStartWait, {});
+        if (showing)
+            setMessage(before);
+        return;
+    }
+    if (!showing)
+        m_lineBeforeStartWait = m_message;
+    m_startWaitLine = opening == 1 ? QStringLiteral("Starting when 1 video has opened")
+                                   : QStringLiteral("Starting when %1 videos have opened").arg(opening);
+    setMessage(m_startWaitLine);
 }
 
 void PlayerEngine::limitStartTime(quint64 generation)
@@ -190,6 +222,7 @@ void PlayerEngine::launchStart(quint64 generation)
     const std::shared_ptr<SyncStart> start = std::exchange(m_pendingStart, nullptr);
     cancelLater(std::exchange(m_startTimeLimit, 0));
     m_busy = false;
+    tellStartWait();
 
     // Tracks may have lost their windows or gone since the start was asked for; only the
     // players that are still shown are started.
@@ -450,6 +483,7 @@ void PlayerEngine::switchItem(int index, QPointer<VideoTrack> old, bool autoplay
     const QString taken =
         QStringLiteral("\u25B6\uFE0E %1/%2 \u00B7 %3").arg(index + 1).arg(tracks().size()).arg(next->fileName());
     setMessage(failedBefore.isEmpty() ? taken : failedBefore + QStringLiteral(" \u00B7 ") + taken);
+    tellStartWait(); // the take's start may wait for its item to open
     if (raise) {
         for (OutputDisplay *window : next->displays())
             window->setBlackout(false, fade / 2);

@@ -95,8 +95,8 @@ void SyncStart::openingReported(int index, bool gone)
         entry.waiting = false;
         --m_waiting;
     }
-    if (m_opening == 0 && m_opened)
-        std::exchange(m_opened, {})();
+    if (m_opened)
+        m_opened();
     if (m_phase == Phase::seeking && m_waiting == 0)
         startPrerolls();
 }

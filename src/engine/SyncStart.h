@@ -24,10 +24,11 @@ public:
     SyncStart(const SyncStart &) = delete;
     SyncStart &operator=(const SyncStart &) = delete;
 
-    // Pauses every player and seeks those that are open; `opened` runs on the main thread once
-    // no player is still opening, when some were (never inside this call); `settled` runs there
-    // once every seek and then every preroll has completed (never inside this call). The object
-    // must be owned by a shared_ptr.
+    // Pauses every player and seeks those that are open; `opened` runs on the main thread each
+    // time a player that was opening has opened, failed or gone (never inside this call), so
+    // opening() and openingCount() tell how many are still awaited; `settled` runs there once
+    // every seek and then every preroll has completed (never inside this call). The object must
+    // be owned by a shared_ptr.
     void begin(std::function<void()> opened, std::function<void()> settled);
 
     struct Launch {
@@ -42,6 +43,7 @@ public:
     bool settled() const { return m_phase == Phase::settled; }
     // Some player has neither opened nor failed yet.
     bool opening() const { return m_opening > 0; }
+    int openingCount() const { return m_opening; }
 
     // `seconds` capped by the end margin of the player's item, when its duration is known.
     static double cappedTarget(const MediaPlayer &player, double seconds);

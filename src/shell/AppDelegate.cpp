@@ -54,11 +54,10 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     m_launched = true;
 
-    m_engine->start();
     // The delayed steps of an automated run (the start 2 s on, the reports) count from the moment
     // the media opens, after the window's first frame: a start asked while the players still open
     // would find them not ready and start each of them on its own, out of step.
-    LaunchOptions::apply(m_arguments, *m_engine, {}, [this](int milliseconds, std::function<void()> work) {
+    LaunchOptions::startWith(m_arguments, *m_engine, {}, [this](int milliseconds, std::function<void()> work) {
         if (m_mediaOpen)
             QTimer::singleShot(milliseconds, this, std::move(work));
         else

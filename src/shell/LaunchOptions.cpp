@@ -102,6 +102,18 @@ void applyOptions(const Options &options, PlayerEngine &engine, const Scheduler 
     }
 }
 
+void startWith(const QStringList &arguments, PlayerEngine &engine, std::function<void()> quit, Scheduler later)
+{
+    if (arguments.size() > 1) {
+        if (const std::optional<int> count = parse(arguments.mid(1)).previewCount) {
+            engine.setPreviewCount(*count);
+            engine.setPreviewMode(true);
+        }
+    }
+    engine.start();
+    apply(arguments, engine, std::move(quit), std::move(later)); // its preview step finds them in place
+}
+
 void apply(const QStringList &arguments, PlayerEngine &engine, std::function<void()> quit, Scheduler later)
 {
     if (arguments.size() <= 1)

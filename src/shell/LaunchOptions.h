@@ -38,4 +38,11 @@ void applyOptions(const Options &options, PlayerEngine &engine, const Scheduler 
 void apply(const QStringList &arguments, PlayerEngine &engine,
            std::function<void()> quit = {}, Scheduler later = {});
 
+// The launch's start of the engine with the arguments around it: preview windows asked for take
+// the monitors' places before the start, so that the session it reopens opens onto them (its
+// word in the status line, the phone's first answers and the cards say where its videos stand
+// from the first moment); then the start, then apply().
+void startWith(const QStringList &arguments, PlayerEngine &engine,
+               std::function<void()> quit = {}, Scheduler later = {});
+
 } // namespace LaunchOptions

@@ -346,6 +346,22 @@ TEST_F(PlaylistTest, ACutHandsTheWindowsToTheNewItem)
     EXPECT_EQ(window->lastFade, -1); // a cut: the curtain was never moved
 }
 
+// A take whose item has not opened yet waits for it to start; the line says so, then the take.
+TEST_F(PlaylistTest, ATakeWaitingForItsItemToOpenSaysSoThenNamesTheItem)
+{
+    makePlaylist(2);
+    VideoTrack *slow = track(QStringLiteral("slow.mp4"));
+
+    engine().playItem(2, true);
+    EXPECT_TRUE(engine().busy());
+    EXPECT_EQ(engine().message(), QStringLiteral("Starting when 1 video has opened"));
+    opens(slow, 30);
+    EXPECT_EQ(engine().message(), QStringLiteral("\u25B6\uFE0E 3/3 \u00B7 slow.mp4"));
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(engine().message(), QStringLiteral("\u25B6\uFE0E 3/3 \u00B7 slow.mp4"));
+}
+
 struct DipCase {
     double fadeSeconds;
     bool live;

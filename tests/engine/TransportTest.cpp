@@ -2,6 +2,7 @@
 // master and the duration, and the end of a show.
 #include "TransportFixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
@@ -520,6 +521,88 @@ TEST_F(TransportTest, PauseWhileWaitingForAnOpeningVoidsTheStartAndPlayWaitsAgai
         EXPECT_EQ(fake(listed)->playCount, 0);
     }
 }
+
+// Nothing shows while a start waits for players to open: the status line (and so the phone)
+// says what it waits for, and says it no more once it does not.
+TEST_F(TransportTest, TheLineCountsThePlayersAStartWaitsForAndASecondGoIsSwallowed)
+{
+    VideoTrack *open = shown(QStringLiteral("open.mp4"), 60);
+    VideoTrack *late = opening(QStringLiteral("late.mp4"), 1);
+    VideoTrack *later = opening(QStringLiteral("later.mp4"), 2);
+    engine().setMessage(QStringLiteral("Opened “Gig”"));
+
+    engine().play();
+    EXPECT_EQ(engine().message(), QStringLiteral("Starting when 2 videos have opened"));
+    // The operator presses GO again: no second start, the Play button still shows play.
+    engine().play();
+    engine().togglePlay();
+    EXPECT_TRUE(engine().busy());
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_EQ(fake(open)->seeks.size(), 1);
+    EXPECT_EQ(engine().message(), QStringLiteral("Starting when 2 videos have opened"));
+
+    opens(late, 60);
+    EXPECT_EQ(engine().message(), QStringLiteral("Starting when 1 video has opened"));
+    // A report made meanwhile takes the line; the wait's news takes it back, and once the start
+    // waits for nothing the line says the latest report.
+    engine().setMessage(QStringLiteral("Saved “Gig”"));
+    EXPECT_EQ(engine().message(), QStringLiteral("Saved “Gig”"));
+    opens(later, 60);
+    EXPECT_EQ(engine().message(), QStringLiteral("Saved “Gig”"));
+    EXPECT_TRUE(engine().busy()) << "still seeking and prerolling";
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(engine().message(), QStringLiteral("Saved “Gig”"));
+
+    // A start that waits for nobody leaves the line alone.
+    QSignalSpy said(&engine(), &PlayerEngine::messageChanged);
+    engine().play();
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(said.count(), 0);
+}
+
+// How a wait for an opening player ends; the line goes back to what it said before.
+enum class WaitEnd { opens, fails, pause, stop };
+
+struct WaitEndCase {
+    WaitEnd how;
+    bool plays; // the start goes ahead
+    const char *name;
+    friend void PrintTo(const WaitEndCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class StartWaitEndTest : public TransportFixture, public ::testing::WithParamInterface<WaitEndCase> {};
+
+TEST_P(StartWaitEndTest, TheLineNoLongerSaysTheStartWaits)
+{
+    shown(QStringLiteral("open.mp4"), 60);
+    VideoTrack *late = opening(QStringLiteral("late.mp4"), 1);
+    engine().setMessage(QStringLiteral("Opened “Gig”"));
+    engine().play();
+    ASSERT_EQ(engine().message(), QStringLiteral("Starting when 1 video has opened"));
+
+    switch (GetParam().how) {
+    case WaitEnd::opens: opens(late, 60); break;
+    case WaitEnd::fails:
+        fake(late)->setStatus(MediaPlayer::Status::failed);
+        processEvents();
+        break;
+    case WaitEnd::pause: engine().pause(); break;
+    case WaitEnd::stop: engine().stop(); break;
+    }
+    EXPECT_EQ(engine().message(), QStringLiteral("Opened “Gig”"));
+    settle();
+    fixture.clock.advance(10);
+    EXPECT_EQ(engine().isPlaying(), GetParam().plays);
+    EXPECT_EQ(engine().message(), QStringLiteral("Opened “Gig”"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartWaitEndTest,
+                         ::testing::Values(WaitEndCase{WaitEnd::opens, true, "it opens"},
+                                           WaitEndCase{WaitEnd::fails, true, "it fails"},
+                                           WaitEndCase{WaitEnd::pause, false, "pause"},
+                                           WaitEndCase{WaitEnd::stop, false, "stop"}));
 
 // The cues leave at the moments of the master's positions counted from the common instant, not
 // from when the start was asked for.

@@ -3,6 +3,8 @@
 // at the moment the start looks up the session to reopen) must not be told of an empty
 // "Untitled" show; once the start is over, the state names the show with its monitor.
 #include "EngineFixture.h"
+#include "FakeOutputDisplay.h"
+#include "LaunchOptions.h"
 #include "RawHttp.h"
 #include "RemoteServer.h"
 
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -40,6 +43,19 @@ QJsonObject state(const RawHttp::Reply &reply)
 {
     return QJsonDocument::fromJson(RawHttp::body(reply.bytes)).object();
 }
+
+// Output windows that run a piece of work when the first preview window is asked for.
+class WatchedDisplays : public FakeOutputDisplayFactory {
+public:
+    std::unique_ptr<OutputDisplay> makePreviewWindow(const QString &title, const QRect &frame) override
+    {
+        if (onPreviewWindow)
+            std::exchange(onPreviewWindow, {})();
+        return FakeOutputDisplayFactory::makePreviewWindow(title, frame);
+    }
+
+    std::function<void()> onPreviewWindow;
+};
 
 TEST(RemoteAtLaunch, AStateAskedDuringTheStartNamesTheReopenedShowWithItsMonitor)
 {
@@ -93,6 +109,65 @@ TEST(RemoteAtLaunch, AStateAskedDuringTheStartNamesTheReopenedShowWithItsMonitor
     const QJsonArray screens = document.value(QStringLiteral("screens")).toArray();
     ASSERT_EQ(screens.size(), 1) << first.bytes.toStdString();
     EXPECT_EQ(screens.at(0).toObject().value(QStringLiteral("detail")).toString().toStdString(), "Stage");
+}
+
+// An automated run asks for preview windows and reopens a show made on four monitors that this
+// computer lacks. A phone asking at any moment of the launch (here: while the preview windows are
+// being made) is told where the videos stand: on the preview windows, not "waiting for a monitor".
+TEST(RemoteAtLaunch, WithPreviewWindowsTheFirstStateOfTheShowListsItsWindows)
+{
+    EngineFixture fixture;
+    QList<ScreenInfo> screens{FakeScreenProvider::screen(1, QStringLiteral("Built-in"), 0, 1440, 900)};
+    for (int i = 0; i < 4; ++i)
+        screens.append(FakeScreenProvider::screen(10 + i, QStringLiteral("Stage %1").arg(i), 1440 + 1920 * i, 1920, 1080));
+    fixture.screens.setScreens(screens);
+    {
+        PlayerEngine &before = fixture.make();
+        before.start();
+        before.newSession();
+        QList<QUrl> videos;
+        for (int i = 0; i < 4; ++i)
+            videos.append(fixture.videoFile(QStringLiteral("part%1.mp4").arg(i)));
+        before.addVideos(videos);
+        before.saveSession(QStringLiteral("Four"));
+        ASSERT_EQ(before.sessionName(), QStringLiteral("Four"));
+        fixture.engine.reset();
+    }
+    fixture.screens.setScreens({screens.first()});
+
+    MemorySettingsStore settings(fixture.settings.values());
+    settings.setValue(EngineSettings::remoteEnabled, true);
+    settings.setValue(EngineSettings::remoteCode, code);
+    RemoteServer server(QHostAddress::LocalHost, 0);
+    WatchedDisplays displays;
+    EngineServices services = fixture.services();
+    services.settings = &settings;
+    services.remote = &server;
+    services.displays = &displays;
+    PlayerEngine engine(services);
+
+    QList<RawHttp::Reply> answers;
+    displays.onPreviewWindow = [&] {
+        if (const quint16 port = server.listeningPort())
+            answers.append(RawHttp::exchange(port, stateRequest));
+    };
+    LaunchOptions::startWith({QStringLiteral("vantelo"), QStringLiteral("--preview"), QStringLiteral("4")}, engine,
+                             [] {}, [](int, std::function<void()>) {});
+    ASSERT_NE(server.listeningPort(), 0);
+    answers.append(RawHttp::whileServing([port = server.listeningPort()] { return RawHttp::exchange(port, stateRequest); }));
+
+    const auto first = std::find_if(answers.begin(), answers.end(), [](const RawHttp::Reply &reply) {
+        return state(reply).value(QStringLiteral("session")).toString() == QStringLiteral("Four");
+    });
+    ASSERT_NE(first, answers.end()) << "no answer names the show";
+    const QJsonObject document = state(*first);
+    EXPECT_EQ(document.value(QStringLiteral("message")).toString().toStdString(), "Opened “Four”")
+        << first->bytes.toStdString();
+    QStringList windows;
+    for (const QJsonValue &screen : document.value(QStringLiteral("screens")).toArray())
+        windows.append(screen.toObject().value(QStringLiteral("name")).toString());
+    EXPECT_EQ(windows.join(QStringLiteral(", ")).toStdString(), "Window 1, Window 2, Window 3, Window 4")
+        << first->bytes.toStdString();
 }
 
 } // namespace
