@@ -483,9 +483,13 @@ TEST_F(AppLaunchTest, ASessionThatCannotBeSavedIsToldWhenQuitting)
 // one name per write.
 class RenamesInto {
 public:
+    // The kernel merges an event into the one before it when both are alike, cookie aside: two
+    // renames onto one name would read as one. The temporary names moved away, each its own,
+    // stand between them.
     explicit RenamesInto(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        m_watching = m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO) >= 0;
+        m_watching = m_fd >= 0
+            && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_FROM | IN_MOVED_TO) >= 0;
     }
     ~RenamesInto()
     {
@@ -504,7 +508,7 @@ public:
         for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
             for (const char *at = buffer; at < buffer + size;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(at);
-                if (event->len > 0)
+                if (event->len > 0 && event->mask & IN_MOVED_TO)
                     names << QFile::decodeName(event->name);
                 at += sizeof(inotify_event) + event->len;
             }

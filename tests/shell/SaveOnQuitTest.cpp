@@ -78,8 +78,8 @@ TEST_F(SaveOnQuitTest, ASessionThatCannotBeSavedAsksWithStayingTheDefault)
     fixture.dialogs.alertAnswers = {0};
     EXPECT_TRUE(quit.confirm()) << "Quit Anyway";
     EXPECT_EQ(fixture.dialogs.alerts.size(), 2);
-    EXPECT_EQ(quit.finish(), lostLine);
-    EXPECT_EQ(quit.overdueLine(), plainOverdue);
+    EXPECT_EQ(quit.finish().toStdString(), lostLine.toStdString());
+    EXPECT_EQ(quit.overdueLine().toStdString(), plainOverdue.toStdString());
     EXPECT_EQ(storedBytes(), stored);
 }
 
@@ -88,12 +88,12 @@ TEST_F(SaveOnQuitTest, ASessionThatCannotBeSavedAsksWithStayingTheDefault)
 TEST_F(SaveOnQuitTest, TheQuitStepAloneSaysWhatBecameOfTheSession)
 {
     EXPECT_TRUE(quit.finish().isEmpty()) << "unnamed: nothing to store";
-    EXPECT_EQ(quit.overdueLine(), plainOverdue);
+    EXPECT_EQ(quit.overdueLine().toStdString(), plainOverdue.toStdString());
 
     makeUnsavable();
     SaveOnQuit failing{engine, fixture.dialogs};
-    EXPECT_EQ(failing.finish(), lostLine);
-    EXPECT_EQ(failing.overdueLine(), plainOverdue) << "it was not saved";
+    EXPECT_EQ(failing.finish().toStdString(), lostLine.toStdString());
+    EXPECT_EQ(failing.overdueLine().toStdString(), plainOverdue.toStdString()) << "it was not saved";
     EXPECT_TRUE(fixture.dialogs.alerts.isEmpty());
 }
 
@@ -110,7 +110,7 @@ TEST_F(SaveOnQuitTest, AQuitWritesTheSessionOnce)
     backdate();
     EXPECT_TRUE(quit.finish().isEmpty());
     EXPECT_FALSE(rewritten()) << "the quit step wrote the session a second time";
-    EXPECT_EQ(quit.overdueLine(), savedOverdue);
+    EXPECT_EQ(quit.overdueLine().toStdString(), savedOverdue.toStdString());
     EXPECT_TRUE(fixture.dialogs.alerts.isEmpty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(SaveOnQuitTest, ASessionWithoutNameOrADemoQuitsWithoutAsking)
     SaveOnQuit demo{engine, fixture.dialogs};
     EXPECT_TRUE(demo.confirm()) << "an open demo is not stored";
     EXPECT_TRUE(demo.finish().isEmpty());
-    EXPECT_EQ(demo.overdueLine(), plainOverdue);
+    EXPECT_EQ(demo.overdueLine().toStdString(), plainOverdue.toStdString());
     EXPECT_TRUE(fixture.dialogs.alerts.isEmpty());
 }
 

@@ -176,7 +176,7 @@ TEST_F(MoveOffer, ASessionThatCannotBeSavedIsAskedAboutBeforeAnythingMoves)
     asking.offerIfNeeded();
     ASSERT_EQ(m_dialogs.alerts.size(), 4);
     EXPECT_EQ(quit.quits, 1);
-    EXPECT_EQ(quit.quitStep(), unsavedAtQuit);
+    EXPECT_EQ(quit.quitStep().toStdString(), unsavedAtQuit.toStdString());
     ASSERT_TRUE(waitFor([this] { return !m_home.launches().isEmpty(); }));
     EXPECT_EQ(m_home.launches().first().first, target() + QStringLiteral("/usr/bin/vantelo"));
 }

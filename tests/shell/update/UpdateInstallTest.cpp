@@ -459,7 +459,7 @@ TEST_F(InstallRefusal, ASessionThatCannotBeSavedIsAskedAboutBeforeTheScriptStart
     ASSERT_TRUE(handled.wait(60000));
     ASSERT_EQ(dialogs.alerts.size(), 2);
     EXPECT_EQ(quit.quits, 1);
-    EXPECT_EQ(quit.quitStep(), unsavedAtQuit);
+    EXPECT_EQ(quit.quitStep().toStdString(), unsavedAtQuit.toStdString());
     ASSERT_TRUE(waitFor([this] { return !m_home.launches().isEmpty(); }));
     EXPECT_EQ(m_home.launches().first().first, target() + QStringLiteral("/usr/bin/vantelo"));
     // One script ran: the one started after Quit Anyway.
