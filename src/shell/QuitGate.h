@@ -1,10 +1,10 @@
 // Holds an operator's quit until it is decided. Qt's quit first closes every window and stops
 // at a window that refuses; the control window's closing quits the program (its QML asks Qt to
-// quit). So an operator's quit comes two ways: the Quit command (requestQuit()) and the closing
-// of the control window by its title bar or the desktop. Both ask `mayQuit` once and, refused,
-// leave every window open and the program running. A quit that nobody is there to answer (a
-// signal, the end of an automated run, an update that has launched its script) calls Qt's quit
-// directly: the gate sees its quit event pass and asks nothing from then on.
+// quit). So an operator's quit comes three ways: the Quit command (requestQuit()), the closing
+// of the control window by its title bar or the desktop, and an update or a move that hands the
+// program over to its script. Each asks `mayQuit` once and, refused, leaves every window open and
+// the program running. A quit that nobody is there to answer (a signal, the end of an automated
+// run) calls Qt's quit directly: the gate sees its quit event pass and asks nothing from then on.
 #pragma once
 
 #include <QObject>
