@@ -30,12 +30,13 @@ AppDelegate::AppDelegate(const QStringList &arguments, std::unique_ptr<SettingsS
       m_arguments(arguments),
       m_services(std::move(settings)),
       m_engine(std::make_unique<PlayerEngine>(m_services.engineServices())),
+      m_saveOnQuit(std::make_unique<SaveOnQuit>(*m_engine, m_services.dialogs())),
       m_textEditing(new TextEditing(this))
 {
-    m_quitGate = new QuitGate([this] { return SaveOnQuit::confirm(*m_engine, m_services.dialogs()); }, this);
-    // Both end the program through the normal quit path, which saves the open session. They ask
-    // nothing: their scripts already wait for the program to end.
-    const auto quit = [] { QCoreApplication::quit(); };
+    m_quitGate = new QuitGate([this] { return m_saveOnQuit->confirm(); }, [this] { m_saveOnQuit->forget(); }, this);
+    // Both hand the program over to a script that waits for its end: asked about as the
+    // operator's quit is, before the script starts; the quit step then stores nothing again.
+    const auto quit = [this](const std::function<bool()> &handOver) { return m_quitGate->requestQuit(handOver); };
     const AppPlaces places = AppPlaces::current();
     const qint64 pid = QCoreApplication::applicationPid();
     m_move = std::make_unique<MoveToApplications>(
@@ -93,11 +94,16 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
-    if (const QString failure = SaveOnQuit::save(*m_engine); !failure.isEmpty()) {
+    if (const QString failure = m_saveOnQuit->finish(); !failure.isEmpty()) {
         std::fputs(failure.toUtf8().constData(), stderr);
         std::fflush(stderr);
     }
     m_engine->shutdown();
+}
+
+QString AppDelegate::quitOverdueLine() const
+{
+    return m_saveOnQuit->overdueLine();
 }
 
 void AppDelegate::requestQuit()

@@ -16,6 +16,7 @@ class InputMonitors;
 class MoveToApplications;
 class PlayerEngine;
 class QuitGate;
+class SaveOnQuit;
 class QWindow;
 class SettingsStore;
 class TextEditing;
@@ -44,9 +45,11 @@ public:
     void openMedia();
     // Closing the last window does not quit by itself: the control window's closing does.
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
-    // Once, on every way of quitting: saves a named session, then shuts the engine down. A
-    // session that can't be saved is told on standard error.
+    // Once, on every way of quitting: saves a named session unless the quit's own asking just
+    // did, then shuts the engine down. A session that wasn't saved is told on standard error.
     void applicationWillTerminate();
+    // After applicationWillTerminate(): what standard error says when tearing down takes too long.
+    QString quitOverdueLine() const;
     // The operator's quit (the Quit command): a named session that can't be saved is told in an
     // alert first, which offers to stay. The control window's closing is asked about the same
     // way once it is watched.
@@ -70,6 +73,7 @@ private:
     QStringList m_arguments;
     AppServices m_services;
     std::unique_ptr<PlayerEngine> m_engine;
+    std::unique_ptr<SaveOnQuit> m_saveOnQuit;
     TextEditing *m_textEditing = nullptr;
     InputMonitors *m_inputMonitors = nullptr; // the keyboard map and the click rule
     std::unique_ptr<MoveToApplications> m_move;

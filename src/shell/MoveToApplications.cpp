@@ -66,21 +66,24 @@ void MoveToApplications::move(const QString &source)
         showFailure(QStringLiteral("Drag Vantelo into the Applications folder in the file manager."));
         return;
     }
-    ChildProcess::run(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), target + QStringLiteral(".new")});
-    if (ChildProcess::run(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--"), source,
-                                                 target + QStringLiteral(".new")}) != 0) {
-        showFailure(QStringLiteral("Drag Vantelo into the Applications folder in the file manager."));
-        return;
-    }
-    QStringList arguments{QString::number(m_context.pid), target, places.desktopEntry()};
-    if (const auto trash = prepareTrash(source))
-        arguments << source << trash->first << trash->second;
-    QString error;
-    if (!ChildProcess::startScript(ChildProcess::scriptText(QStringLiteral("MoveScript")), arguments, &error)) {
-        showFailure(error);
-        return;
-    }
-    m_context.quit();
+    // Asked before anything is copied: an operator who stays (a session that can't be saved)
+    // finds nothing half done and no script waiting for the program's end to swap.
+    QString failure;
+    const bool quitting = m_context.quit([&] {
+        ChildProcess::run(QStringLiteral("rm"),
+                          {QStringLiteral("-rf"), QStringLiteral("--"), target + QStringLiteral(".new")});
+        if (ChildProcess::run(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--"), source,
+                                                     target + QStringLiteral(".new")}) != 0) {
+            failure = QStringLiteral("Drag Vantelo into the Applications folder in the file manager.");
+            return false;
+        }
+        QStringList arguments{QString::number(m_context.pid), target, places.desktopEntry()};
+        if (const auto trash = prepareTrash(source))
+            arguments << source << trash->first << trash->second;
+        return ChildProcess::startScript(ChildProcess::scriptText(QStringLiteral("MoveScript")), arguments, &failure);
+    });
+    if (!quitting && !failure.isEmpty())
+        showFailure(failure);
 }
 
 std::optional<std::pair<QString, QString>> MoveToApplications::prepareTrash(const QString &source)

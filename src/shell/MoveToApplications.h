@@ -21,7 +21,10 @@ public:
         SettingsStore *settings = nullptr;
         AppPlaces places;
         qint64 pid = 0;              // the process the script waits for
-        std::function<void()> quit;  // the normal quit path, which saves the open session
+        // The quit path of a quit someone answers: the open session is saved, or its loss agreed
+        // to, before `handOver` (the copy and the script) runs; the program quits when it succeeds.
+        // False when the program stays.
+        std::function<bool(const std::function<bool()> &handOver)> quit;
     };
 
     explicit MoveToApplications(Context context);
@@ -34,7 +37,8 @@ public:
 
     // Shows the alert when shouldOffer() holds; blocks while it is open.
     void offerIfNeeded();
-    // Copies the bundle beside the target and starts the swap; quits when the script started.
+    // Once the quit is agreed: copies the bundle beside the target and starts the swap; quits
+    // when the script started.
     void move(const QString &source);
 
 private:

@@ -6,7 +6,8 @@
 
 #include <utility>
 
-QuitGate::QuitGate(std::function<bool()> mayQuit, QObject *parent) : QObject(parent), m_mayQuit(std::move(mayQuit))
+QuitGate::QuitGate(std::function<bool()> mayQuit, std::function<void()> calledOff, QObject *parent)
+    : QObject(parent), m_mayQuit(std::move(mayQuit)), m_calledOff(std::move(calledOff))
 {
     // Qt's quit event goes to the application object, which takes no filter for its own events
     // alone: a filter on it sees every object's events, and passes all but two at once.
@@ -22,6 +23,22 @@ void QuitGate::requestQuit()
 {
     if (decide())
         QCoreApplication::quit();
+}
+
+bool QuitGate::requestQuit(const std::function<bool()> &handOver)
+{
+    const bool wasQuitting = m_quitting;
+    if (!decide())
+        return false;
+    if (handOver && !handOver()) {
+        // Nothing took over: the program runs on and its next quit is asked about again.
+        m_quitting = wasQuitting;
+        if (!wasQuitting && m_calledOff)
+            m_calledOff();
+        return false;
+    }
+    QCoreApplication::quit();
+    return true;
 }
 
 bool QuitGate::decide()

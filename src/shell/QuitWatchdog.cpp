@@ -4,19 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 namespace QuitWatchdog {
 
-void arm(std::chrono::milliseconds limit)
+void arm(std::chrono::milliseconds limit, std::string line)
 {
     static std::atomic_bool armed{false};
     if (armed.exchange(true))
         return;
     // Detached: it must not hold up the exit it guards, and it never touches anything that the
-    // teardown frees.
-    std::thread([limit] {
+    // teardown frees (the line is its own copy).
+    std::thread([limit, line = std::move(line)] {
         std::this_thread::sleep_for(limit);
-        std::fputs("Vantelo: quitting took too long after the session was saved; ending now\n", stderr);
+        std::fputs(line.c_str(), stderr);
         std::fflush(nullptr);
         std::_Exit(0);
     }).detach();

@@ -3,8 +3,6 @@
 #include "Dialogs.h"
 #include "PlayerEngine.h"
 
-namespace SaveOnQuit {
-
 namespace {
 
 QString quoted(const QString &name)
@@ -31,28 +29,55 @@ QString sentence(const QString &reason)
 
 } // namespace
 
-bool confirm(PlayerEngine &engine, Dialogs &dialogs)
+SaveOnQuit::SaveOnQuit(PlayerEngine &engine, Dialogs &dialogs) : m_engine(engine), m_dialogs(dialogs) {}
+
+void SaveOnQuit::store()
 {
-    const QString name = engine.sessionName();
-    const QString reason = engine.saveBeforeQuit();
-    if (reason.isEmpty())
-        return true;
-    Dialogs::Alert alert;
-    alert.message = QStringLiteral("Couldn’t save ") + quoted(name);
-    alert.informativeText = sentence(reason)
-        + QStringLiteral(" If you quit now, the changes since the session was last saved are lost.");
-    alert.buttons = {QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")};
-    return dialogs.runAlert(alert) == 0;
+    m_name = m_engine.sessionName();
+    // An unnamed session and an open demo are not stored (the engine leaves a demo as it is).
+    const bool named = !m_name.isEmpty() && !m_engine.isDemo();
+    m_reason = m_engine.saveBeforeQuit();
+    m_outcome = !m_reason.isEmpty() ? Outcome::notStored : named ? Outcome::stored : Outcome::nothingToStore;
 }
 
-QString save(PlayerEngine &engine)
+bool SaveOnQuit::confirm()
 {
-    const QString name = engine.sessionName();
-    const QString reason = engine.saveBeforeQuit();
-    if (reason.isEmpty())
+    store();
+    if (m_outcome != Outcome::notStored)
+        return true;
+    Dialogs::Alert alert;
+    alert.message = QStringLiteral("Couldn’t save ") + quoted(m_name);
+    alert.informativeText = sentence(m_reason)
+        + QStringLiteral(" If you quit now, the changes since the session was last saved are lost.");
+    alert.buttons = {QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")};
+    // Return, pressed out of habit, must not throw the changes away.
+    alert.defaultButton = 1;
+    if (m_dialogs.runAlert(alert) == 0)
+        return true;
+    forget();
+    return false;
+}
+
+void SaveOnQuit::forget()
+{
+    m_outcome = Outcome::undecided;
+    m_name.clear();
+    m_reason.clear();
+}
+
+QString SaveOnQuit::finish()
+{
+    if (m_outcome == Outcome::undecided)
+        store();
+    if (m_outcome != Outcome::notStored)
         return {};
-    return QStringLiteral("Vantelo: Couldn’t save ") + quoted(name) + QStringLiteral(" at quit: ") + clause(reason)
+    return QStringLiteral("Vantelo: Couldn’t save ") + quoted(m_name) + QStringLiteral(" at quit: ") + clause(m_reason)
         + QStringLiteral(". The changes since it was last saved are lost.\n");
 }
 
-} // namespace SaveOnQuit
+QString SaveOnQuit::overdueLine() const
+{
+    return m_outcome == Outcome::stored
+        ? QStringLiteral("Vantelo: quitting took too long after the session was saved; ending now\n")
+        : QStringLiteral("Vantelo: quitting took too long; ending now\n");
+}

@@ -61,7 +61,10 @@ public:
         AppPlaces places;
         qint64 pid = 0;             // the process the install script waits for
         UpdateSignature signature;  // the key that releases are signed with
-        std::function<void()> quit; // the normal quit path, which saves the open session
+        // The quit path of a quit someone answers: the open session is saved, or its loss
+        // agreed to, before `handOver` (starting the install script) runs; the program quits
+        // when it succeeds. False when the program stays.
+        std::function<bool(const std::function<bool()> &handOver)> quit;
         std::function<void(const QUrl &)> openUrl;
         Limits limits;
     };

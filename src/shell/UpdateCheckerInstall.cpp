@@ -120,16 +120,18 @@ void UpdateChecker::placeUpdate(const QString &bundle)
         return;
     }
 
+    // The script waits for the program's end and then swaps: it starts only once the quit is
+    // agreed, so an operator who stays (a session that can't be saved) is not updated later.
     const AppPlaces &places = m_context.places;
     QString error;
-    if (!ChildProcess::startScript(ChildProcess::scriptText(QStringLiteral("InstallScript")),
-                                   {places.updateLog(), QString::number(m_context.pid), target, bundle,
-                                    places.runningCopy(), places.desktopEntry()},
-                                   &error)) {
+    const bool quitting = m_context.quit([&] {
+        return ChildProcess::startScript(ChildProcess::scriptText(QStringLiteral("InstallScript")),
+                                         {places.updateLog(), QString::number(m_context.pid), target, bundle,
+                                          places.runningCopy(), places.desktopEntry()},
+                                         &error);
+    });
+    if (!quitting && !error.isEmpty())
         showUpdateFailed(error);
-        return;
-    }
-    m_context.quit();
 }
 
 QString UpdateChecker::installTarget() const

@@ -131,9 +131,9 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     delegate.watchControlWindow(window);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.applicationWillTerminate();
-        // Saved: a thumbnail worker stuck in a state change or a slow MIDI client may not keep
-        // the program from ending for more than a second.
-        QuitWatchdog::arm(std::chrono::seconds(1));
+        // Saved or told: a thumbnail worker stuck in a state change or a slow MIDI client may
+        // not keep the program from ending for more than a second.
+        QuitWatchdog::arm(std::chrono::seconds(1), delegate.quitOverdueLine().toStdString());
     });
 
     // The media behind the open session (GStreamer, the players, the thumbnails they lead to, the

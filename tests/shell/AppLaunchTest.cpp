@@ -38,6 +38,9 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 
 // Bounds on a busy machine: the window and the launch steps coming up, and quitting.
@@ -469,9 +472,93 @@ TEST_F(AppLaunchTest, ASessionThatCannotBeSavedIsToldWhenQuitting)
                                                "hold more than 250,000 JSON values. The changes since it was last "
                                                "saved are lost.\n")))
         << errors.toStdString();
+    // Said when the teardown overruns its bound, as it may on a busy machine.
+    EXPECT_FALSE(errors.contains(QStringLiteral("after the session was saved"))) << errors.toStdString();
     QFile file(profile.sessionFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == show) << "the last saved file was changed";
+}
+
+// The files renamed into a folder from now on, as a whole-file write puts each one in place:
+// one name per write.
+class RenamesInto {
+public:
+    // The kernel merges an event into the one before it when both are alike, cookie aside: two
+    // renames onto one name would read as one. The temporary names moved away, each its own,
+    // stand between them.
+    explicit RenamesInto(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_watching = m_fd >= 0
+            && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_FROM | IN_MOVED_TO) >= 0;
+    }
+    ~RenamesInto()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RenamesInto(const RenamesInto &) = delete;
+    RenamesInto &operator=(const RenamesInto &) = delete;
+
+    bool isWatching() const { return m_watching; }
+    // The names renamed in since the last call.
+    QStringList names()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (const char *at = buffer; at < buffer + size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->len > 0 && event->mask & IN_MOVED_TO)
+                    names << QFile::decodeName(event->name);
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int m_fd;
+    bool m_watching = false;
+};
+
+// Closing the control window with a session that saves: the quit's asking stores it and the quit
+// step after it writes it no second time.
+TEST_F(AppLaunchTest, ClosingTheWindowWritesTheSessionOnce)
+{
+    ASSERT_FALSE(display->name().isEmpty()) << "Xvfb did not start";
+    Profile profile;
+    ASSERT_TRUE(profile.isReady());
+    std::unique_ptr<Display, int (*)(Display *)> x(XOpenDisplay(display->name().toLocal8Bit().constData()), XCloseDisplay);
+    ASSERT_TRUE(x) << "no connection to " << display->name().toStdString();
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; }); // a window may go while it is read
+
+    QProcess program;
+    ASSERT_TRUE(profile.start(program, display->name()));
+    const QString title = QStringLiteral("Matinee \u2014 Vantelo");
+    QElapsedTimer waiting;
+    waiting.start();
+    ::Window control = 0;
+    while ((!control || !profile.launchStepsRan()) && waiting.elapsed() < launchLimitMs
+           && program.state() == QProcess::Running) {
+        control = windowTitled(x.get(), title);
+        program.waitForFinished(50); // a pause that also sees the program end
+    }
+    ASSERT_TRUE(control && profile.launchStepsRan()) << "no window \"" << title.toStdString() << "\" within "
+                                                     << launchLimitMs / 1000 << " s\n"
+                                                     << program.readAllStandardError().toStdString();
+
+    RenamesInto renames(QFileInfo(profile.sessionFile()).path());
+    ASSERT_TRUE(renames.isWatching());
+    askToClose(x.get(), control);
+    ASSERT_TRUE(program.waitForFinished(quitLimitMs)) << "closing the control window did not end the program within "
+                                                      << quitLimitMs / 1000 << " s";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_FALSE(errors.contains(QStringLiteral("Couldn’t save"))) << errors.toStdString();
+    EXPECT_TRUE(profile.sessionSaved()) << "the open session was not saved on quit";
+    const QString fileName = QFileInfo(profile.sessionFile()).fileName();
+    EXPECT_EQ(renames.names().count(fileName), 1) << "writes of " << fileName.toStdString() << " at quit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FirstFrameTest,

@@ -43,6 +43,8 @@ class QuitGateTest : public ::testing::Test {
 protected:
     QuitGateTest()
     {
+        // A quit that an earlier case's control window queued as Qt's quit closed it.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
         QGuiApplication::setQuitOnLastWindowClosed(false);
         for (QWindow *window : {static_cast<QWindow *>(&control), &output}) {
             window->resize(200, 100);
@@ -61,10 +63,12 @@ protected:
     QGuiApplication &app = application(); // before the gate, which watches it
     int asked = 0;
     bool answer = false;
+    int calledOff = 0;
     QuitGate gate{[this] {
-        ++asked;
-        return answer;
-    }};
+                      ++asked;
+                      return answer;
+                  },
+                  [this] { ++calledOff; }};
     ControlWindow control;
     QWindow output; // an output window, which Qt's quit closes as well
 };
@@ -102,6 +106,40 @@ TEST_F(QuitGateTest, TheQuitCommandAcceptedIsAskedOnce)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(control.isVisible());
     EXPECT_FALSE(output.isVisible());
+}
+
+// An update's or a move's quit: its script starts only once the quit is agreed, and a script that
+// does not start leaves the program running and the next quit asked about again.
+TEST_F(QuitGateTest, AHandOverRunsOnlyOnceTheQuitIsAgreedAndAFailedOneEndsNothing)
+{
+    int handOvers = 0;
+    const auto handOver = [&handOvers](bool started) {
+        return [&handOvers, started] {
+            ++handOvers;
+            return started;
+        };
+    };
+    const int exitCode = runLoop([&] {
+        EXPECT_FALSE(gate.requestQuit(handOver(true))) << "refused";
+        EXPECT_EQ(handOvers, 0) << "the script started for an operator who stays";
+        answer = true;
+        EXPECT_FALSE(gate.requestQuit(handOver(false))) << "the script did not start";
+        EXPECT_EQ(handOvers, 1);
+        EXPECT_EQ(calledOff, 1);
+        EXPECT_FALSE(gate.isQuitting());
+        answer = false;
+        control.close();
+        EXPECT_EQ(asked, 3) << "the next quit is asked about again";
+        QTimer::singleShot(0, [] { QCoreApplication::exit(stillRunning); });
+    });
+    EXPECT_EQ(exitCode, stillRunning);
+    EXPECT_TRUE(control.isVisible());
+
+    answer = true;
+    EXPECT_EQ(runLoop([&] { EXPECT_TRUE(gate.requestQuit(handOver(true))); }), 0);
+    EXPECT_EQ(handOvers, 2);
+    EXPECT_EQ(calledOff, 1);
+    EXPECT_FALSE(control.isVisible());
 }
 
 // A signal or an automated run's end: nobody is there to answer.

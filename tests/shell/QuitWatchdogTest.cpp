@@ -1,5 +1,5 @@
 // The bound on quitting: a teardown that hangs ends with the quit's exit status once the limit
-// has passed, and a second arming does not move the clock.
+// has passed, saying the line it was given, and a second arming changes neither.
 #include "QuitWatchdog.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@ TEST(QuitWatchdogDeathTest, AHangingTeardownEndsWithExitStatusZeroAfterTheLimit)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            QuitWatchdog::arm(200ms);
-            QuitWatchdog::arm(1h);
+            QuitWatchdog::arm(200ms, "Vantelo: quitting took too long; ending now\n");
+            QuitWatchdog::arm(1h, "a second arming\n");
             std::this_thread::sleep_for(1h); // a teardown stuck for good
         },
-        ::testing::ExitedWithCode(0), "quitting took too long");
+        ::testing::ExitedWithCode(0), "^Vantelo: quitting took too long; ending now\n$");
 }

@@ -27,8 +27,9 @@ public:
     struct Alert {
         QString message;
         QString informativeText;
-        QStringList buttons; // first is the default
+        QStringList buttons;
         QString suppressionTitle; // a "Don’t ask again" checkbox under the text; runSuppressibleAlert only
+        int defaultButton = 0;    // the index of the button that Return presses
     };
 
     virtual ~Dialogs() = default;

@@ -100,10 +100,9 @@ int QtDialogs::run(const Alert &alert, bool *suppressionTicked)
         informative->setTextFormat(Qt::PlainText);
     QList<QAbstractButton *> buttons;
     for (qsizetype i = 0; i < alert.buttons.size(); ++i) {
-        const bool first = i == 0;
-        QPushButton *button = box.addButton(alert.buttons.at(i), first ? QMessageBox::AcceptRole
-                                                                       : QMessageBox::RejectRole);
-        if (first)
+        QPushButton *button = box.addButton(alert.buttons.at(i), i == 0 ? QMessageBox::AcceptRole
+                                                                        : QMessageBox::RejectRole);
+        if (i == alert.defaultButton)
             box.setDefaultButton(button);
         buttons.append(button);
     }

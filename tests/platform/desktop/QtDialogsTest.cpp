@@ -171,6 +171,23 @@ TEST_F(QtDialogsTest, TheAlertShowsItsTextsAndReturnsThePressedButton)
     EXPECT_EQ(dialogs.runAlert(alert), 1);
 }
 
+// An alert whose first button loses something ("Quit Anyway") makes another the default, the one
+// Return presses (the dialog's own key handling), and that one answers.
+TEST_F(QtDialogsTest, TheDefaultButtonNeedNotBeTheFirst)
+{
+    Dialogs::Alert alert;
+    alert.message = QStringLiteral("Couldn’t save “Matinee”");
+    alert.buttons = {QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")};
+    alert.defaultButton = 1;
+    QString defaultButton;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        box->defaultButton()->click();
+    });
+    EXPECT_EQ(dialogs.runAlert(alert), 1);
+    EXPECT_EQ(defaultButton, QStringLiteral("Cancel"));
+}
+
 TEST_F(QtDialogsTest, TheSuppressionCheckboxIsReadWhicheverButtonClosesTheAlert)
 {
     Dialogs::Alert alert;

@@ -68,7 +68,10 @@ protected:
     MoveToApplications mover()
     {
         return MoveToApplications({&m_dialogs, &m_settings, m_home.places(source()), m_program.pid(),
-                                   [this] { ++m_quits; m_program.quit(); }});
+                                   quitAfterHandOver([this] {
+                                       ++m_quits;
+                                       m_program.quit();
+                                   })});
     }
 
     Home m_home;
@@ -147,6 +150,35 @@ TEST_F(MoveOffer, MoveCopiesQuitsSwapsTrashesTheSourceAndStartsTheMovedCopy)
         << record.constData();
     EXPECT_TRUE(readFile(m_home.home() + QStringLiteral("/.local/share/applications/vantelo.desktop"))
                     .contains("Exec=\"" + target().toUtf8() + "/AppRun\""));
+}
+
+// With a session that can't be saved, the move asks first as the operator's quit does, though the
+// offer promises the session is saved: Cancel copies nothing, starts no script and keeps the
+// program running; Quit Anyway moves, and the quit step says what was lost.
+TEST_F(MoveOffer, ASessionThatCannotBeSavedIsAskedAboutBeforeAnythingMoves)
+{
+    ProgramQuit quit(m_dialogs, m_program);
+    quit.makeUnsavable();
+    const AppPlaces places = m_home.places(source());
+    MoveToApplications asking({&m_dialogs, &m_settings, places, m_program.pid(), quit.callback()});
+    m_dialogs.alertAnswers = {0, 1}; // "Move to Applications"; "Cancel"
+    asking.offerIfNeeded();
+    ASSERT_EQ(m_dialogs.alerts.size(), 2) << "moved without asking";
+    EXPECT_EQ(m_dialogs.alerts[1].message, QStringLiteral("Couldn’t save “Matinee”"));
+    EXPECT_EQ(m_dialogs.alerts[1].buttons, (QStringList{QStringLiteral("Quit Anyway"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(quit.quits, 0);
+    EXPECT_TRUE(m_program.running());
+    EXPECT_FALSE(QFileInfo::exists(target() + QStringLiteral(".new"))) << "copied for an operator who stays";
+    EXPECT_FALSE(QFileInfo::exists(places.trash())) << "the source was claimed for the Trash";
+    EXPECT_TRUE(m_home.launches().isEmpty());
+
+    m_dialogs.alertAnswers = {0, 0}; // "Move to Applications"; "Quit Anyway"
+    asking.offerIfNeeded();
+    ASSERT_EQ(m_dialogs.alerts.size(), 4);
+    EXPECT_EQ(quit.quits, 1);
+    EXPECT_EQ(quit.quitStep().toStdString(), unsavedAtQuit.toStdString());
+    ASSERT_TRUE(waitFor([this] { return !m_home.launches().isEmpty(); }));
+    EXPECT_EQ(m_home.launches().first().first, target() + QStringLiteral("/usr/bin/vantelo"));
 }
 
 } // namespace

@@ -47,8 +47,8 @@ protected:
         if (!m_checker) {
             m_settings.setValue(QStringLiteral("updateFeedURL"), m_server.url(QStringLiteral("/update.json")).toString());
             m_checker = std::make_unique<UpdateChecker>(UpdateChecker::Context{
-                &m_dialogs, &m_settings, m_home.places({}), 0, UpdateSignature({}), [this] { ++m_quits; },
-                [](const QUrl &) {}, m_limits});
+                &m_dialogs, &m_settings, m_home.places({}), 0, UpdateSignature({}),
+                quitAfterHandOver([this] { ++m_quits; }), [](const QUrl &) {}, m_limits});
         }
         return *m_checker;
     }
@@ -154,7 +154,8 @@ TEST_F(UpdateCheck, UnreachableServerAutomaticStaysSilentAndChecksAgainNextTime)
 {
     m_settings.setValue(QStringLiteral("updateFeedURL"), QStringLiteral("http://127.0.0.1:1/update.json"));
     m_checker = std::make_unique<UpdateChecker>(UpdateChecker::Context{
-        &m_dialogs, &m_settings, m_home.places({}), 0, UpdateSignature({}), [] {}, [](const QUrl &) {}});
+        &m_dialogs, &m_settings, m_home.places({}), 0, UpdateSignature({}), quitAfterHandOver([] {}),
+        [](const QUrl &) {}});
     ASSERT_TRUE(checkAndWait(false));
     EXPECT_TRUE(m_dialogs.alerts.isEmpty());
     EXPECT_FALSE(m_settings.contains(lastUpdateCheck));
@@ -172,7 +173,8 @@ TEST_F(UpdateCheck, PlainHttpOnlyToThisComputer)
 
     m_settings.setValue(QStringLiteral("updateFeedURL"), QStringLiteral("http://updates.example.org/update.json"));
     m_checker = std::make_unique<UpdateChecker>(UpdateChecker::Context{
-        &m_dialogs, &m_settings, m_home.places({}), 0, UpdateSignature({}), [] {}, [](const QUrl &) {}});
+        &m_dialogs, &m_settings, m_home.places({}), 0, UpdateSignature({}), quitAfterHandOver([] {}),
+        [](const QUrl &) {}});
     ASSERT_TRUE(checkAndWait(true));
     ASSERT_EQ(m_dialogs.alerts.size(), 1);
     EXPECT_EQ(m_dialogs.alerts[0].message, cantCheck);

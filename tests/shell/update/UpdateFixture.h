@@ -1,9 +1,13 @@
 // What the move and update tests share: a temporary home, small application folders whose
 // program is a script that records where it was started, a `sleep` that plays the running
-// program, the release key made for the test, zip archives and waiting.
+// program and the program's quit, the release key made for the test, zip archives and waiting.
 #pragma once
 
 #include "AppPlaces.h"
+#include "EngineFixture.h"
+#include "QuitGate.h"
+#include "SaveOnQuit.h"
+#include "SessionLimits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -157,6 +161,66 @@ public:
 private:
     QProcess m_process;
 };
+
+// A quit that nobody needs to answer, as the program's is when the session saves: the hand-over
+// runs, and `quit` once it succeeded.
+inline std::function<bool(const std::function<bool()> &)> quitAfterHandOver(std::function<void()> quit)
+{
+    return [quit = std::move(quit)](const std::function<bool()> &handOver) {
+        if (!handOver())
+            return false;
+        quit();
+        return true;
+    };
+}
+
+// The program's quit as its delegate makes it, on an engine of fakes: the gate asks the session's
+// saving, whose alerts go to `dialogs`, and a quit agreed to whose hand-over succeeded ends the
+// running program.
+class ProgramQuit {
+public:
+    ProgramQuit(Dialogs &dialogs, RunningProgram &program)
+        : m_program(program), m_engine(m_fixture.make()), m_save(m_engine, dialogs),
+          m_gate([this] { return m_save.confirm(); }, [this] { m_save.forget(); })
+    {
+    }
+
+    // For the context of a move or an update.
+    std::function<bool(const std::function<bool()> &)> callback()
+    {
+        return [this](const std::function<bool()> &handOver) {
+            if (!m_gate.requestQuit(handOver))
+                return false;
+            ++quits;
+            m_program.quit();
+            return true;
+        };
+    }
+    // The open show "Matinee", stored, then given a video that wants more monitors than its file
+    // could hold in JSON values: a session that can't be saved again.
+    void makeUnsavable()
+    {
+        VideoTrack *track = m_fixture.addTrack(QStringLiteral("a.mp4"));
+        m_engine.saveSession(QStringLiteral("Matinee"));
+        const ScreenKey gone{99, QStringLiteral("Gone"), 800, 600, 0};
+        track->setExtraTargets(QList<ScreenKey>(SessionLimits::maxValues / 6, gone));
+    }
+    // What the quit step says on standard error.
+    QString quitStep() { return m_save.finish(); }
+
+    int quits = 0;
+
+private:
+    RunningProgram &m_program;
+    EngineFixture m_fixture;
+    PlayerEngine &m_engine;
+    SaveOnQuit m_save;
+    QuitGate m_gate;
+};
+
+inline const QString unsavedAtQuit = QStringLiteral(
+    "Vantelo: Couldn’t save “Matinee” at quit: the session’s file would hold more than 250,000 JSON values. The "
+    "changes since it was last saved are lost.\n");
 
 // The release key of a test, made by scripts/sign-update.
 class ReleaseKey {

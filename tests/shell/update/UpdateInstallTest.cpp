@@ -93,7 +93,8 @@ TEST_P(InstallTargetTest, Chooses)
     }
     ScriptedDialogs dialogs;
     MemorySettingsStore settings;
-    UpdateChecker checker({&dialogs, &settings, home.places(bundle), 0, UpdateSignature({}), [] {}, [](const QUrl &) {}});
+    UpdateChecker checker({&dialogs, &settings, home.places(bundle), 0, UpdateSignature({}), quitAfterHandOver([] {}),
+                           [](const QUrl &) {}});
     EXPECT_EQ(checker.installTarget().toStdString(), home.path(QString::fromUtf8(GetParam().target)).toStdString());
 }
 
@@ -137,7 +138,7 @@ protected:
         MemorySettingsStore settings;
         int quits = 0;
         UpdateChecker checker({&dialogs, &settings, m_home.places(target()), m_program.pid(), UpdateSignature(key),
-                               [&quits] { ++quits; }, [](const QUrl &) {}, m_limits});
+                               quitAfterHandOver([&quits] { ++quits; }), [](const QUrl &) {}, m_limits});
         QSignalSpy handled(&checker, &UpdateChecker::installHandled);
         checker.install(archive(), signature);
         EXPECT_TRUE(dialogs.alerts.isEmpty()) << "the verdict comes from the worker, after install() returned";
@@ -238,7 +239,7 @@ TEST_F(InstallRefusal, TheSignatureCheckAndTheUnpackLeaveTheMainThreadFree)
     ScriptedDialogs dialogs;
     MemorySettingsStore settings;
     UpdateChecker checker({&dialogs, &settings, m_home.places(target()), m_program.pid(), UpdateSignature(m_key.publicKey()),
-                           [] {}, [](const QUrl &) {}, m_limits});
+                           quitAfterHandOver([] {}), [](const QUrl &) {}, m_limits});
     QSignalSpy handled(&checker, &UpdateChecker::installHandled);
     const auto cpu = [](clockid_t clock) {
         timespec time = {};
@@ -274,7 +275,8 @@ protected:
         places.temp = temp;
         m_limits.keepFreeBytes = 0; // the writes are what is tested here, not the room kept free
         UpdateChecker checker({&dialogs, &settings, places, m_program.pid(),
-                               UpdateSignature(m_key.publicKey()), [&quits] { ++quits; }, [](const QUrl &) {}, m_limits});
+                               UpdateSignature(m_key.publicKey()), quitAfterHandOver([&quits] { ++quits; }),
+                               [](const QUrl &) {}, m_limits});
         QSignalSpy handled(&checker, &UpdateChecker::installHandled);
         checker.install(archive(), signature);
         handled.wait(60000);
@@ -430,6 +432,41 @@ TEST_F(InstallRefusal, ALinkLeadingOutOfTheFolderAndAnEntryWrittenThroughIt)
     EXPECT_EQ(strayFiles(), QStringList());
 }
 
+// With a session that can't be saved, Install and Relaunch asks as the operator's quit does,
+// though the offer promises the session is saved: Cancel starts no install script, which would
+// swap the update in at the program's next end, and keeps the program running; Quit Anyway
+// installs, and the quit step says what was lost.
+TEST_F(InstallRefusal, ASessionThatCannotBeSavedIsAskedAboutBeforeTheScriptStarts)
+{
+    makeArchive([](ZipWriter &) {});
+    ScriptedDialogs dialogs;
+    MemorySettingsStore settings;
+    ProgramQuit quit(dialogs, m_program);
+    quit.makeUnsavable();
+    UpdateChecker checker({&dialogs, &settings, m_home.places(target()), m_program.pid(),
+                           UpdateSignature(m_key.publicKey()), quit.callback(), [](const QUrl &) {}, m_limits});
+    QSignalSpy handled(&checker, &UpdateChecker::installHandled);
+    dialogs.alertAnswers = {1}; // "Cancel"
+    checker.install(archive(), m_key.sign(archive()));
+    ASSERT_TRUE(handled.wait(60000));
+    ASSERT_EQ(dialogs.alerts.size(), 1) << "installed without asking";
+    EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Couldn’t save “Matinee”"));
+    EXPECT_EQ(quit.quits, 0);
+    EXPECT_TRUE(m_program.running());
+
+    dialogs.alertAnswers = {0}; // "Quit Anyway"
+    checker.install(archive(), m_key.sign(archive()));
+    ASSERT_TRUE(handled.wait(60000));
+    ASSERT_EQ(dialogs.alerts.size(), 2);
+    EXPECT_EQ(quit.quits, 1);
+    EXPECT_EQ(quit.quitStep().toStdString(), unsavedAtQuit.toStdString());
+    ASSERT_TRUE(waitFor([this] { return !m_home.launches().isEmpty(); }));
+    EXPECT_EQ(m_home.launches().first().first, target() + QStringLiteral("/usr/bin/vantelo"));
+    // One script ran: the one started after Quit Anyway.
+    const QByteArray log = readFile(m_home.home() + QStringLiteral("/.local/state/Vantelo/Vantelo-Update.log"));
+    EXPECT_EQ(log.count("=== update "), 1) << log.constData();
+}
+
 // ---- a whole update ----
 
 TEST(UpdateEndToEnd, TheBuiltApplicationFolderUpdatesItselfToANewerSignedVersion)
@@ -466,7 +503,8 @@ TEST(UpdateEndToEnd, TheBuiltApplicationFolderUpdatesItselfToANewerSignedVersion
     settings.setValue(QStringLiteral("updateFeedURL"), server.url(QStringLiteral("/update.json")).toString());
     QList<QUrl> opened;
     UpdateChecker checker({&dialogs, &settings, home.places(target), program.pid(), UpdateSignature(key.publicKey()),
-                           [&program] { program.quit(); }, [&opened](const QUrl &url) { opened.append(url); }});
+                           quitAfterHandOver([&program] { program.quit(); }),
+                           [&opened](const QUrl &url) { opened.append(url); }});
     QSignalSpy handled(&checker, &UpdateChecker::downloadHandled);
     checker.check(false);
     ASSERT_TRUE(handled.wait(30000));
