@@ -123,8 +123,8 @@ struct GstPlayer::Relay {
     // What the demuxer delivered, per stream: judges where the data of an ended stream stopped.
     std::shared_ptr<DeliveredStreams> delivered;
     quint64 generation = 0;
-    // The stream time, in microseconds, up to which the newest full frame handed to the hub
-    // reaches; -1 before the first.
+    // The stream time, in microseconds, up to which the newest full frame handed to the hub, or
+    // the newest gap in the picture, reaches; -1 before the first.
     std::atomic<qint64> shownUntilUs{-1};
 
     // GStreamer callbacks. Bus messages hop to the main thread; frames go to the hub, which
@@ -135,6 +135,7 @@ struct GstPlayer::Relay {
     static GstFlowReturn onPreviewPreroll(GstAppSink *sink, gpointer data);
     static GstFlowReturn onPreviewSample(GstAppSink *sink, gpointer data);
     static GstPadProbeReturn onFullBuffer(GstPad *pad, GstPadProbeInfo *info, gpointer data);
+    static GstPadProbeReturn onPictureGap(GstPad *pad, GstPadProbeInfo *info, gpointer data);
     static void release(gpointer data) { delete static_cast<std::shared_ptr<Relay> *>(data); }
     static Relay *from(gpointer data) { return static_cast<std::shared_ptr<Relay> *>(data)->get(); }
     void publish(GstSample *sample, bool preroll);
@@ -229,6 +230,29 @@ GstPadProbeReturn GstPlayer::Relay::onFullBuffer(GstPad *pad, GstPadProbeInfo *i
     QReadLocker guard(&relay->lock);
     if (relay->hub && caps)
         relay->hub->prepareFrame(GST_PAD_PROBE_INFO_BUFFER(info), caps.get());
+    return GST_PAD_PROBE_OK;
+}
+
+// A gap in the picture is time with nothing to show, so none shown late: playbin fills the time
+// after the last frame with gaps while the sound runs on, until both end together.
+GstPadProbeReturn GstPlayer::Relay::onPictureGap(GstPad *pad, GstPadProbeInfo *info, gpointer data)
+{
+    GstEvent *gap = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(gap) != GST_EVENT_GAP)
+        return GST_PAD_PROBE_OK;
+    GstClockTime start = GST_CLOCK_TIME_NONE, duration = GST_CLOCK_TIME_NONE;
+    gst_event_parse_gap(gap, &start, &duration);
+    GstMiniPtr<GstEvent> segmentEvent(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
+    const GstSegment *segment = nullptr;
+    if (segmentEvent)
+        gst_event_parse_segment(segmentEvent.get(), &segment);
+    if (!segment || segment->format != GST_FORMAT_TIME || !GST_CLOCK_TIME_IS_VALID(start))
+        return GST_PAD_PROBE_OK;
+    const GstClockTime end = start + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0);
+    // Past the stop of the picture's segment, where the plain conversion gives up.
+    guint64 streamTime = 0;
+    if (gst_segment_to_stream_time_full(segment, GST_FORMAT_TIME, end, &streamTime) == 1)
+        from(data)->shownUntilUs.store(qint64(streamTime / 1000));
     return GST_PAD_PROBE_OK;
 }
 
@@ -405,6 +429,8 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
                                &Relay::release);
     GstPtr<GstPad> appsinkPad(gst_element_get_static_pad(m_appsink, "sink"));
     gst_pad_add_probe(appsinkPad.get(), GST_PAD_PROBE_TYPE_BUFFER, &Relay::onFullBuffer,
+                      new std::shared_ptr<Relay>(m_relay), &Relay::release);
+    gst_pad_add_probe(appsinkPad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Relay::onPictureGap,
                       new std::shared_ptr<Relay>(m_relay), &Relay::release);
     GstAppSinkCallbacks previewCallbacks{};
     previewCallbacks.new_preroll = &Relay::onPreviewPreroll;

@@ -773,6 +773,22 @@ TEST_F(MediaFixture, AFileDeletedWhilePlayingNeverStallsAnother)
     EXPECT_EQ(other->status(), Status::ready) << other->errorText().toStdString();
 }
 
+// While the sound runs on past the last picture the player is in step: it shows where its sound
+// is, not the last picture's time, so nobody takes it for a player that cannot keep up.
+TEST_F(MediaFixture, PastTheLastPictureThePlayerShowsWhereItsSoundIs)
+{
+    auto player = openReady(QStringLiteral("sound-3s-longer-320x180-2s.mp4"));
+    ASSERT_NEAR(player->duration(), 5.0, 0.1);
+    ASSERT_TRUE(seekAndWait(*player, 1.0));
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() > 1.3; }, 10000));
+    // While the picture runs, shown and played agree too.
+    EXPECT_NEAR(player->shownTime(), player->currentTime(), 0.5);
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() > 3.0 || !player->isPlaying(); }, 10000));
+    ASSERT_TRUE(player->isPlaying());
+    EXPECT_NEAR(player->shownTime(), player->currentTime(), 0.3);
+}
+
 TEST_F(MediaFixture, PauseStopsAndPlayGoesOnFromThere)
 {
     auto player = openReady(QStringLiteral("sd-640x480-3s.mp4"));
