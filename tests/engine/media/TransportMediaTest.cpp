@@ -1,8 +1,9 @@
 // The transport on real GStreamer players and generated clips: a synchronised start of two
 // different clips, also asked before the players have opened (held, as at the launch), a paused
 // seek past the end of the shorter one, also asked while the players are held, a file cut short
-// while the show plays or before it opened, a player that falls behind the others, and a whole
-// clip with a longer subtitle track looping in a show and moving a playlist on.
+// while the show plays or before it opened, a player that falls behind the others and one whose
+// sound runs on past its picture, and a whole clip with a longer subtitle track looping in a
+// show and moving a playlist on.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -302,6 +303,25 @@ TEST_F(TransportMediaTest, AVideoWhoseDataStopsEarlyNeverEndsTheShow)
     EXPECT_EQ(shorterEnds.count(), 1);
     EXPECT_EQ(engine().duration(), shorter->duration());
     EXPECT_EQ(engine().currentTime(), shorter->duration());
+}
+
+// The sound of this clip runs 3 s past its last picture: the player is in step all along, and
+// its card never says that it cannot keep up.
+TEST_F(TransportMediaTest, ASoundRunningOnPastTheLastPictureIsNotFallingBehind)
+{
+    VideoTrack *track = show(QStringLiteral("sound-3s-longer-320x180-2s.mp4"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 4.5; }, openTimeoutMs));
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+    QStringList told;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        engine().tick();
+        if (!track->problemText().isEmpty() && !told.contains(track->problemText()))
+            told.append(track->problemText());
+        return track->player()->currentTime() > 4.0 || !track->player()->isPlaying();
+    }, 30000)) << "waited for the sound to run on past the picture";
+    EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral(" | ")).toStdString();
 }
 
 // The ends of the players reach the engine as they do once it has started.
