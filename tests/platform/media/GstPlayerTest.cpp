@@ -612,7 +612,10 @@ INSTANTIATE_TEST_SUITE_P(Clips, GstPlayerStreamStopTest, ::testing::Values(
     StreamStop{"silent-640x480-2s.mp4", 1.0, true},
     StreamStop{"hd-1280x720-4s-bframes.mp4", 3.0, true},
     // The sound runs a second past the last picture, to the duration.
-    StreamStop{"sound-longer-320x180-2s.mp4", 1.5, true}),
+    StreamStop{"sound-longer-320x180-2s.mp4", 1.5, true},
+    // Sought past the end of the sound, and past the last picture.
+    StreamStop{"picture-3s-longer-320x180-5s.mp4", 3.5, true},
+    StreamStop{"sound-3s-longer-320x180-2s.mp4", 3.0, true}),
     [](const ::testing::TestParamInfo<StreamStop> &row) {
         std::string name;
         for (const char *c = row.param.file; *c && *c != '.'; ++c)
@@ -671,6 +674,7 @@ const char *const wholeFiles[] = {
     "no-default-durations-320x180-2s.mkv", // Matroska, no block says how long it lasts
     "short-320x180-0.4s.mp4",
     "one-frame-320x180.mp4",
+    "still-being-written-320x180.mp4", // the first half of a recording's fragments: no length told
 };
 
 class GstPlayerWholeFileTest : public MediaFixture, public ::testing::WithParamInterface<const char *> {};
