@@ -427,6 +427,8 @@ namespace {
 struct FileChange {
     const char *name;
     bool (*apply)(const QString &path);
+    // What the player of a file whose data ran out says: the text opening it now would give.
+    const char *problem = "This format can\u2019t be played";
 };
 
 void PrintTo(const FileChange &change, std::ostream *out)
@@ -449,6 +451,11 @@ bool overwriteWithASmallerClip(const QString &path)
         return false;
     const QByteArray bytes = small.readAll();
     return target.write(bytes) == bytes.size() && target.flush();
+}
+
+bool truncateAndDelete(const QString &path)
+{
+    return truncateToAQuarter(path) && QFile::remove(path);
 }
 
 class GstPlayerFileChangeTest : public MediaFixture, public ::testing::WithParamInterface<FileChange> {};
@@ -477,7 +484,7 @@ TEST_P(GstPlayerFileChangeTest, AFileChangedWhilePlayingFailsItsPlayerAndNoOther
 
     ASSERT_TRUE(waitFor([&] { return changed->status() == Status::failed; }, 15000))
         << "waited for the player of the changed file to fail; ends reported: " << ends.count();
-    EXPECT_EQ(changed->errorText(), cannotPlay);
+    EXPECT_EQ(changed->errorText().toStdString(), GetParam().problem);
     EXPECT_EQ(ends.count(), 0);
     EXPECT_FALSE(changed->isPlaying());
 
@@ -489,7 +496,8 @@ TEST_P(GstPlayerFileChangeTest, AFileChangedWhilePlayingFailsItsPlayerAndNoOther
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, GstPlayerFileChangeTest, ::testing::Values(
-    FileChange{"truncated", truncateToAQuarter}, FileChange{"overwritten", overwriteWithASmallerClip}),
+    FileChange{"truncated", truncateToAQuarter}, FileChange{"overwritten", overwriteWithASmallerClip},
+    FileChange{"truncatedAndDeleted", truncateAndDelete, "File not found"}),
     [](const ::testing::TestParamInfo<FileChange> &row) { return std::string(row.param.name); });
 
 // An end where the file says it ends is an end, even when the file was replaced by a rename
