@@ -50,7 +50,7 @@ private:
     struct Stream {
         std::string id;
         bool pictureOrSound = false;
-        // Of the current segment, in its running-time-free stream coordinates (the buffers' own).
+        // Of the current segment, in the time of the stream's own buffers.
         GstClockTime start = GST_CLOCK_TIME_NONE;
         GstClockTime stop = GST_CLOCK_TIME_NONE;
         // End of the furthest buffer since the segment began; NONE before any.
