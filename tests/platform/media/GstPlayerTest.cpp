@@ -679,6 +679,7 @@ const char *const wholeFiles[] = {
     "picture-3s-longer-320x180-5s.mp4",    // the picture runs 3 s past the sound
     "variable-rate-320x180-3s.mp4",        // frames of unequal lengths
     "transport-320x180-2s.ts",             // MPEG-TS: an estimated length
+    "program-320x180-2s.mpg",              // MPEG-PS: likewise
     "no-default-durations-320x180-2s.mkv", // Matroska, no block says how long it lasts
     "short-320x180-0.4s.mp4",
     "one-frame-320x180.mp4",
