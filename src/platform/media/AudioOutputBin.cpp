@@ -11,7 +11,6 @@ enum class Phase { playing, failed, silent };
 // What the bin reads on every buffer and message; kept on the bin itself.
 struct Guard {
     std::atomic<Phase> phase{Phase::playing};
-    std::atomic<qint64> reachedNs{-1}; // stream time of the newest sound's end
 };
 
 GQuark guardQuark()
@@ -98,41 +97,6 @@ GstFlowReturn chainList(GstPad *pad, GstObject *bin, GstBufferList *list)
     return passed(bin, gst_proxy_pad_chain_list_default(pad, bin, list));
 }
 
-// Notes how far the sound reached, in stream time: a new segment starts afresh.
-GstPadProbeReturn noteReached(GstPad *pad, GstPadProbeInfo *info, gpointer data)
-{
-    Guard &guard = guardOf(GST_OBJECT_CAST(data));
-    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
-        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_SEGMENT)
-            guard.reachedNs.store(-1);
-        return GST_PAD_PROBE_OK;
-    }
-    GstBuffer *buffer = nullptr;
-    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-        buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    } else if (GstBufferList *list = GST_PAD_PROBE_INFO_BUFFER_LIST(info)) {
-        const guint length = gst_buffer_list_length(list);
-        buffer = length > 0 ? gst_buffer_list_get(list, length - 1) : nullptr;
-    }
-    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
-        return GST_PAD_PROBE_OK;
-    GstEvent *event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
-    if (!event)
-        return GST_PAD_PROBE_OK;
-    const GstSegment *segment = nullptr;
-    gst_event_parse_segment(event, &segment);
-    GstClockTime end = GST_BUFFER_PTS(buffer);
-    if (GST_BUFFER_DURATION_IS_VALID(buffer))
-        end += GST_BUFFER_DURATION(buffer);
-    const guint64 streamTime = segment && segment->format == GST_FORMAT_TIME
-        ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, end)
-        : GST_CLOCK_TIME_NONE;
-    gst_event_unref(event);
-    if (GST_CLOCK_TIME_IS_VALID(streamTime))
-        guard.reachedNs.store(qint64(streamTime));
-    return GST_PAD_PROBE_OK;
-}
-
 GstPadProbeReturn holdEverything(GstPad *, GstPadProbeInfo *, gpointer)
 {
     return GST_PAD_PROBE_OK; // a blocking probe: the stream waits until the probe is removed
@@ -156,18 +120,8 @@ std::shared_ptr<AudioOutputBin> AudioOutputBin::make(GstPtr<GstElement> sink)
     GstPad *pad = gst_ghost_pad_new("sink", target.get());
     gst_pad_set_chain_function(pad, &chain);
     gst_pad_set_chain_list_function(pad, &chainList);
-    gst_pad_add_probe(pad,
-                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST
-                                      | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                      &noteReached, bin, nullptr);
     gst_element_add_pad(bin, pad);
     return output;
-}
-
-double AudioOutputBin::soundReached() const
-{
-    const qint64 reached = guardOf(GST_OBJECT_CAST(m_bin.get())).reachedNs.load();
-    return reached < 0 ? -1.0 : double(reached) / 1e9;
 }
 
 bool AudioOutputBin::isFailure(GstMessage *message)

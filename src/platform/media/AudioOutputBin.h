@@ -30,10 +30,6 @@ public:
     static QString failureText(GstMessage *message);
     // Blocks while the failed sink stops: call it off the main thread, once after the failure.
     void replaceWithSilentSink();
-    // Any thread: the stream time, in seconds, at which the newest sound that reached the bin
-    // since the stream's latest segment (its start, a seek) ends; negative before any. Sound
-    // dropped after a failure counts: it was read from the file all the same.
-    double soundReached() const;
 
 private:
     AudioOutputBin() = default;

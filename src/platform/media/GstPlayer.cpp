@@ -2,6 +2,7 @@
 
 #include "AudioOutputBin.h"
 #include "DecoderThreads.h"
+#include "DeliveredStreams.h"
 #include "FileStamp.h"
 #include "FrameHub.h"
 #include "GstPtr.h"
@@ -35,9 +36,9 @@ constexpr int stepLimitMs = 10000;
 
 constexpr double nsPerSecond = 1e9;
 
-// An end of the stream further than this before the duration the file announced is data that
-// ran out (a copy cut short, a file cut or written over while it plays), not the video's end;
-// closer than this it is the rounding of a container's durations.
+// A stream that plays and whose data stopped further than this before the stop of its segment
+// ran out (a copy cut short, a file cut or written over while it plays): that is not the video's
+// end. Closer than this it is the rounding of a container's durations.
 constexpr double lostContentMargin = 0.5;
 
 // Decoded frames waiting before the appsink. The queue gives the appsink a thread of its own
@@ -92,10 +93,11 @@ void keepOutOfPreroll(GObject *sink, GParamSpec *, gpointer)
 // How late a frame may reach the appsink and still be shown: that of GStreamer's video sinks.
 constexpr qint64 maxLatenessNs = 20'000'000;
 
-// Every element playbin makes, decoders included, passes here before it runs.
-void onElementSetup(GstElement *, GstElement *element, gpointer)
+// Every element playbin makes, decoders and the demuxer included, passes here before it runs.
+void onElementSetup(GstElement *, GstElement *element, gpointer delivered)
 {
     DecoderThreads::bound(element);
+    (*static_cast<std::shared_ptr<DeliveredStreams> *>(delivered))->watchIfDemuxer(element);
 }
 
 // Owned outright (the floating reference sunk); a bin that takes the element adds its own.
@@ -118,9 +120,11 @@ struct GstPlayer::Relay {
     FrameHub *hub = nullptr;
     GstElement *pipeline = nullptr;
     std::shared_ptr<AudioOutputBin> audio;
+    // What the demuxer delivered, per stream: judges where the data of an ended stream stopped.
+    std::shared_ptr<DeliveredStreams> delivered;
     quint64 generation = 0;
-    // The stream time, in microseconds, up to which the newest full frame handed to the hub
-    // reaches; -1 before the first.
+    // The stream time, in microseconds, up to which the newest full frame handed to the hub, or
+    // the newest gap in the picture, reaches; -1 before the first.
     std::atomic<qint64> shownUntilUs{-1};
 
     // GStreamer callbacks. Bus messages hop to the main thread; frames go to the hub, which
@@ -131,6 +135,7 @@ struct GstPlayer::Relay {
     static GstFlowReturn onPreviewPreroll(GstAppSink *sink, gpointer data);
     static GstFlowReturn onPreviewSample(GstAppSink *sink, gpointer data);
     static GstPadProbeReturn onFullBuffer(GstPad *pad, GstPadProbeInfo *info, gpointer data);
+    static GstPadProbeReturn onPictureGap(GstPad *pad, GstPadProbeInfo *info, gpointer data);
     static void release(gpointer data) { delete static_cast<std::shared_ptr<Relay> *>(data); }
     static Relay *from(gpointer data) { return static_cast<std::shared_ptr<Relay> *>(data)->get(); }
     void publish(GstSample *sample, bool preroll);
@@ -154,20 +159,17 @@ GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gp
         qCDebug(lcMedia) << "GStreamer warning:" << (owned ? owned->message : "");
     }
     if (wanted) {
-        // The moment GStreamer told it, not when the main thread gets round to it: a stream's
-        // end is judged by how far the clock had run when it came.
-        const qint64 postedAt = MediaRuntime::clockNow();
         QReadLocker guard(&relay->lock);
         if (GstPlayer *player = relay->player) {
             std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
-            QMetaObject::invokeMethod(player, [self = QPointer(player), held, audioFailure, postedAt,
+            QMetaObject::invokeMethod(player, [self = QPointer(player), held, audioFailure,
                                                generation = relay->generation] {
                 if (!self)
                     return;
                 if (audioFailure) // main thread from here on
                     self->handleAudioFailure(generation, held.get());
                 else
-                    self->handleMessage(generation, held.get(), postedAt);
+                    self->handleMessage(generation, held.get());
             }, Qt::QueuedConnection);
         }
     }
@@ -228,6 +230,29 @@ GstPadProbeReturn GstPlayer::Relay::onFullBuffer(GstPad *pad, GstPadProbeInfo *i
     QReadLocker guard(&relay->lock);
     if (relay->hub && caps)
         relay->hub->prepareFrame(GST_PAD_PROBE_INFO_BUFFER(info), caps.get());
+    return GST_PAD_PROBE_OK;
+}
+
+// A gap in the picture is time with nothing to show, so none shown late: playbin fills the time
+// after the last frame with gaps while the sound runs on, until both end together.
+GstPadProbeReturn GstPlayer::Relay::onPictureGap(GstPad *pad, GstPadProbeInfo *info, gpointer data)
+{
+    GstEvent *gap = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(gap) != GST_EVENT_GAP)
+        return GST_PAD_PROBE_OK;
+    GstClockTime start = GST_CLOCK_TIME_NONE, duration = GST_CLOCK_TIME_NONE;
+    gst_event_parse_gap(gap, &start, &duration);
+    GstMiniPtr<GstEvent> segmentEvent(gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0));
+    const GstSegment *segment = nullptr;
+    if (segmentEvent)
+        gst_event_parse_segment(segmentEvent.get(), &segment);
+    if (!segment || segment->format != GST_FORMAT_TIME || !GST_CLOCK_TIME_IS_VALID(start))
+        return GST_PAD_PROBE_OK;
+    const GstClockTime end = start + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0);
+    // Past the stop of the picture's segment, where the plain conversion gives up.
+    guint64 streamTime = 0;
+    if (gst_segment_to_stream_time_full(segment, GST_FORMAT_TIME, end, &streamTime) == 1)
+        from(data)->shownUntilUs.store(qint64(streamTime / 1000));
     return GST_PAD_PROBE_OK;
 }
 
@@ -365,7 +390,11 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
 
     // No subtitles, no visualisation; our own bin converts the video.
     gst_util_set_object_arg(G_OBJECT(playbin.get()), "flags", "video+audio+soft-volume+native-video");
-    g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(&onElementSetup), nullptr);
+    std::shared_ptr<DeliveredStreams> delivered = DeliveredStreams::make();
+    g_signal_connect_data(playbin.get(), "element-setup", G_CALLBACK(&onElementSetup),
+                          new std::shared_ptr<DeliveredStreams>(delivered),
+                          [](gpointer data, GClosure *) { delete static_cast<std::shared_ptr<DeliveredStreams> *>(data); },
+                          GConnectFlags(0));
     g_object_set(playbin.get(), "uri", uri.get(), "video-sink", videoBin.get(), "audio-sink", audio->element(),
                  "volume", double(m_volume), "mute", gboolean(m_muted), nullptr);
 
@@ -386,6 +415,7 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     m_relay->hub = m_hub.get();
     m_relay->pipeline = m_pipeline.get();
     m_relay->audio = std::move(audio);
+    m_relay->delivered = std::move(delivered);
     m_relay->generation = ++m_pipelineGeneration;
 
     GstPtr<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
@@ -399,6 +429,8 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
                                &Relay::release);
     GstPtr<GstPad> appsinkPad(gst_element_get_static_pad(m_appsink, "sink"));
     gst_pad_add_probe(appsinkPad.get(), GST_PAD_PROBE_TYPE_BUFFER, &Relay::onFullBuffer,
+                      new std::shared_ptr<Relay>(m_relay), &Relay::release);
+    gst_pad_add_probe(appsinkPad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Relay::onPictureGap,
                       new std::shared_ptr<Relay>(m_relay), &Relay::release);
     GstAppSinkCallbacks previewCallbacks{};
     previewCallbacks.new_preroll = &Relay::onPreviewPreroll;
@@ -855,7 +887,7 @@ void GstPlayer::expectAsync(AsyncStep step)
     m_watchdog.start(step == AsyncStep::open ? openLimitMs : stepLimitMs);
 }
 
-void GstPlayer::handleMessage(quint64 generation, GstMessage *message, qint64 postedAt)
+void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
 {
     if (m_status == Status::failed || generation != m_pipelineGeneration || !m_pipeline)
         return;
@@ -875,7 +907,7 @@ void GstPlayer::handleMessage(quint64 generation, GstMessage *message, qint64 po
         handleAsyncDone();
         break;
     case GST_MESSAGE_EOS:
-        handleEndOfStream(postedAt);
+        handleEndOfStream();
         break;
     case GST_MESSAGE_DURATION_CHANGED:
         if (m_status == Status::ready) {
@@ -955,11 +987,11 @@ void GstPlayer::becomeReady()
         emit statusChanged(m_status);
 }
 
-void GstPlayer::handleEndOfStream(qint64 postedAt)
+void GstPlayer::handleEndOfStream()
 {
     if (!m_pipelinePlaying)
         return;
-    if (const std::optional<QString> lost = contentLost(postedAt)) {
+    if (const std::optional<QString> lost = contentLost()) {
         fail(*lost);
         return;
     }
@@ -972,40 +1004,32 @@ void GstPlayer::handleEndOfStream(qint64 postedAt)
     emit endOfStream();
 }
 
-// A stream that stops well before the duration its file announced ran out of data: a copy cut
-// short (its index at the front promises what its data never holds), or a file truncated or
-// written over while it plays. That is the file's failure, not the video's end; the text is the
-// one opening the file as it is now would give. A file replaced by a rename plays on from the
-// open original and ends where it says.
-std::optional<QString> GstPlayer::contentLost(qint64 endedAt) const
+// A stream that plays (the chosen picture, the chosen sound) and stopped well before the stop of
+// its segment ran out of data: a copy cut short (its index at the front promises what its data
+// never holds), or a file truncated or written over while it plays. That is the file's failure,
+// not the video's end; the text is the one opening the file as it is now would give. Streams
+// that do not play (subtitles, data, a second sound) and the container's duration have no say.
+// A file replaced by a rename, or deleted, plays on from the open original and ends where it says.
+std::optional<QString> GstPlayer::contentLost() const
 {
-    if (m_duration <= 0)
+    if (!m_relay || !m_relay->delivered || !m_appsink)
         return std::nullopt;
-    const double reached = streamTimeReached(endedAt);
-    if (reached >= m_duration - lostContentMargin)
+    std::vector<std::string> playing;
+    GstPtr<GstPad> picture(gst_element_get_static_pad(m_appsink, "sink"));
+    playing.push_back(DeliveredStreams::streamIdAt(picture.get()));
+    if (m_relay->audio) {
+        GstPtr<GstPad> sound(gst_element_get_static_pad(m_relay->audio->element(), "sink"));
+        playing.push_back(DeliveredStreams::streamIdAt(sound.get()));
+    }
+    const std::optional<DeliveredStreams::Shortfall> cut = m_relay->delivered->cutShort(playing, lostContentMargin);
+    if (!cut)
         return std::nullopt;
-    qCWarning(lcMedia) << "the data of" << m_filePath << "ended at" << reached << "s of" << m_duration << "s";
+    qCWarning(lcMedia) << "the data of" << m_filePath << "ended at" << cut->reached << "s of" << cut->stop
+                       << "s in stream" << cut->streamId;
     QString error;
     if (!FileStamp::of(m_filePath, &error))
         return error;
     return cannotPlay;
-}
-
-// Where the stream stopped, at the clock time `endedAt` when its end came. The sinks wait for the
-// clock until the end of the last data, so the running time by then is the furthest the data
-// can have reached, also for a player that ran late and showed its last frames late or not at
-// all; the newest frame shown and the end of the newest sound (which may run on past the last
-// picture) are the nearest, and count when they lie later. The position query is of no help:
-// once the stream has ended it answers the end of the segment.
-double GstPlayer::streamTimeReached(qint64 endedAt) const
-{
-    const qint64 running = endedAt - qint64(gst_element_get_base_time(m_pipeline.get()));
-    double reached = m_seekTarget + double(std::max<qint64>(0, running)) / nsPerSecond;
-    if (m_relay && m_relay->audio)
-        reached = std::max(reached, m_relay->audio->soundReached());
-    if (const qint64 newest = m_hub->currentTimeUs(); newest >= 0)
-        reached = std::max(reached, double(newest) / 1e6);
-    return reached;
 }
 
 void GstPlayer::fail(const QString &reason)

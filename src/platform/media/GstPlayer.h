@@ -98,12 +98,11 @@ private:
     void openReported(quint64 generation, int result);
     void seekRefused(quint64 generation);
     bool buildPipeline(const QString &filePath, const Options &options);
-    void handleMessage(quint64 generation, GstMessage *message, qint64 postedAt);
+    void handleMessage(quint64 generation, GstMessage *message);
     void handleAudioFailure(quint64 generation, GstMessage *message);
     void handleAsyncDone();
-    void handleEndOfStream(qint64 postedAt);
-    std::optional<QString> contentLost(qint64 endedAt) const;
-    double streamTimeReached(qint64 endedAt) const;
+    void handleEndOfStream();
+    std::optional<QString> contentLost() const;
     void fail(const QString &reason);
     void becomeReady();
     void pump();

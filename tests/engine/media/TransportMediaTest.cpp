@@ -1,8 +1,9 @@
 // The transport on real GStreamer players and generated clips: a synchronised start of two
 // different clips, also asked before the players have opened (held, as at the launch), a paused
 // seek past the end of the shorter one, also asked while the players are held, a file cut short
-// while the show plays or before it opened, a show or a playlist item whose only video fails, and
-// a player that falls behind the others.
+// while the show plays or before it opened, a show or a playlist item whose only video fails, a
+// player that falls behind the others and one whose sound runs on past its picture, and a whole
+// clip with a longer subtitle track looping in a show and moving a playlist on.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -371,6 +372,81 @@ TEST_F(TransportMediaTest, APlaylistItemThatFailsWhilePlayingGoesOnToTheNext)
               "“cut-short-faststart-6s.mp4” can’t be played · ▶︎ 2/2 · sd-640x480-3s.mp4");
     EXPECT_NE(whole->display(), nullptr);
     EXPECT_EQ(cut->display(), nullptr);
+}
+
+// The sound of this clip runs 3 s past its last picture: the player is in step all along, and
+// its card never says that it cannot keep up.
+TEST_F(TransportMediaTest, ASoundRunningOnPastTheLastPictureIsNotFallingBehind)
+{
+    VideoTrack *track = show(QStringLiteral("sound-3s-longer-320x180-2s.mp4"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 4.5; }, openTimeoutMs));
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+    QStringList told;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        engine().tick();
+        if (!track->problemText().isEmpty() && !told.contains(track->problemText()))
+            told.append(track->problemText());
+        return track->player()->currentTime() > 4.0 || !track->player()->isPlaying();
+    }, 30000)) << "waited for the sound to run on past the picture";
+    EXPECT_TRUE(told.isEmpty()) << told.join(QStringLiteral(" | ")).toStdString();
+}
+
+// The ends of the players reach the engine as they do once it has started.
+void passEndsToTheEngine(PlayerEngine &engine, VideoTrack *track)
+{
+    QObject::connect(track->player(), &MediaPlayer::endOfStream, engine.trackModel(),
+                     [&engine, player = track->player()] { EngineTestAccess::itemEnded(engine, player); });
+}
+
+// A whole 2 s clip whose file also holds a subtitle track to 6 s: a looping show of it plays it
+// to its end and from the start again, as a whole video.
+TEST_F(TransportMediaTest, ALoopingShowOfAClipWithALongerSubtitleTrackLoops)
+{
+    VideoTrack *track = show(QStringLiteral("subtitle-longer-320x180-2s.mp4"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 0; }, openTimeoutMs));
+    passEndsToTheEngine(engine(), track);
+    QSignalSpy ends(track->player(), &MediaPlayer::endOfStream);
+    engine().setLoop(true);
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.count() >= 2 || track->problem().has_value(); }, 60000))
+        << "waited for the clip to end twice";
+    EXPECT_FALSE(track->problem().has_value()) << track->problemText().toStdString();
+    EXPECT_TRUE(engine().isPlaying());
+}
+
+// The same clip as the first item of a playlist with Auto-advance: its end takes the next item.
+TEST_F(TransportMediaTest, APlaylistMovesOnFromAClipWithALongerSubtitleTrack)
+{
+    engine().setIsPlaylist(true);
+    const QRect frame(1440, 0, 1920, 1080);
+    OutputTarget target;
+    target.key = ScreenKey{20, QStringLiteral("Monitor"), 1920, 1080, 0};
+    target.shortTitle = QStringLiteral("Screen 2");
+    target.frame = frame;
+    engine().setPlaylistScreens({target.key});
+    QList<VideoTrack *> items;
+    for (const QString &clip : {QStringLiteral("subtitle-longer-320x180-2s.mp4"), QStringLiteral("sd-640x480-3s.mp4")}) {
+        items.append(EngineTestAccess::makeTrack(engine(), QUrl::fromLocalFile(MediaTest::clip(clip))));
+        engine().appendTrack(items.last());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return items[0]->duration() > 0 && items[1]->duration() > 0; }, openTimeoutMs));
+    fixture.showOnScreen(items[0], frame)->setPlayer(items[0]->player());
+    items[0]->setResolved(target);
+    EngineTestAccess::applyPlaylistAssignments(engine());
+    EngineTestAccess::recomputeDuration(engine());
+    for (VideoTrack *item : items)
+        passEndsToTheEngine(engine(), item);
+    engine().setAutoAdvance(true);
+
+    engine().playItem(0, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().playlistIndex() == 1 || items[0]->problem().has_value(); }, 60000))
+        << "waited for the next item";
+    EXPECT_FALSE(items[0]->problem().has_value()) << items[0]->problemText().toStdString();
+    EXPECT_EQ(engine().playlistIndex(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying(); }, 30000)) << "waited for the next item to play";
 }
 
 } // namespace

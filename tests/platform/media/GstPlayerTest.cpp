@@ -18,11 +18,15 @@
 
 #include <ctime>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace MediaTest;
@@ -423,6 +427,8 @@ namespace {
 struct FileChange {
     const char *name;
     bool (*apply)(const QString &path);
+    // What the player of a file whose data ran out says: the text opening it now would give.
+    const char *problem = "This format can\u2019t be played";
 };
 
 void PrintTo(const FileChange &change, std::ostream *out)
@@ -445,6 +451,11 @@ bool overwriteWithASmallerClip(const QString &path)
         return false;
     const QByteArray bytes = small.readAll();
     return target.write(bytes) == bytes.size() && target.flush();
+}
+
+bool truncateAndDelete(const QString &path)
+{
+    return truncateToAQuarter(path) && QFile::remove(path);
 }
 
 class GstPlayerFileChangeTest : public MediaFixture, public ::testing::WithParamInterface<FileChange> {};
@@ -473,7 +484,7 @@ TEST_P(GstPlayerFileChangeTest, AFileChangedWhilePlayingFailsItsPlayerAndNoOther
 
     ASSERT_TRUE(waitFor([&] { return changed->status() == Status::failed; }, 15000))
         << "waited for the player of the changed file to fail; ends reported: " << ends.count();
-    EXPECT_EQ(changed->errorText(), cannotPlay);
+    EXPECT_EQ(changed->errorText().toStdString(), GetParam().problem);
     EXPECT_EQ(ends.count(), 0);
     EXPECT_FALSE(changed->isPlaying());
 
@@ -485,7 +496,8 @@ TEST_P(GstPlayerFileChangeTest, AFileChangedWhilePlayingFailsItsPlayerAndNoOther
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, GstPlayerFileChangeTest, ::testing::Values(
-    FileChange{"truncated", truncateToAQuarter}, FileChange{"overwritten", overwriteWithASmallerClip}),
+    FileChange{"truncated", truncateToAQuarter}, FileChange{"overwritten", overwriteWithASmallerClip},
+    FileChange{"truncatedAndDeleted", truncateAndDelete, "File not found"}),
     [](const ::testing::TestParamInfo<FileChange> &row) { return std::string(row.param.name); });
 
 // An end where the file says it ends is an end, even when the file was replaced by a rename
@@ -608,13 +620,187 @@ INSTANTIATE_TEST_SUITE_P(Clips, GstPlayerStreamStopTest, ::testing::Values(
     StreamStop{"silent-640x480-2s.mp4", 1.0, true},
     StreamStop{"hd-1280x720-4s-bframes.mp4", 3.0, true},
     // The sound runs a second past the last picture, to the duration.
-    StreamStop{"sound-longer-320x180-2s.mp4", 1.5, true}),
+    StreamStop{"sound-longer-320x180-2s.mp4", 1.5, true},
+    // Sought past the end of the sound, and past the last picture.
+    StreamStop{"picture-3s-longer-320x180-5s.mp4", 3.5, true},
+    StreamStop{"sound-3s-longer-320x180-2s.mp4", 3.0, true}),
     [](const ::testing::TestParamInfo<StreamStop> &row) {
         std::string name;
         for (const char *c = row.param.file; *c && *c != '.'; ++c)
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
+
+namespace {
+
+std::string clipCaseName(const char *file)
+{
+    std::string name;
+    for (const char *c = file; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+// Keeps every core of the machine busy while it lives (and never longer than a minute): the
+// players of a show on a machine that has too little for them.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (unsigned i = 0; i < cores; ++i)
+            m_threads.emplace_back([this, until] {
+                volatile std::uint64_t sink = 0;
+                while (!m_stop.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until)
+                    for (int spin = 0; spin < 100000; ++spin)
+                        sink = sink + spin;
+            });
+    }
+    ~BusyCores()
+    {
+        m_stop.store(true);
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    BusyCores(const BusyCores &) = delete;
+    BusyCores &operator=(const BusyCores &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// Whole files whose tracks, container or length are unusual; every one is played to its end.
+const char *const wholeFiles[] = {
+    "subtitle-longer-320x180-2s.mp4",      // a subtitle track to 6 s: the file lasts 6 s
+    "second-sound-longer-320x180-2s.mp4",  // an unchosen second sound track to 5 s
+    "sound-3s-longer-320x180-2s.mp4",      // the sound runs 3 s past the picture
+    "picture-3s-longer-320x180-5s.mp4",    // the picture runs 3 s past the sound
+    "variable-rate-320x180-3s.mp4",        // frames of unequal lengths
+    "transport-320x180-2s.ts",             // MPEG-TS: an estimated length
+    "program-320x180-2s.mpg",              // MPEG-PS: likewise
+    "no-default-durations-320x180-2s.mkv", // Matroska, no block says how long it lasts
+    "short-320x180-0.4s.mp4",
+    "one-frame-320x180.mp4",
+    "still-being-written-320x180.mp4", // the first half of a recording's fragments: no length told
+};
+
+class GstPlayerWholeFileTest : public MediaFixture, public ::testing::WithParamInterface<const char *> {};
+
+// Plays from the start until the player reports the end or fails; gives whether it ended.
+::testing::AssertionResult playsToItsEnd(GstPlayer &player, QSignalSpy &ends, int timeoutMs)
+{
+    const qsizetype before = ends.count();
+    if (!seekAndWait(player, 0.0))
+        return ::testing::AssertionFailure() << "the seek to 0 did not land";
+    player.play();
+    if (!waitFor([&] { return ends.count() > before || player.status() == Status::failed; }, timeoutMs))
+        return ::testing::AssertionFailure() << "neither an end nor a failure came";
+    if (player.status() == Status::failed)
+        return ::testing::AssertionFailure() << "failed: " << player.errorText().toStdString();
+    if (ends.count() != before + 1)
+        return ::testing::AssertionFailure() << ends.count() - before << " ends reported";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A whole file plays to its end and, sought back to its start, to its end again (a loop), as a
+// whole file: longer tracks that do not play, an estimated length or a very short video are no
+// sign of data that ran out.
+TEST_P(GstPlayerWholeFileTest, PlaysToItsEndAndAgainFromTheStart)
+{
+    auto player = openReady(QString::fromUtf8(GetParam()));
+    ASSERT_EQ(player->status(), Status::ready);
+    QSignalSpy ends(player.get(), &MediaPlayer::endOfStream);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(playsToItsEnd(*player, ends, 20000));
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(player->status(), Status::ready);
+        EXPECT_TRUE(player->errorText().isEmpty()) << player->errorText().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, GstPlayerWholeFileTest, ::testing::ValuesIn(wholeFiles),
+                         [](const ::testing::TestParamInfo<const char *> &row) { return clipCaseName(row.param); });
+
+// Frames dropped as late, a decoder that falls behind: where the data stopped does not depend on
+// them. Four players (one of a large picture) loop together while every core is busy.
+TEST_F(MediaFixture, WholeFilesEndAsWholeWhileEveryCoreIsBusy)
+{
+    const char *const files[] = {"subtitle-longer-320x180-2s.mp4", "second-sound-longer-320x180-2s.mp4",
+                                 "fhd-1920x1080-2s.mp4", "sd-640x480-3s.mp4"};
+    std::vector<std::unique_ptr<GstPlayer>> players;
+    std::vector<std::unique_ptr<QSignalSpy>> ends;
+    for (const char *file : files) {
+        players.push_back(openReady(QString::fromUtf8(file)));
+        ASSERT_EQ(players.back()->status(), Status::ready) << file;
+        ends.push_back(std::make_unique<QSignalSpy>(players.back().get(), &MediaPlayer::endOfStream));
+    }
+    BusyCores busy;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        int landed = 0;
+        for (auto &player : players)
+            player->seekTo(0.0, [&](bool) { ++landed; });
+        ASSERT_TRUE(waitFor([&] { return landed == int(players.size()); }, 30000));
+        const qint64 startAt = players.front()->clockNow() + 200'000'000;
+        for (auto &player : players)
+            player->startAt(startAt);
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            GstPlayer &player = *players[i];
+            ASSERT_TRUE(waitFor([&] { return ends[i]->count() == round || player.status() == Status::failed; }, 40000))
+                << files[i];
+            EXPECT_EQ(player.status(), Status::ready) << files[i] << ": " << player.errorText().toStdString();
+        }
+    }
+}
+
+// A file deleted while it plays is read on from its open descriptor: it ends as it would have,
+// or says the file is gone; the player of another file is not held up.
+TEST_F(MediaFixture, AFileDeletedWhilePlayingNeverStallsAnother)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("playing.mp4"));
+    ASSERT_TRUE(QFile::copy(clip(QStringLiteral("hd-1280x720-4s-bframes.mp4")), path));
+    auto deleted = open(path);
+    auto other = openReady(QStringLiteral("sd-640x480-3s.mp4"));
+    ASSERT_TRUE(waitForStatus(*deleted));
+    ASSERT_EQ(deleted->status(), Status::ready);
+    QSignalSpy ends(deleted.get(), &MediaPlayer::endOfStream);
+    QSignalSpy otherEnds(other.get(), &MediaPlayer::endOfStream);
+
+    const qint64 startAt = deleted->clockNow() + 100'000'000;
+    deleted->startAt(startAt);
+    other->startAt(startAt);
+    ASSERT_TRUE(waitFor([&] { return deleted->currentTime() > 0.1; }, 10000)) << "waited for the player to run";
+    ASSERT_TRUE(QFile::remove(path));
+
+    ASSERT_TRUE(waitFor([&] { return ends.count() == 1 || deleted->status() == Status::failed; }, 15000));
+    if (deleted->status() == Status::failed) {
+        EXPECT_EQ(deleted->errorText().toStdString(), "File not found");
+    }
+    ASSERT_TRUE(waitFor([&] { return otherEnds.count() == 1; }, 15000)) << "waited for the other player's end";
+    EXPECT_EQ(other->status(), Status::ready) << other->errorText().toStdString();
+}
+
+// While the sound runs on past the last picture the player is in step: it shows where its sound
+// is, not the last picture's time, so nobody takes it for a player that cannot keep up.
+TEST_F(MediaFixture, PastTheLastPictureThePlayerShowsWhereItsSoundIs)
+{
+    auto player = openReady(QStringLiteral("sound-3s-longer-320x180-2s.mp4"));
+    ASSERT_NEAR(player->duration(), 5.0, 0.1);
+    ASSERT_TRUE(seekAndWait(*player, 1.0));
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() > 1.3; }, 10000));
+    // While the picture runs, shown and played agree too.
+    EXPECT_NEAR(player->shownTime(), player->currentTime(), 0.5);
+    ASSERT_TRUE(waitFor([&] { return player->currentTime() > 3.0 || !player->isPlaying(); }, 10000));
+    ASSERT_TRUE(player->isPlaying());
+    EXPECT_NEAR(player->shownTime(), player->currentTime(), 0.3);
+}
 
 TEST_F(MediaFixture, PauseStopsAndPlayGoesOnFromThere)
 {

@@ -1,0 +1,69 @@
+// What the demuxer of one pipeline handed on, per stream of picture or sound: how far the newest
+// data of the stream reached, and where its current segment ends. At the end of the stream this
+// tells a whole file from one whose data ran out, whatever the sinks managed to show of it (frames
+// dropped as late count as delivered) and whatever the container's duration says (the longest of
+// all its tracks, or an estimate).
+//
+// Some demuxers give each stream a segment that stops at that stream's own length (qtdemux: from
+// its media header and edit list); others leave the stop unknown (matroskademux, tsdemux). A
+// stream with an unknown stop never counts as cut.
+//
+// The probes on the demuxer's pads hold the record (shared); the streaming threads write it, the
+// main thread reads it. A std::mutex guards it: it lives as long as its last probe, and nothing
+// of it is torn down behind a streaming thread's back.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DeliveredStreams : public std::enable_shared_from_this<DeliveredStreams> {
+public:
+    // A stream that stopped short of its segment's stop.
+    struct Shortfall {
+        QString streamId;
+        double reached = 0; // seconds
+        double stop = 0;    // seconds
+    };
+
+    static std::shared_ptr<DeliveredStreams> make();
+
+    // Any thread, for each element made inside the pipeline: a demuxer's pads are watched from
+    // the moment they appear. Other elements are left alone.
+    void watchIfDemuxer(GstElement *element);
+
+    // Which of the streams named by `streamIds` (the streams that play) stopped more than
+    // `margin` seconds before its segment's stop; the first found, or nothing. Streams of
+    // neither picture nor sound, streams not named, and streams with an unknown stop never do.
+    std::optional<Shortfall> cutShort(const std::vector<std::string> &streamIds, double margin) const;
+
+    // The id of the stream whose data reaches `pad` now; empty when none has started there.
+    static std::string streamIdAt(GstPad *pad);
+
+private:
+    struct Stream {
+        std::string id;
+        bool pictureOrSound = false;
+        // Of the current segment, in the time of the stream's own buffers.
+        GstClockTime start = GST_CLOCK_TIME_NONE;
+        GstClockTime stop = GST_CLOCK_TIME_NONE;
+        // End of the furthest buffer since the segment began; NONE before any.
+        GstClockTime reached = GST_CLOCK_TIME_NONE;
+    };
+    struct Probe;
+
+    DeliveredStreams() = default;
+    static void onPadAdded(GstElement *demuxer, GstPad *pad, gpointer data);
+    static GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data);
+    void noteEvent(Stream &stream, GstEvent *event);
+    void noteBuffer(Stream &stream, const GstBuffer *buffer);
+
+    mutable std::mutex m_mutex;
+    std::vector<std::shared_ptr<Stream>> m_streams;
+};
