@@ -240,6 +240,20 @@ bool SessionStore::hasFile(const QString &name) const
     return !hasNull(name) && existingPathFor(name).has_value();
 }
 
+bool SessionStore::FileIndex::hasFile(const QString &name) const
+{
+    return !hasNull(name) && m_keys.contains(fileKey(fileName(name)));
+}
+
+SessionStore::FileIndex SessionStore::fileIndex() const
+{
+    FileIndex index;
+    const QStringList entries = QDir(m_directory).entryList(everyEntry, QDir::Unsorted);
+    for (const QString &entry : entries)
+        index.m_keys.insert(fileKey(entry));
+    return index;
+}
+
 QString SessionStore::pathFor(const QString &name) const
 {
     if (const auto existing = existingPathFor(name))

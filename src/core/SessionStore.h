@@ -5,6 +5,7 @@
 #include "Result.h"
 #include "Session.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,18 @@ public:
 
     // Whether something already occupies the file of that name.
     bool hasFile(const QString &name) const;
+
+    // One reading of the folder, which then answers hasFile() for any number of names as it
+    // would have at that moment: for a question asked at every keystroke.
+    class FileIndex {
+    public:
+        bool hasFile(const QString &name) const;
+
+    private:
+        friend class SessionStore;
+        QSet<QString> m_keys; // the key of every entry's name, as same-file entries share it
+    };
+    FileIndex fileIndex() const;
 
 private:
     // The path of the entry that the name addresses: the exact file name when it exists,

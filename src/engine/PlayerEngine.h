@@ -303,9 +303,6 @@ public:
     // was stored or there is nothing to store (no name, an open demo); otherwise why not, as a
     // clause ("the session’s file would be larger than 64 MB"), which the status line tells too.
     QString saveBeforeQuit();
-    // Whether a file in the session folder holds, or is, the session of that name (the same
-    // file by the store's rules), listed or not: a save under the name replaces it.
-    Q_INVOKABLE bool hasSessionFile(const QString &name) const;
     Q_INVOKABLE void loadSession(const QString &name);
     Q_INVOKABLE void deleteSession(const QString &name);
     Q_INVOKABLE void newSession();

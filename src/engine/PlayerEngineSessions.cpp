@@ -170,11 +170,6 @@ QString PlayerEngine::saveBeforeQuit()
     return reason.isEmpty() ? m_message : reason;
 }
 
-bool PlayerEngine::hasSessionFile(const QString &name) const
-{
-    return m_store->hasFile(cleanSessionName(name));
-}
-
 QString PlayerEngine::cleanSessionName(const QString &name)
 {
     static const QString unsafe = QStringLiteral("/\\:?%*|\"<>");

@@ -3,7 +3,9 @@
 // engine, and Clear All can be undone.
 #include "LightPanelFormat.h"
 #include "QmlWindowFixture.h"
+#include "SessionLimits.h"
 
+#include <QClipboard>
 #include <QQmlError>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -131,6 +133,42 @@ TEST_F(LightCuesPanelTest, TheNamesEditorWritesNamesAndNotes)
 
     click(item(QStringLiteral("editButtonsButton")));
     EXPECT_FALSE(item(QStringLiteral("namesEditor"))->isVisible());
+}
+
+// The field holds more than the session's bound on a text, so whatever is typed or pasted is
+// either kept whole or refused with the bound's message, never cut short without a word.
+struct LongName {
+    const char *label;
+    QString text;
+    bool kept;
+};
+
+TEST_F(LightCuesPanelTest, ANameIsKeptWholeOrRefusedWithTheBoundsMessage)
+{
+    const QList<LongName> names{
+        {"40,000 characters, within the bound", QString(40'000, QLatin1Char('x')), true},
+        {"65,536 characters, the bound exactly", QString(SessionLimits::maxTextBytes, QLatin1Char('x')), true},
+        {"200,000 characters", QString(200'000, QLatin1Char('x')), false},
+        {"33,000 two-byte characters, past the bound in bytes", QString(33'000, QChar(0xe9)), false},
+    };
+    click(item(QStringLiteral("editButtonsButton")));
+    auto *field = item(QStringLiteral("nameField2"));
+    ASSERT_NE(field, nullptr);
+    for (const LongName &name : names) {
+        SCOPED_TRACE(name.label);
+        engine->setLightButtonName(2, QStringLiteral("Stage OFF"));
+        engine->setMessage(QString());
+        field->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(name.text);
+        QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+
+        const QString kept = name.kept ? name.text : QStringLiteral("Stage OFF");
+        EXPECT_EQ(engine->lightButtons().at(1).size(), kept.size());
+        EXPECT_TRUE(engine->lightButtons().at(1) == kept);
+        EXPECT_TRUE(field->property("text").toString() == kept) << "the field shows the name kept";
+        EXPECT_EQ(engine->message(), name.kept ? QString() : SessionLimits::textTooLongToKeep());
+    }
 }
 
 TEST_F(LightCuesPanelTest, APresetAsksThroughTheAlertServiceAndAppliesOnlyOnApply)

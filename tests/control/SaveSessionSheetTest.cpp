@@ -7,7 +7,52 @@
 #include <QSignalSpy>
 #include <QUuid>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
+
+// Counts the listings of one folder by anyone: each opens the folder itself (inotify's IN_OPEN
+// with no entry name), which a look at one path (stat) does not. Its closing is watched too, as
+// the kernel folds an event into the one before it when both are the same.
+class FolderListings {
+public:
+    explicit FolderListings(const QString &folder)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE_NOWRITE | IN_ONLYDIR);
+    }
+    ~FolderListings()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderListings(const FolderListings &) = delete;
+    FolderListings &operator=(const FolderListings &) = delete;
+
+    bool watching() const { return m_watch >= 0; }
+
+    // The listings since the last call (the kernel queues each event as the folder is opened).
+    int take()
+    {
+        int listings = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if ((event->mask & IN_OPEN) && event->len == 0)
+                    ++listings;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return listings;
+    }
+
+private:
+    int m_fd;
+    int m_watch = -1;
+};
 
 struct StoredSession {
     const char *name;
@@ -182,6 +227,44 @@ TEST_F(SaveSessionSheetTest, WarnsOfAFileTheListLeavesOut)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 30000));
         ASSERT_TRUE(engine->store().deleteSession(QStringLiteral("Finale")).ok());
     }
+}
+
+// The folder is read as the sheet opens: the keystrokes are answered from that reading, and a
+// change of the folder while the sheet is open reads it again.
+TEST_F(SaveSessionSheetTest, TypingANameNeverListsTheFolder)
+{
+    const QString folder = engine->store().directory();
+    for (int i = 0; i < 40; ++i)
+        engine->saveSession(QStringLiteral("Show %1").arg(i));
+    const auto writeFile = [&](const QString &fileName, const QByteArray &bytes) {
+        QFile out(QDir(folder).filePath(fileName));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    };
+    writeFile(QStringLiteral("Finale.json"), QByteArrayLiteral("{\"name\": \"Fin")); // a file the list leaves out
+    engine->clearForTest();
+
+    FolderListings listings(folder);
+    ASSERT_TRUE(listings.watching());
+    QObject *sheet = openSheet();
+    QQuickItem *field = item("sessionNameField");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }, 30000));
+    listings.take();
+
+    for (const char key : std::string("finale"))
+        QTest::keyClick(window.get(), key);
+    EXPECT_EQ(warning(), QString::fromUtf8(replaceWarning)) << "the unlisted file is known from the opening";
+    for (const char key : std::string(" night"))
+        QTest::keyClick(window.get(), key);
+    EXPECT_EQ(warning(), QString());
+    EXPECT_EQ(listings.take(), 0) << "no keystroke lists the folder";
+
+    // Written by another program while the sheet is open.
+    writeFile(QStringLiteral("Finale Night.json"), QByteArrayLiteral("{}"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warning() == QString::fromUtf8(replaceWarning); }, 30000))
+        << "the folder's change is seen";
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 30000));
 }
 
 TEST_F(SaveSessionSheetTest, ReturnInTheFieldSavesOnce)

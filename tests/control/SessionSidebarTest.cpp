@@ -5,9 +5,38 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-
+#include <QtGlobal>
 
 namespace {
+
+// The binding loops Qt logs while it lives; every message still reaches the handler before it.
+class BindingLoopLog {
+public:
+    BindingLoopLog() : m_previous(qInstallMessageHandler(&record)) { s_current = this; }
+    ~BindingLoopLog()
+    {
+        s_current = nullptr;
+        qInstallMessageHandler(m_previous);
+    }
+    BindingLoopLog(const BindingLoopLog &) = delete;
+    BindingLoopLog &operator=(const BindingLoopLog &) = delete;
+
+    QStringList loops;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (!s_current)
+            return;
+        if (message.contains(QStringLiteral("Binding loop")))
+            s_current->loops.append(message);
+        if (s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+
+    static inline BindingLoopLog *s_current = nullptr;
+    QtMessageHandler m_previous;
+};
 
 class SessionSidebarTest : public ControlViewFixture {
 protected:
@@ -267,6 +296,38 @@ TEST_F(SessionSidebarTest, BottomBarActsOnTheEngine)
     EXPECT_TRUE(item("exportButton")->isEnabled()) << "an open demo can be exported";
     click("importButton");
     EXPECT_EQ(fixture.dialogs.openPanels.size(), 1);
+}
+
+// The sidebar swaps its title, its demo row, its rows and its empty state when the kind changes,
+// from the simple show view (where its bottom bar appears) or the advanced one, with and without
+// saved sessions of either kind.
+TEST_F(SessionSidebarTest, SwitchingKindLogsNoBindingLoop)
+{
+    for (const bool saved : {false, true}) {
+        if (saved) {
+            savePlaylist(QStringLiteral("Foyer Loop"));
+            saveShow(QStringLiteral("Gala"));
+        }
+        const QStringList playlists = saved ? QStringList{QStringLiteral("Demo Playlist"), QStringLiteral("Foyer Loop")}
+                                            : QStringList{QStringLiteral("Demo Playlist")};
+        const QStringList shows = saved ? QStringList{QStringLiteral("Demo Show"), QStringLiteral("Gala")}
+                                        : QStringList{QStringLiteral("Demo Show")};
+        for (const bool simple : {true, false}) {
+            SCOPED_TRACE(std::string(saved ? "with saved sessions" : "with none") + (simple ? ", simple view" : ", advanced"));
+            engine->setSimpleMode(simple);
+            QQuickTest::qWaitForPolish(window.get());
+            BindingLoopLog log;
+            click("playlistSegment");
+            ASSERT_TRUE(engine->isPlaylist());
+            EXPECT_EQ(rowNames(), playlists);
+            EXPECT_EQ(shown("noSessionsOverlay"), !saved);
+            EXPECT_TRUE(shown("sidebarBottomBar"));
+            click("showSegment");
+            ASSERT_FALSE(engine->isPlaylist());
+            EXPECT_EQ(rowNames(), shows);
+            EXPECT_TRUE(log.loops.isEmpty()) << log.loops.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -271,6 +271,9 @@ TEST_F(SessionStoreTest, SameFileNamesAddressOneFile)
     EXPECT_EQ(entries(), QStringList{QStringLiteral("show.json")});
     EXPECT_EQ(store.names(), QStringList{QStringLiteral("SHOW ")});
     EXPECT_TRUE(store.hasFile(QStringLiteral("Show")));
+    const SessionStore::FileIndex index = store.fileIndex();
+    for (const QString &same : {QStringLiteral("Show"), QStringLiteral(" sHoW"), QStringLiteral("show.json")})
+        EXPECT_EQ(index.hasFile(same), store.hasFile(same)) << same.toStdString();
     const Result<Session> loaded = store.load(QStringLiteral("Show"));
     ASSERT_TRUE(loaded.ok()) << text(loaded.error());
     EXPECT_EQ(*loaded, makeSession(QStringLiteral("SHOW "), true));
@@ -278,6 +281,8 @@ TEST_F(SessionStoreTest, SameFileNamesAddressOneFile)
     ASSERT_TRUE(store.deleteSession(QStringLiteral("sHoW")).ok());
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_FALSE(store.hasFile(QStringLiteral("Show")));
+    EXPECT_TRUE(index.hasFile(QStringLiteral("Show"))) << "an index keeps the folder as it was read";
+    EXPECT_FALSE(store.fileIndex().hasFile(QStringLiteral("Show")));
 }
 
 TEST_F(SessionStoreTest, DecomposedFileNameIsTheSameFile)
@@ -518,6 +523,7 @@ TEST_F(SessionStoreTest, NamesWithANullCharacterAreRefused)
     EXPECT_FALSE(store.load(name).ok());
     EXPECT_FALSE(store.deleteSession(name).ok());
     EXPECT_FALSE(store.hasFile(name));
+    EXPECT_FALSE(store.fileIndex().hasFile(name));
     EXPECT_EQ(readFile(path(QStringLiteral("a.json"))), before);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("a.json")});
 }

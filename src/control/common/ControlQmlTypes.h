@@ -102,10 +102,12 @@ class LightPanelFormatQml : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(LightPanelFormat)
     QML_SINGLETON
+    Q_PROPERTY(int nameFieldLength READ nameFieldLength CONSTANT)
 
 public:
     using QObject::QObject;
 
+    int nameFieldLength() const { return LightPanelFormat::nameFieldLength; }
     Q_INVOKABLE QString offsetLabel(double milliseconds) const { return LightPanelFormat::offsetLabel(milliseconds); }
     Q_INVOKABLE double stepped(double value, double delta, double lowest, double highest) const
     {

@@ -262,6 +262,7 @@ Item {
                             Layout.fillWidth: true
                             placeholderText: "Light " + nameRow.button
                             text: panel.engine.lightButtons[nameRow.index]
+                            maximumLength: LightPanelFormat.nameFieldLength
                             onTextEdited: panel.engine.setLightButtonName(nameRow.button, text)
                             onAccepted: focus = false
                         }

@@ -3,10 +3,18 @@
 // a fraction; only a step writes, and a step lands within the range.
 #pragma once
 
+#include "SessionLimits.h"
+
 #include <QString>
 #include <QtGlobal>
 
 namespace LightPanelFormat {
+
+// The UTF-16 units a button's name field holds. A text field cuts what is typed or pasted
+// past its length without a word; one unit more than the session's bound on a text (in UTF-8
+// bytes, at least one per unit) means that a name the field cuts is one the engine refuses,
+// and the engine says so.
+constexpr int nameFieldLength = int(SessionLimits::maxTextBytes) + 1;
 
 // The characters the offset label's number may take: "-99999999", or "-1.8e+308".
 constexpr int offsetDigitsRoom = 9;

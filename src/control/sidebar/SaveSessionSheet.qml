@@ -13,12 +13,12 @@ Dialog {
     property string name: ""
     // By the rules the engine saves by: the cleaned name, the demos' names, the stored sessions
     // of both kinds that the name's file would replace. A file that the list leaves out (beyond
-    // a bound, damaged) is replaced just the same, so the folder is asked too; the list's change
-    // after a save or an import asks it again.
+    // a bound, damaged) is replaced just the same, so the folder is asked too: read once as the
+    // sheet opens and again when it changes, never at a keystroke.
     readonly property string cleanedName: SessionNameRules.cleaned(name)
     readonly property bool reserved: SessionNameRules.reserved(name)
     readonly property bool replacesStored: engine ? SessionNameRules.replacesStored(engine.sessionNames, name)
-                                                    || engine.hasSessionFile(cleanedName) : false
+                                                    || folder.taken : false
     // A name whose file could not exist (too long in bytes) is refused here, not by a failed save.
     readonly property string fileNameProblem: SessionNameRules.fileNameProblem(name)
     readonly property bool canSave: cleanedName.length > 0 && !reserved && fileNameProblem.length === 0
@@ -49,10 +49,18 @@ Dialog {
     width: 400
     padding: 20
 
+    SessionFolderIndex {
+        id: folder
+        engine: sheet.engine
+        watching: sheet.visible
+        name: sheet.cleanedName
+    }
+
     onWantedChanged: wanted ? open() : close()
     Component.onCompleted: if (wanted) open()
     onAboutToShow: {
         committed = false
+        folder.refresh()
         name = engine.sessionName
         nameField.forceActiveFocus()
     }
