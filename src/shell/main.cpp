@@ -4,6 +4,7 @@
 #include "CommandLineMode.h"
 #include "GuiPlatform.h"
 #include "JsonSettingsStore.h"
+#include "MediaRuntime.h"
 #include "QuitSignals.h"
 #include "SettingsMigration.h"
 #include "VanteloApp.h"
@@ -43,5 +44,9 @@ int main(int argc, char **argv)
                    "(for example a virtual one started with Xvfb)\n", stderr);
         return 1;
     }
-    return VanteloApp::run(argc, argv, arguments, std::move(settings));
+    const int exitCode = VanteloApp::run(argc, argv, arguments, std::move(settings));
+    // The engine and its players are gone by now; the pipelines they let go stop before the
+    // statics they may still use are destroyed.
+    MediaRuntime::shutdown();
+    return exitCode;
 }

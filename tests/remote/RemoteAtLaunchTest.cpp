@@ -11,12 +11,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,6 +61,28 @@ public:
 
     std::function<void()> onPreviewWindow;
 };
+// A free port of 127.0.0.1 for the server to listen on later.
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The state as a phone asks for it: again and again while the connection is refused (no one
+// listens yet), then once; a reset reply when no one listens within the limit.
+RawHttp::Reply askUntilListening(quint16 port, std::chrono::seconds limit = std::chrono::seconds(30))
+{
+    const auto giveUpAt = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const int fd = RawHttp::connectLoopback(port);
+        if (fd >= 0)
+            return RawHttp::exchangeOn(fd, stateRequest);
+        if (std::chrono::steady_clock::now() > giveUpAt)
+            return RawHttp::Reply{{}, true, false};
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 TEST(RemoteAtLaunch, AStateAskedDuringTheStartNamesTheReopenedShowWithItsMonitor)
 {
@@ -76,30 +103,40 @@ TEST(RemoteAtLaunch, AStateAskedDuringTheStartNamesTheReopenedShowWithItsMonitor
     WatchedSettings settings(fixture.settings.values());
     settings.setValue(EngineSettings::remoteEnabled, true);
     settings.setValue(EngineSettings::remoteCode, code);
-    RemoteServer server(QHostAddress::LocalHost, 0);
+    // A port known before the server listens, as the phone knows the real one.
+    const quint16 port = freeLoopbackPort();
+    RemoteServer server(QHostAddress::LocalHost, port);
     EngineServices services = fixture.services();
     services.settings = &settings;
     services.remote = &server;
     PlayerEngine engine(services);
 
-    // A phone's request in the middle of the start, answered or not while the start goes on.
-    QList<RawHttp::Reply> duringStart;
+    // A phone asks in the middle of the start. Where the server listens by then, it must answer
+    // from its own thread while the start is held here; where it does not, the phone asks again
+    // until it does, and the answer comes once the start lets it listen.
     bool looked = false;
+    std::vector<RawHttp::Reply> answeredDuringStart;
+    std::future<RawHttp::Reply> askedDuringStart;
     settings.watchedKey = EngineSettings::lastSession;
     settings.onRead = [&] {
         looked = true;
-        if (const quint16 port = server.listeningPort())
-            duringStart.append(RawHttp::exchange(port, stateRequest));
+        if (server.listeningPort() != 0)
+            answeredDuringStart.push_back(RawHttp::exchange(port, stateRequest));
+        else
+            askedDuringStart = std::async(std::launch::async, [port] { return askUntilListening(port); });
     };
     engine.start();
     ASSERT_TRUE(looked) << "the start looks up the session to reopen";
     ASSERT_EQ(engine.sessionName(), QStringLiteral("Gig"));
-    ASSERT_NE(server.listeningPort(), 0) << "the remote listens once the engine has started";
+    ASSERT_EQ(server.listeningPort(), port) << "the remote listens once the engine has started";
 
-    for (const RawHttp::Reply &reply : duringStart) {
-        EXPECT_EQ(state(reply).value(QStringLiteral("session")).toString().toStdString(), "Gig")
-            << "answered during the start: " << reply.bytes.toStdString();
-    }
+    if (askedDuringStart.valid())
+        answeredDuringStart.push_back(RawHttp::whileServing([&] { return askedDuringStart.get(); }));
+    ASSERT_EQ(answeredDuringStart.size(), 1u) << "one state asked during the start";
+    const RawHttp::Reply &duringStart = answeredDuringStart.front();
+    ASSERT_FALSE(duringStart.reset || duringStart.timedOut) << "asked during the start: " << duringStart.bytes.toStdString();
+    EXPECT_EQ(state(duringStart).value(QStringLiteral("session")).toString().toStdString(), "Gig")
+        << "asked during the start: " << duringStart.bytes.toStdString();
 
     const RawHttp::Reply first = RawHttp::whileServing([port = server.listeningPort()] {
         return RawHttp::exchange(port, stateRequest);

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
-#include <QReadWriteLock>
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -23,6 +22,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -114,8 +115,11 @@ GstPtr<GstElement> makeElement(const char *factory)
 // What the GStreamer threads reach: the player and its hub, until the player goes away. The
 // streaming threads hold the read lock while they use them; the destructor takes the write
 // lock to cut them off, so no callback ever touches a player that is being destroyed.
+// A lock of the relay's own: a contended QReadWriteLock keeps its waiters in a free list that Qt
+// holds for the whole process and destroys with the other statics at exit, while a pipeline on
+// its way to NULL may still be streaming into this relay.
 struct GstPlayer::Relay {
-    QReadWriteLock lock;
+    std::shared_mutex lock;
     GstPlayer *player = nullptr;
     FrameHub *hub = nullptr;
     GstElement *pipeline = nullptr;
@@ -159,7 +163,7 @@ GstBusSyncReply GstPlayer::Relay::onBusMessage(GstBus *, GstMessage *message, gp
         qCDebug(lcMedia) << "GStreamer warning:" << (owned ? owned->message : "");
     }
     if (wanted) {
-        QReadLocker guard(&relay->lock);
+        std::shared_lock guard(relay->lock);
         if (GstPlayer *player = relay->player) {
             std::shared_ptr<GstMessage> held(gst_message_ref(message), gst_message_unref);
             QMetaObject::invokeMethod(player, [self = QPointer(player), held, audioFailure,
@@ -194,7 +198,7 @@ void GstPlayer::Relay::publish(GstSample *sample, bool preroll)
         if (GST_CLOCK_TIME_IS_VALID(streamTime))
             shownUntilUs.store(qint64(streamTime / 1000));
     }
-    QReadLocker guard(&lock);
+    std::shared_lock guard(lock);
     if (hub)
         hub->publishSample(sample, arrival, preroll);
 }
@@ -205,7 +209,7 @@ void GstPlayer::Relay::publishPreview(GstSample *sample, bool preroll)
         return;
     GstMiniPtr<GstSample> owned(sample);
     const qint64 arrival = MediaRuntime::clockNow();
-    QReadLocker guard(&lock);
+    std::shared_lock guard(lock);
     if (hub)
         hub->publishPreviewSample(sample, arrival, preroll);
 }
@@ -227,7 +231,7 @@ GstPadProbeReturn GstPlayer::Relay::onFullBuffer(GstPad *pad, GstPadProbeInfo *i
 {
     Relay *relay = from(data);
     GstMiniPtr<GstCaps> caps(gst_pad_get_current_caps(pad));
-    QReadLocker guard(&relay->lock);
+    std::shared_lock guard(relay->lock);
     if (relay->hub && caps)
         relay->hub->prepareFrame(GST_PAD_PROBE_INFO_BUFFER(info), caps.get());
     return GST_PAD_PROBE_OK;
@@ -682,7 +686,7 @@ void GstPlayer::goIdle()
 void GstPlayer::releasePipeline()
 {
     if (m_relay) {
-        QWriteLocker guard(&m_relay->lock);
+        std::unique_lock guard(m_relay->lock);
         m_relay->player = nullptr;
         m_relay->hub = nullptr;
     }

@@ -67,4 +67,10 @@ void inspect(const QString &path, QSize stillBox, QObject *context, std::functio
     });
 }
 
+void finishAll()
+{
+    pool().clear();
+    pool().waitForDone();
+}
+
 } // namespace MediaInspector

@@ -27,4 +27,8 @@ struct Facts {
 // `context` has gone by then.
 void inspect(const QString &path, QSize stillBox, QObject *context, std::function<void(const Facts &)> done);
 
+// Drops the inspections not yet begun and waits for those under way (their pipelines stopped and
+// freed). For the end of the process: MediaRuntime::shutdown().
+void finishAll();
+
 } // namespace MediaInspector

@@ -1,6 +1,8 @@
 #include "MediaRuntime.h"
 
 #include "GstPtr.h"
+#include "MediaInspector.h"
+#include "PipelineStrand.h"
 
 Q_LOGGING_CATEGORY(lcMedia, "vantelo.media")
 
@@ -31,6 +33,12 @@ GstClock *clock()
 qint64 clockNow()
 {
     return qint64(gst_clock_get_time(clock()));
+}
+
+void shutdown()
+{
+    MediaInspector::finishAll();
+    PipelineStrand::drainAll();
 }
 
 } // namespace MediaRuntime

@@ -8,7 +8,8 @@ QThreadPool &pool()
 {
     // State changes mostly wait on other threads, so a thread needs no core of its own; enough
     // of them that pipelines slow to stop never hold up one that is opening.
-    // Destroyed at exit, after waiting for the jobs still queued.
+    // Drained by drainAll() before main returns: a job still running among the statics' teardown
+    // would stop a pipeline whose streaming threads use what is being destroyed.
     static QThreadPool shared;
     static const bool sized = [] {
         shared.setMaxThreadCount(8);
@@ -35,6 +36,11 @@ void PipelineStrand::post(std::function<void()> job)
     m_running = true;
     lock.unlock();
     pool().start([self = shared_from_this()] { self->drain(); });
+}
+
+void PipelineStrand::drainAll()
+{
+    pool().waitForDone();
 }
 
 void PipelineStrand::drain()

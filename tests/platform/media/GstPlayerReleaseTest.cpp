@@ -1,13 +1,16 @@
 // A pipeline that a player lets go is freed, with everything in it: nothing the player left
 // with GStreamer (messages, callbacks, probes) keeps the playbin or its elements alive once it
-// has stopped.
+// has stopped; and it has stopped by the time the media runtime shuts down.
 #include "GstPlayer.h"
+#include "MediaRuntime.h"
 #include "MediaTestSupport.h"
 
 #include <gst/gst.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace MediaTest;
 using Status = MediaPlayer::Status;
@@ -27,6 +30,21 @@ GstPtr<GstElement> pipelineOf(GstElement *element)
     if (!at || !GST_IS_PIPELINE(at.get()))
         return nullptr;
     return GstPtr<GstElement>(GST_ELEMENT(at.release()));
+}
+
+// Options whose sound sink, a fake one on the clock, is stored in `sink` when the pipeline is
+// made: it leads to the pipeline it ends up in.
+GstPlayer::Options withSoundSinkIn(GstElement *&sink)
+{
+    GstPlayer::Options options{GstPlayer::AudioOutput::none};
+    options.makeAudioSink = [&sink] {
+        GstElement *made = gst_element_factory_make("fakesink", nullptr);
+        if (made)
+            g_object_set(made, "sync", TRUE, nullptr);
+        sink = made;
+        return GstPtr<GstElement>(made ? GST_ELEMENT(gst_object_ref_sink(made)) : nullptr);
+    };
+    return options;
 }
 
 // Watches an object without keeping it alive; safe whichever thread lets it go.
@@ -71,14 +89,7 @@ TEST_P(GstPlayerReleaseTest, ThePlaybinAndItsSinksAreFreedOnceThePlayerLetsThemG
     // The sound sink leads to the pipeline it ends up in, and is freed only with the player's
     // last hold on that pipeline's callbacks.
     GstElement *sink = nullptr;
-    GstPlayer::Options options{GstPlayer::AudioOutput::none};
-    options.makeAudioSink = [&sink] {
-        GstElement *made = gst_element_factory_make("fakesink", nullptr);
-        if (made)
-            g_object_set(made, "sync", TRUE, nullptr);
-        sink = made;
-        return GstPtr<GstElement>(made ? GST_ELEMENT(gst_object_ref_sink(made)) : nullptr);
-    };
+    const GstPlayer::Options options = withSoundSinkIn(sink);
     auto player = std::make_unique<GstPlayer>(clip(QStringLiteral("sd-640x480-3s.mp4")), options);
     ASSERT_TRUE(waitForStatus(*player));
     ASSERT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
@@ -123,3 +134,41 @@ INSTANTIATE_TEST_SUITE_P(Ways, GstPlayerReleaseTest,
                                            ReleaseCase{"DestroyedWhilePlaying", LetGo::destroyedWhilePlaying},
                                            ReleaseCase{"NoLongerNeeded", LetGo::noLongerNeeded}),
                          [](const ::testing::TestParamInfo<ReleaseCase> &row) { return std::string(row.param.name); });
+
+// What main waits for before the statics are destroyed: once the runtime's shutdown returns,
+// every pipeline that a player let go, playing or paused, has stopped, so none of its streaming
+// threads is left running into the process's teardown.
+TEST_F(MediaFixture, ShutdownReturnsOnceEveryPipelineLetGoHasStopped)
+{
+    struct Opened {
+        std::unique_ptr<GstPlayer> player;
+        GstPtr<GstElement> pipeline; // kept to read its state after the player lets it go
+    };
+    GstElement *sinks[2] = {}; // the first player plays, the second stays paused
+    std::vector<Opened> opened;
+    for (int i : {0, 1}) {
+        GstElement *&sink = sinks[i];
+        const bool playing = i == 0;
+        const GstPlayer::Options options = withSoundSinkIn(sink);
+        auto player = std::make_unique<GstPlayer>(clip(QStringLiteral("sd-640x480-3s.mp4")), options);
+        ASSERT_TRUE(waitForStatus(*player));
+        ASSERT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+        if (playing) {
+            player->play();
+            ASSERT_TRUE(waitFor([&] { return player->currentTime() > 0.3; }, 10000));
+        }
+        GstPtr<GstElement> pipeline = pipelineOf(sink);
+        ASSERT_TRUE(pipeline) << "the sound sink is in no pipeline";
+        opened.push_back({std::move(player), std::move(pipeline)});
+    }
+
+    for (Opened &each : opened)
+        each.player.reset();
+    MediaRuntime::shutdown();
+
+    for (const Opened &each : opened) {
+        GstState state = GST_STATE_VOID_PENDING;
+        gst_element_get_state(each.pipeline.get(), &state, nullptr, 0);
+        EXPECT_STREQ(gst_element_state_get_name(state), "NULL");
+    }
+}

@@ -11,6 +11,7 @@
 // input closes.
 #include "EngineFixture.h"
 #include "GstPlayerFactory.h"
+#include "MediaRuntime.h"
 #include "RemoteServer.h"
 #include "SessionStore.h"
 #include "SystemClock.h"
@@ -72,18 +73,9 @@ bool addClips(PlayerEngine &engine, const QDir &clips, const QStringList &names)
     }, openTimeoutMs);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Serves until standard input ends; every player and server is gone when it returns.
+int serve(QGuiApplication &application, const QDir &clips)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::fputs("usage: RemoteTestHost CLIPS_DIR\n", stderr);
-        return 2;
-    }
-    const QDir clips(QString::fromLocal8Bit(argv[1]));
-
     GstPlayerFactory players{GstPlayer::AudioOutput::none};
     SystemClock clock;
     RemoteServer server(QHostAddress::LocalHost, freeLoopbackPort());
@@ -168,5 +160,20 @@ int main(int argc, char **argv)
     const int status = QGuiApplication::exec();
     engine.shutdown();
     fixture.engine.reset();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: RemoteTestHost CLIPS_DIR\n", stderr);
+        return 2;
+    }
+    const int status = serve(application, QDir(QString::fromLocal8Bit(argv[1])));
+    MediaRuntime::shutdown();
     return status;
 }
