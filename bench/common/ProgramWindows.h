@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <X11/Xlib.h>
 
@@ -70,10 +71,11 @@ inline ::Window controlWindow(Display *display)
     return largest;
 }
 
-// Types `keys` (xdotool's names: "ctrl+Return" takes the screens live) into the control window;
-// false when there is no control window yet. There is no window manager to give the window the
-// keyboard, so it is given here.
-inline bool typeKeys(Display *display, const QString &displayName, const QString &keys)
+// Types `keys` (xdotool's names, one after the other: "ctrl+Return" takes the screens live) into
+// the control window; false when there is no control window yet. There is no window manager to
+// give the window the keyboard, so it is given here. (Once live, a preview window may take the
+// keyboard as it shows: type into the control window before.)
+inline bool typeKeys(Display *display, const QString &displayName, const QStringList &keys)
 {
     const ::Window control = controlWindow(display);
     if (!control)
@@ -84,7 +86,7 @@ inline bool typeKeys(Display *display, const QString &displayName, const QString
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), displayName);
     xdotool.setProcessEnvironment(environment);
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    xdotool.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
     return xdotool.waitForFinished(5000) && xdotool.exitCode() == 0;
 }
 

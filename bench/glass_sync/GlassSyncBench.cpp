@@ -276,7 +276,7 @@ bool measure(const Setup &setup, const QString &program, const QString &clip, co
         windows = previewWindows(display);
         if (int(windows.size()) != setup.windows) {
             if (windows.empty() && attempt % 10 == 9)
-                ProgramWindows::typeKeys(display, displayName, QStringLiteral("ctrl+Return"));
+                ProgramWindows::typeKeys(display, displayName, {QStringLiteral("ctrl+Return")});
             continue;
         }
         // Without a window manager nothing brings the preview windows above the control window.

@@ -48,8 +48,7 @@ const std::vector<ClipKind> &clipKinds()
         // a fraction of that cost and hides what the frames cost after the decoder.
         {QStringLiteral("4k"), QStringLiteral("show-3840x2160-40s.mp4"), QStringLiteral("--bench-4k"),
          QStringLiteral("40 s 3840×2160 30 fps H.264 High, B-frames, 40 Mb/s, moving"), QSize(3840, 2160)},
-        // The same kind of picture at 8K, short so that it is made in reasonable time: the show
-        // loops it.
+        // The same kind of picture at 8K, short so that it is made in reasonable time.
         {QStringLiteral("8k"), QStringLiteral("show-7680x4320-6s.mp4"), QStringLiteral("--bench-8k"),
          QStringLiteral("6 s 7680×4320 30 fps H.264 High, B-frames, 100 Mb/s, moving"), QSize(7680, 4320)},
     };
@@ -258,8 +257,8 @@ ProgramRun programPlaying(const ShowMedia::Options &options, const QString &clip
     child.process.setArguments(arguments);
     child.process.setStandardOutputFile(QProcess::nullDevice());
     child.process.setStandardErrorFile(QDir(profile.path()).filePath(QStringLiteral("program.log")));
-    // The screens go live as an operator takes them (the preview windows show only then), and
-    // the show loops, so that it plays as long as it is measured.
+    // The screens go live as an operator takes them (the preview windows show only then):
+    // Ctrl+Return, again every 10 s until the windows show.
     const int windows = std::min(videos, 6);
     double lastPress = -100;
     result.run = measure(child.process, options.seconds, [&](double seconds) {
@@ -268,9 +267,8 @@ ProgramRun programPlaying(const ShowMedia::Options &options, const QString &clip
         result.liveWindows = int(ProgramWindows::previewWindows(display.display()).size());
         if (result.liveWindows >= windows) {
             result.liveAt = seconds;
-            ProgramWindows::typeKeys(display.display(), display.name(), QStringLiteral("ctrl+l"));
         } else if (result.liveWindows == 0 && seconds - lastPress >= 10
-                   && ProgramWindows::typeKeys(display.display(), display.name(), QStringLiteral("ctrl+Return"))) {
+                   && ProgramWindows::typeKeys(display.display(), display.name(), {QStringLiteral("ctrl+Return")})) {
             lastPress = seconds;
         }
     });
@@ -316,7 +314,7 @@ void ShowMedia::run(const Options &options, const QStringList &samples)
     if (samples.isEmpty())
         return;
     print(QStringLiteral("show media: the program (%1, fresh profile, --preview N --videos … --scaling fit --play, the "
-                         "screens taken live and the show looped with Ctrl+Return and Ctrl+L) against gst-launch-1.0 "
+                         "screens taken live with Ctrl+Return; the show plays its clip once) against gst-launch-1.0 "
                          "filesrc ! qtdemux ! h264parse ! avdec_h264 max-threads=T ! fakesink sync=true × N, T the "
                          "program's own thread count for the clip; each measured for %2 s, CPU from %3 s, the first "
                          "minute and the steady figure from %4 s apart; %5 cores, load average %6")

@@ -1,9 +1,9 @@
 // Show media against its bare decode: the program itself (on a virtual X display of its own and
 // a fresh profile) playing N copies of a 1080p, 4K or 8K clip (all moving pictures) in N preview
-// windows, live and looped as an operator sets them, and, in the same run, GStreamer alone
+// windows, taken live as an operator takes them, and, in the same run, GStreamer alone
 // decoding the same N files at their rate with the decoder threads the program gives them
 // (`filesrc ! qtdemux ! h264parse ! avdec_h264 max-threads=T ! fakesink sync=true` in a child
-// gst-launch-1.0). For each: the CPU in cores over the first minute and, apart, once steady (the
+// gst-launch-1.0). For each: the CPU in cores over the first minute and, apart, after it (the
 // program's first minute holds its thumbnail strip's decode), the resident size at its peak
 // (VmHWM) and at the end, the threads, and the resident size every 2 s; for the program also the
 // frames its players left out as too late, a failure when there were any. A sample may also ask
