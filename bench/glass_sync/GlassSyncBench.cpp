@@ -30,6 +30,7 @@
 #include <X11/Xutil.h>
 // After Qt's headers, like X11's own: its macros clash with Qt's names.
 #include "VirtualDisplay.h"
+#include "ProgramWindows.h"
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
@@ -44,6 +45,11 @@ namespace {
 
 using BenchSupport::loadAverage;
 using BenchSupport::print;
+using ProgramWindows::controlWindow;
+using ProgramWindows::previewHeight;
+using ProgramWindows::PreviewWindow;
+using ProgramWindows::previewWidth;
+using ProgramWindows::previewWindows;
 
 // The counter clip: 16 full-height stripes; stripe 0 is always white (where the code starts),
 // stripes 1 to 14 the frame number's bits from the highest, stripe 15 makes the count of white
@@ -56,9 +62,6 @@ constexpr int stripes = 16;
 constexpr int numberBits = 14;
 constexpr unsigned char white = 235;
 constexpr unsigned char grey = 100;
-// The program's preview windows (PlayerEngineOutputs.cpp): 384 × 216 each.
-constexpr int previewWidth = 384;
-constexpr int previewHeight = 216;
 constexpr int windowCount = 4;
 // The most preview windows the program opens.
 constexpr int maxWindowCount = 6;
@@ -126,39 +129,6 @@ bool makeCounterClip(const QString &file, QSize size)
     return ok;
 }
 
-struct PreviewWindow {
-    ::Window id = 0;
-    int x = 0, y = 0; // on the screen
-};
-
-// The program's preview windows: the viewable top-level windows of the preview size, in reading
-// order (the grid puts three to a row).
-std::vector<PreviewWindow> previewWindows(Display *display)
-{
-    std::vector<PreviewWindow> found;
-    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return found;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
-            continue;
-        if (attributes.width != previewWidth || attributes.height != previewHeight)
-            continue;
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
-        found.push_back({children[i], x, y});
-    }
-    if (children)
-        XFree(children);
-    std::sort(found.begin(), found.end(), [](const PreviewWindow &a, const PreviewWindow &b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
-    return found;
-}
-
 int luma(XImage *image, int x, int y)
 {
     const unsigned long pixel = XGetPixel(image, x, y);
@@ -202,44 +172,6 @@ std::optional<int> readFrame(XImage *screen, const PreviewWindow &window)
 struct Shot {
     std::vector<std::optional<int>> frames;
 };
-
-// The control window: the program's largest viewable top-level window.
-::Window controlWindow(Display *display)
-{
-    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr, largest = 0;
-    unsigned count = 0;
-    int largestArea = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
-            && attributes.width * attributes.height > largestArea) {
-            largestArea = attributes.width * attributes.height;
-            largest = children[i];
-        }
-    }
-    if (children)
-        XFree(children);
-    return largest;
-}
-
-// Takes the screens live as an operator does, with Ctrl+Return in the control window (xdotool
-// types it; there is no window manager to give the window the keyboard, so it is given here).
-void goLive(Display *display, const QString &displayName)
-{
-    const ::Window control = controlWindow(display);
-    if (!control)
-        return;
-    XSetInputFocus(display, control, RevertToParent, CurrentTime);
-    XSync(display, False);
-    QProcess xdotool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), displayName);
-    xdotool.setProcessEnvironment(environment);
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+Return")});
-    xdotool.waitForFinished(5000);
-}
 
 // One pass of screenshots: the spread of each readable shot and how many did not read.
 void report(const QString &title, const std::vector<Shot> &shots)
@@ -344,7 +276,7 @@ bool measure(const Setup &setup, const QString &program, const QString &clip, co
         windows = previewWindows(display);
         if (int(windows.size()) != setup.windows) {
             if (windows.empty() && attempt % 10 == 9)
-                goLive(display, displayName);
+                ProgramWindows::typeKeys(display, displayName, {QStringLiteral("ctrl+Return")});
             continue;
         }
         // Without a window manager nothing brings the preview windows above the control window.

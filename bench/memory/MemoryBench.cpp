@@ -11,6 +11,9 @@
 // a show or as a playlist shown as a compact list: the time from loadSession() until every video
 // is known and a frame shows the session, the main thread's CPU time in it, the resident size
 // that the session added, and the window's items then.
+// The strip run (StripLateFrames) counts a shown 4K player's late frames without and with the
+// thumbnail strip of the same video decoding beside it; the media samples (ShowMedia) measure
+// the program itself against a bare decode.
 #include "BenchSupport.h"
 #include "ControlWindow.h"
 #include "EngineFixture.h"
@@ -23,6 +26,7 @@
 #include "SessionLimits.h"
 #include "SessionStore.h"
 #include "ShowMedia.h"
+#include "StripLateFrames.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -311,9 +315,18 @@ int main(int argc, char **argv)
                                      "synchronisation report)."),
                       QStringLiteral("list"), QStringLiteral("1080:1,4k:1,4k:4,8k:1,8k:4:report")});
     parser.addOption({QStringLiteral("media-seconds"), QStringLiteral("How long each media sample is measured."),
-                      QStringLiteral("s"), QStringLiteral("30")});
+                      QStringLiteral("s"), QStringLiteral("100")});
     parser.addOption({QStringLiteral("media-cpu-from"), QStringLiteral("Where the media samples' CPU window starts."),
                       QStringLiteral("s"), QStringLiteral("10")});
+    parser.addOption({QStringLiteral("media-steady-from"),
+                      QStringLiteral("Where the media samples' first minute ends and their steady CPU window starts."),
+                      QStringLiteral("s"), QStringLiteral("60")});
+    parser.addOption({QStringLiteral("strip-seconds"),
+                      QStringLiteral("How long a shown 4K player plays alone and with the thumbnail strip (0: not at all)."),
+                      QStringLiteral("s"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("strip-spinners"),
+                      QStringLiteral("Competing threads in the strip's loaded runs (0: half the cores)."), QStringLiteral("n"),
+                      QStringLiteral("0")});
     parser.addOption({QStringLiteral("sample"), QStringLiteral("Internal: one sample, videos:shown."), QStringLiteral("pair")});
     parser.addOption({QStringLiteral("window-sample"), QStringLiteral("Internal: one window sample, cues:missing."),
                       QStringLiteral("pair")});
@@ -382,6 +395,14 @@ int main(int argc, char **argv)
     media.makeClips = QStringLiteral(VANTELO_MAKE_CLIPS);
     media.seconds = std::max(2, parser.value(QStringLiteral("media-seconds")).toInt());
     media.cpuFromSeconds = std::max(0, parser.value(QStringLiteral("media-cpu-from")).toInt());
+    media.steadyFromSeconds = std::max(media.cpuFromSeconds + 1, parser.value(QStringLiteral("media-steady-from")).toInt());
+    if (parser.value(QStringLiteral("strip-seconds")).toInt() > 0) {
+        StripLateFrames::Options strip;
+        strip.clip = ShowMedia::clipFile(media, QStringLiteral("4k"));
+        strip.seconds = parser.value(QStringLiteral("strip-seconds")).toInt();
+        strip.spinners = std::max(0, parser.value(QStringLiteral("strip-spinners")).toInt());
+        StripLateFrames::run(strip);
+    }
     ShowMedia::run(media, parser.value(QStringLiteral("media-samples")).split(QLatin1Char(','), Qt::SkipEmptyParts));
     return 0;
 }

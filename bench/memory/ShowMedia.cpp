@@ -2,6 +2,7 @@
 
 #include "BenchSupport.h"
 #include "ChildProgram.h"
+#include "DecoderThreads.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,17 +10,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
 // After Qt's headers, like X11's own: its macros clash with Qt's names.
 #include "VirtualDisplay.h"
+#include "ProgramWindows.h"
 
 namespace {
 
@@ -32,19 +36,21 @@ struct ClipKind {
     QString file;      // in the clips folder
     QString makeFlag;  // scripts/make-clips' flag that makes it
     QString describe;
+    QSize size;
 };
 
 const std::vector<ClipKind> &clipKinds()
 {
     static const std::vector<ClipKind> kinds{
         {QStringLiteral("1080"), QStringLiteral("bench-1920x1080-60s.mp4"), QStringLiteral("--bench"),
-         QStringLiteral("60 s 1920×1080 30 fps H.264")},
+         QStringLiteral("60 s 1920×1080 30 fps H.264"), QSize(1920, 1080)},
         // A show's video: moving, High profile with B-frames at 40 Mb/s. A still picture decodes at
         // a fraction of that cost and hides what the frames cost after the decoder.
         {QStringLiteral("4k"), QStringLiteral("show-3840x2160-40s.mp4"), QStringLiteral("--bench-4k"),
-         QStringLiteral("40 s 3840×2160 30 fps H.264 High, B-frames, 40 Mb/s, moving")},
-        {QStringLiteral("8k"), QStringLiteral("bench-7680x4320-1s.mp4"), QStringLiteral("--bench-8k"),
-         QStringLiteral("1 s 7680×4320 30 fps H.264")},
+         QStringLiteral("40 s 3840×2160 30 fps H.264 High, B-frames, 40 Mb/s, moving"), QSize(3840, 2160)},
+        // The same kind of picture at 8K, short so that it is made in reasonable time.
+        {QStringLiteral("8k"), QStringLiteral("show-7680x4320-6s.mp4"), QStringLiteral("--bench-8k"),
+         QStringLiteral("6 s 7680×4320 30 fps H.264 High, B-frames, 100 Mb/s, moving"), QSize(7680, 4320)},
     };
     return kinds;
 }
@@ -96,18 +102,35 @@ struct Run {
     bool ended = false; // before the time was up
     QString failure;
 
-    QString figures(int cpuFromSeconds) const
+    // Cores used from the first sample at or after `from` to the last at or before `to`; negative
+    // when less than a second lies between them.
+    double cores(double from, double to) const
+    {
+        const auto first = std::find_if(samples.begin(), samples.end(), [&](const Sample &s) { return s.seconds >= from; });
+        const auto last = std::find_if(samples.rbegin(), samples.rend(), [&](const Sample &s) { return s.seconds <= to; });
+        if (first == samples.end() || last == samples.rend() || last->seconds - first->seconds < 1)
+            return -1;
+        return double(last->ticks - first->ticks) / double(sysconf(_SC_CLK_TCK)) / (last->seconds - first->seconds);
+    }
+
+    // The CPU of the first minute (from `cpuFromSeconds`, once running, to `steadyFromSeconds`)
+    // and, apart, the steady figure after it, when the run lasted that long; else the CPU from
+    // `cpuFromSeconds` to the end (the whole run when it was shorter).
+    QString figures(int cpuFromSeconds, int steadyFromSeconds) const
     {
         if (samples.empty())
             return QStringLiteral("FAIL: %1").arg(failure.isEmpty() ? QStringLiteral("no sample") : failure);
         const Sample &last = samples.back();
-        // The CPU window: from cpuFromSeconds to the end, or the whole run when it was shorter.
-        auto from = std::find_if(samples.begin(), samples.end(),
-                                 [&](const Sample &s) { return s.seconds >= cpuFromSeconds; });
-        if (from == samples.end() || from->seconds >= last.seconds)
-            from = samples.begin();
-        const double span = last.seconds - from->seconds;
-        const double cores = span > 0 ? double(last.ticks - from->ticks) / double(sysconf(_SC_CLK_TCK)) / span : 0;
+        QString cpu;
+        if (last.seconds >= steadyFromSeconds + 5) {
+            cpu = QStringLiteral("cpu_cores first minute=%1 (%2–%3 s) steady=%4 (%3–%5 s)")
+                      .arg(cores(cpuFromSeconds, steadyFromSeconds), 0, 'f', 2).arg(cpuFromSeconds).arg(steadyFromSeconds)
+                      .arg(cores(steadyFromSeconds, last.seconds), 0, 'f', 2).arg(last.seconds, 0, 'f', 0);
+        } else {
+            const double from = last.seconds > cpuFromSeconds + 1 ? cpuFromSeconds : 0;
+            cpu = QStringLiteral("cpu_cores=%1 (%2–%3 s)").arg(cores(from, last.seconds), 0, 'f', 2).arg(from, 0, 'f', 0)
+                      .arg(last.seconds, 0, 'f', 0);
+        }
         const int threads = std::max_element(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) {
                                 return a.threads < b.threads;
                             })->threads;
@@ -119,15 +142,15 @@ struct Run {
                 next += 2;
             }
         }
-        return QStringLiteral("cpu_cores=%1 (%2–%3 s) peak_mb=%4 settled_mb=%5 (at %6 s%7) threads_max=%8; rss_mb every 2 s: %9")
-            .arg(cores, 0, 'f', 2).arg(from->seconds, 0, 'f', 0).arg(last.seconds, 0, 'f', 0)
-            .arg(last.peakKb / 1024).arg(last.rssKb / 1024).arg(last.seconds, 0, 'f', 1)
+        return QStringLiteral("%1 peak_mb=%2 settled_mb=%3 (at %4 s%5) threads_max=%6; rss_mb every 2 s: %7")
+            .arg(cpu).arg(last.peakKb / 1024).arg(last.rssKb / 1024).arg(last.seconds, 0, 'f', 1)
             .arg(ended ? QStringLiteral(", ended") : QString()).arg(threads).arg(every2s.join(QLatin1Char(' ')));
     }
 };
 
-// Starts `process`, samples it for `seconds` or until it ends, and leaves it running.
-Run measure(QProcess &process, int seconds)
+// Starts `process`, samples it for `seconds` or until it ends, and leaves it running; `tick`,
+// when given, runs after each sample with the seconds since the start.
+Run measure(QProcess &process, int seconds, const std::function<void(double)> &tick = {})
 {
     Run run;
     process.start();
@@ -151,6 +174,8 @@ Run measure(QProcess &process, int seconds)
             break;
         }
         run.samples.push_back(sample);
+        if (tick)
+            tick(sample.seconds);
         process.waitForFinished(250);
     }
     if (run.samples.empty() && run.failure.isEmpty())
@@ -158,14 +183,16 @@ Run measure(QProcess &process, int seconds)
     return run;
 }
 
-// GStreamer alone: `videos` decodes of `clip` in one pipeline, each at its rate, nothing shown.
-Run bareDecode(const QString &clip, int videos, int seconds)
+// GStreamer alone: `videos` decodes of `clip` in one pipeline, each at its rate, nothing shown,
+// each decoder with the threads the program gives it.
+Run bareDecode(const QString &clip, int videos, int seconds, int threads)
 {
     QStringList arguments{QStringLiteral("-q")};
     for (int i = 0; i < videos; ++i) {
         arguments << QStringLiteral("filesrc") << QStringLiteral("location=%1").arg(clip) << QStringLiteral("!")
                   << QStringLiteral("qtdemux") << QStringLiteral("!") << QStringLiteral("h264parse") << QStringLiteral("!")
-                  << QStringLiteral("avdec_h264") << QStringLiteral("!") << QStringLiteral("fakesink")
+                  << QStringLiteral("avdec_h264") << QStringLiteral("max-threads=%1").arg(threads) << QStringLiteral("!")
+                  << QStringLiteral("fakesink")
                   << QStringLiteral("sync=true");
     }
     ChildProgram child;
@@ -178,8 +205,23 @@ Run bareDecode(const QString &clip, int videos, int seconds)
 
 struct ProgramRun {
     Run run;
-    QString report; // the synchronisation report, when asked for
+    QString report;   // the synchronisation report, when asked for
+    double liveAt = -1; // seconds after launch; negative: the screens never went live
+    int liveWindows = 0;
+    // Frames a player's sink left out as later than their moment (GStreamer's performance log
+    // says each), before and after the steady window starts.
+    int lateEarly = 0;
+    int lateSteady = 0;
 };
+
+// GStreamer's log lines start with the time since it started: "0:01:02.345678901 ...".
+double logSeconds(const QString &line)
+{
+    const QStringList parts = line.section(QLatin1Char(' '), 0, 0).split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return -1;
+    return parts[0].toDouble() * 3600 + parts[1].toDouble() * 60 + parts[2].toDouble();
+}
 
 ProgramRun programPlaying(const ShowMedia::Options &options, const QString &clip, int videos, bool report)
 {
@@ -206,12 +248,30 @@ ProgramRun programPlaying(const ShowMedia::Options &options, const QString &clip
         arguments << QStringLiteral("--sync-report") << reportFile;
 
     ChildProgram child;
-    child.process.setProcessEnvironment(freshProfileEnvironment(display.name(), profile.path()));
+    QProcessEnvironment environment = freshProfileEnvironment(display.name(), profile.path());
+    // Each frame a sink leaves out as too late is logged, with the time.
+    environment.insert(QStringLiteral("GST_DEBUG"), QStringLiteral("GST_PERFORMANCE:5"));
+    environment.insert(QStringLiteral("GST_DEBUG_NO_COLOR"), QStringLiteral("1"));
+    child.process.setProcessEnvironment(environment);
     child.process.setProgram(options.program);
     child.process.setArguments(arguments);
     child.process.setStandardOutputFile(QProcess::nullDevice());
     child.process.setStandardErrorFile(QDir(profile.path()).filePath(QStringLiteral("program.log")));
-    result.run = measure(child.process, options.seconds);
+    // The screens go live as an operator takes them (the preview windows show only then):
+    // Ctrl+Return, again every 10 s until the windows show.
+    const int windows = std::min(videos, 6);
+    double lastPress = -100;
+    result.run = measure(child.process, options.seconds, [&](double seconds) {
+        if (result.liveAt >= 0)
+            return;
+        result.liveWindows = int(ProgramWindows::previewWindows(display.display()).size());
+        if (result.liveWindows >= windows) {
+            result.liveAt = seconds;
+        } else if (result.liveWindows == 0 && seconds - lastPress >= 10
+                   && ProgramWindows::typeKeys(display.display(), display.name(), {QStringLiteral("ctrl+Return")})) {
+            lastPress = seconds;
+        }
+    });
     child.stop();
     if (report) {
         QFile file(reportFile);
@@ -225,9 +285,11 @@ ProgramRun programPlaying(const ShowMedia::Options &options, const QString &clip
     if (log.open(QIODevice::ReadOnly)) {
         static const QStringList noise{QStringLiteral("ALSA"), QStringLiteral("Jack"), QStringLiteral("jack"),
                                        QStringLiteral("JACK"), QStringLiteral("Midi"), QStringLiteral("QStandardPaths"),
-                                       QStringLiteral("Cannot connect to server")};
+                                       QStringLiteral("Cannot connect to server"), QStringLiteral("GST_PERFORMANCE")};
         QStringList lines;
         for (const QString &line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("buffer is too late")))
+                ++(logSeconds(line) < options.steadyFromSeconds ? result.lateEarly : result.lateSteady);
             const bool quiet = line.trimmed().isEmpty()
                 || std::any_of(noise.begin(), noise.end(), [&](const QString &word) { return line.contains(word); });
             if (!quiet && lines.size() < 10)
@@ -241,15 +303,23 @@ ProgramRun programPlaying(const ShowMedia::Options &options, const QString &clip
 
 } // namespace
 
+QString ShowMedia::clipFile(const Options &options, const QString &name)
+{
+    const auto kind = std::find_if(clipKinds().begin(), clipKinds().end(), [&](const ClipKind &k) { return k.name == name; });
+    return kind == clipKinds().end() ? QString() : clipOf(*kind, options);
+}
+
 void ShowMedia::run(const Options &options, const QStringList &samples)
 {
     if (samples.isEmpty())
         return;
-    print(QStringLiteral("show media: the program (%1, fresh profile, --preview N --videos … --scaling fit --play) against "
-                         "gst-launch-1.0 filesrc ! qtdemux ! h264parse ! avdec_h264 ! fakesink sync=true × N, "
-                         "each measured for %2 s, CPU from %3 s; %4 cores, load average %5")
-              .arg(options.program).arg(options.seconds).arg(options.cpuFromSeconds).arg(QThread::idealThreadCount())
-              .arg(loadAverage()));
+    print(QStringLiteral("show media: the program (%1, fresh profile, --preview N --videos … --scaling fit --play, the "
+                         "screens taken live with Ctrl+Return; the show plays its clip once) against gst-launch-1.0 "
+                         "filesrc ! qtdemux ! h264parse ! avdec_h264 max-threads=T ! fakesink sync=true × N, T the "
+                         "program's own thread count for the clip; each measured for %2 s, CPU from %3 s, the first "
+                         "minute and the steady figure from %4 s apart; %5 cores, load average %6")
+              .arg(options.program).arg(options.seconds).arg(options.cpuFromSeconds).arg(options.steadyFromSeconds)
+              .arg(QThread::idealThreadCount()).arg(loadAverage()));
     for (const QString &sample : samples) {
         const QStringList parts = sample.split(QLatin1Char(':'));
         const auto kind = std::find_if(clipKinds().begin(), clipKinds().end(),
@@ -263,19 +333,35 @@ void ShowMedia::run(const Options &options, const QStringList &samples)
         const QString clip = clipOf(*kind, options);
         if (clip.isEmpty())
             continue;
-        print(QStringLiteral("%1: %2 (%3), %4 cop%5 in %4 preview window%6%7")
+        const int threads =
+            DecoderThreads::forStream(kind->size.width(), kind->size.height(), 30, QThread::idealThreadCount());
+        print(QStringLiteral("%1: %2 (%3), %4 cop%5 in %4 preview window%6, %7 decoder threads each%8")
                   .arg(sample, kind->file, kind->describe).arg(videos).arg(videos == 1 ? "y" : "ies")
-                  .arg(videos == 1 ? "" : "s").arg(report ? QStringLiteral(", with the synchronisation report") : QString()));
+                  .arg(videos == 1 ? "" : "s").arg(threads)
+                  .arg(report ? QStringLiteral(", with the synchronisation report") : QString()));
         const QString programLoad = loadAverage();
         const ProgramRun program = programPlaying(options, clip, videos, report);
         print(QStringLiteral("  program: %1 (load %2 → %3)")
-                  .arg(program.run.figures(options.cpuFromSeconds), programLoad, loadAverage()));
+                  .arg(program.run.figures(options.cpuFromSeconds, options.steadyFromSeconds), programLoad, loadAverage()));
+        if (program.liveAt >= 0) {
+            print(QStringLiteral("    live at %1 s; late_frames=%2 (%3 in the first %4 s, %5 after)")
+                      .arg(program.liveAt, 0, 'f', 1).arg(program.lateEarly + program.lateSteady).arg(program.lateEarly)
+                      .arg(options.steadyFromSeconds).arg(program.lateSteady));
+        } else if (!program.run.samples.empty()) {
+            print(QStringLiteral("    FAIL: the screens did not go live (%1 of %2 preview windows shown)")
+                      .arg(program.liveWindows).arg(std::min(videos, 6)));
+        }
+        if (program.lateEarly + program.lateSteady > 0) {
+            print(QStringLiteral("    FAIL: the program fell behind: its players left out %1 frames as too late")
+                      .arg(program.lateEarly + program.lateSteady));
+        }
         if (!program.report.isEmpty()) {
             for (const QString &line : program.report.split(QLatin1Char('\n')))
                 print(QStringLiteral("    %1").arg(line));
         }
         const QString bareLoad = loadAverage();
-        const Run bare = bareDecode(clip, videos, options.seconds);
-        print(QStringLiteral("  bare decode: %1 (load %2 → %3)").arg(bare.figures(options.cpuFromSeconds), bareLoad, loadAverage()));
+        const Run bare = bareDecode(clip, videos, options.seconds, threads);
+        print(QStringLiteral("  bare decode: %1 (load %2 → %3)")
+                  .arg(bare.figures(options.cpuFromSeconds, options.steadyFromSeconds), bareLoad, loadAverage()));
     }
 }

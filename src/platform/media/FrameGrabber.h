@@ -1,5 +1,7 @@
 // Still pictures of local video files, decoded on worker threads: the timeline's thumbnails
 // and the remote's preview frames. Keeps one prerolled decoding pipeline per recently used file.
+// The decoding runs at the idle scheduling class (GrabPipeline), so that a second decode of a
+// playing video never takes the processor from its player.
 #pragma once
 
 #include "FrameSource.h"

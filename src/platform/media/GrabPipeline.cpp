@@ -2,6 +2,7 @@
 
 #include "FileStamp.h"
 #include "GstPtr.h"
+#include "IdleTaskPool.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -437,6 +438,8 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box,
                       GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                       &State::onDataFlow, state.get(), nullptr);
 
+    // A second decode of a video that may be playing: it takes only what the players leave.
+    IdleTaskPool::adopt(pipeline.get());
     state->bus.reset(gst_element_get_bus(pipeline.get()));
     state->pipeline = std::move(pipeline);
     state->box = box;
