@@ -2,7 +2,7 @@
 
 #include "FileStamp.h"
 #include "GstPtr.h"
-#include "IdleTaskPool.h"
+#include "BackgroundTaskPool.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -439,7 +439,7 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box,
                       &State::onDataFlow, state.get(), nullptr);
 
     // A second decode of a video that may be playing: it takes only what the players leave.
-    IdleTaskPool::adopt(pipeline.get());
+    BackgroundTaskPool::adopt(pipeline.get());
     state->bus.reset(gst_element_get_bus(pipeline.get()));
     state->pipeline = std::move(pipeline);
     state->box = box;

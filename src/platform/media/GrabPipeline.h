@@ -1,8 +1,8 @@
 // One decoding pipeline on one local video file, for still pictures:
 // filesrc ! decodebin ! videoscale ! videoconvert ! capsfilter ! appsink (BGRx).
 // Driven by one thread at a time. Every wait has a time limit and ends early when `stopped`
-// says so, so no call can hang on a broken or endless file. Its streaming threads run at the idle
-// scheduling class (IdleTaskPool): the players of a show always come first.
+// says so, so no call can hang on a broken or endless file. Its streaming threads run at a lower
+// priority (BackgroundTaskPool): the players of a show come first.
 #pragma once
 
 #include "ImageOrientation.h"

@@ -1,7 +1,8 @@
 // The still-picture decode gives way to the players: while it decodes, every streaming thread it
-// started runs at the idle scheduling class, read from /proc as the kernel schedules it; and a
-// player-like pipeline made after it still streams on threads at the normal class, so no lowered
-// thread ever comes back to GStreamer's shared pool for a player to run on.
+// started runs at the background priority, read from /proc as the kernel schedules it; and a
+// player-like pipeline made after it still streams on threads at the normal priority, so no
+// lowered thread ever comes back to GStreamer's shared pool for a player to run on.
+#include "BackgroundTaskPool.h"
 #include "GrabPipeline.h"
 #include "GstPtr.h"
 #include "MediaTestSupport.h"
@@ -14,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace MediaTest;
@@ -25,7 +29,7 @@ namespace {
 struct ThreadState {
     int id = 0;
     QString name;
-    int policy = -1;
+    int nice = -100;
 };
 
 // The threads of this process as /proc tells them.
@@ -40,26 +44,29 @@ QList<ThreadState> threadsNow()
         const QByteArray line = stat.readAll();
         const qsizetype open = line.indexOf('(');
         const qsizetype close = line.lastIndexOf(')');
-        // The fields after the name start with the third (the state); the policy is the 41st.
+        // The fields after the name start with the third (the state); the nice value is the 19th.
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
         if (open < 0 || close < open || fields.size() < 39)
             continue;
-        threads.append({id.toInt(), QString::fromUtf8(line.mid(open + 1, close - open - 1)), fields.at(38).toInt()});
+        threads.append({id.toInt(), QString::fromUtf8(line.mid(open + 1, close - open - 1)), fields.at(16).toInt()});
     }
     return threads;
 }
 
-// On a streaming thread: notes the class of the first thread that passes data here.
-GstPadProbeReturn notePolicy(GstPad *, GstPadProbeInfo *, gpointer data)
+// On a streaming thread: notes the nice value of the first thread that passes data here.
+GstPadProbeReturn noteNice(GstPad *, GstPadProbeInfo *, gpointer data)
 {
-    int expected = -1;
-    static_cast<std::atomic<int> *>(data)->compare_exchange_strong(expected, sched_getscheduler(0));
+    int expected = -100;
+    const int nice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+    static_cast<std::atomic<int> *>(data)->compare_exchange_strong(expected, nice);
     return GST_PAD_PROBE_OK;
 }
 
-TEST(GrabThreadsTest, StillPicturesDecodeAtTheIdleClassAndPlayersStreamAtTheNormalOne)
+TEST(GrabThreadsTest, StillPicturesDecodeAtTheBackgroundPriorityAndPlayersStreamAtTheNormalOne)
 {
     ensureApp();
+    const int own = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+    const int lowered = std::max(own, BackgroundTaskPool::niceValue);
     const QString file = clip(QStringLiteral("fhd-1920x1080-2s.mp4"));
     QSet<int> before;
     for (const ThreadState &thread : threadsNow())
@@ -82,7 +89,7 @@ TEST(GrabThreadsTest, StillPicturesDecodeAtTheIdleClassAndPlayersStreamAtTheNorm
     QStringList names;
     for (const ThreadState &thread : std::as_const(streaming)) {
         names << thread.name;
-        EXPECT_EQ(thread.policy, SCHED_IDLE) << thread.name.toStdString() << " runs at class " << thread.policy;
+        EXPECT_EQ(thread.nice, lowered) << thread.name.toStdString() << " runs at nice " << thread.nice;
     }
     EXPECT_TRUE(names.join(QLatin1Char(' ')).contains(QStringLiteral("demux"))) << names.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(names.join(QLatin1Char(' ')).contains(QStringLiteral("multiqueue"))) << names.join(QLatin1Char(' ')).toStdString();
@@ -94,20 +101,20 @@ TEST(GrabThreadsTest, StillPicturesDecodeAtTheIdleClassAndPlayersStreamAtTheNorm
     gst_object_ref_sink(player.get());
     GstPtr<GstElement> source(gst_bin_get_by_name(GST_BIN(player.get()), "source"));
     g_object_set(source.get(), "location", QFile::encodeName(file).constData(), nullptr);
-    std::atomic<int> demuxerPolicy{-1};
-    std::atomic<int> queuePolicy{-1};
+    std::atomic<int> demuxerNice{-100};
+    std::atomic<int> queueNice{-100};
     GstPtr<GstElement> queue(gst_bin_get_by_name(GST_BIN(player.get()), "queue"));
     GstPtr<GstElement> sink(gst_bin_get_by_name(GST_BIN(player.get()), "sink"));
     GstPtr<GstPad> queueInput(gst_element_get_static_pad(queue.get(), "sink"));
     GstPtr<GstPad> sinkInput(gst_element_get_static_pad(sink.get(), "sink"));
-    gst_pad_add_probe(queueInput.get(), GST_PAD_PROBE_TYPE_BUFFER, &notePolicy, &demuxerPolicy, nullptr);
-    gst_pad_add_probe(sinkInput.get(), GST_PAD_PROBE_TYPE_BUFFER, &notePolicy, &queuePolicy, nullptr);
+    gst_pad_add_probe(queueInput.get(), GST_PAD_PROBE_TYPE_BUFFER, &noteNice, &demuxerNice, nullptr);
+    gst_pad_add_probe(sinkInput.get(), GST_PAD_PROBE_TYPE_BUFFER, &noteNice, &queueNice, nullptr);
     ASSERT_NE(gst_element_set_state(player.get(), GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
-    const bool streamed = waitFor([&] { return demuxerPolicy.load() >= 0 && queuePolicy.load() >= 0; });
+    const bool streamed = waitFor([&] { return demuxerNice.load() != -100 && queueNice.load() != -100; });
     gst_element_set_state(player.get(), GST_STATE_NULL);
     ASSERT_TRUE(streamed) << "no data reached the player's sink";
-    EXPECT_EQ(demuxerPolicy.load(), SCHED_OTHER);
-    EXPECT_EQ(queuePolicy.load(), SCHED_OTHER);
+    EXPECT_EQ(demuxerNice.load(), own);
+    EXPECT_EQ(queueNice.load(), own);
 }
 
 } // namespace

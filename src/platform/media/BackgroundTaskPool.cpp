@@ -1,11 +1,13 @@
-#include "IdleTaskPool.h"
+#include "BackgroundTaskPool.h"
 
 #include "GstPtr.h"
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -18,7 +20,7 @@ gpointer runLowered(gpointer data)
 {
     const Job job = *static_cast<Job *>(data);
     delete static_cast<Job *>(data);
-    IdleTaskPool::lowerThisThread();
+    BackgroundTaskPool::lowerThisThread();
     job.function(job.data);
     return nullptr;
 }
@@ -27,7 +29,7 @@ gpointer runLowered(gpointer data)
 gpointer push(GstTaskPool *, GstTaskPoolFunction function, gpointer data, GError **error)
 {
     auto *job = new Job{function, data};
-    GThread *thread = g_thread_try_new("idle-task", &runLowered, job, error);
+    GThread *thread = g_thread_try_new("background-task", &runLowered, job, error);
     if (!thread)
         delete job;
     return thread;
@@ -58,7 +60,7 @@ void classInit(gpointer klass, gpointer)
 
 GType poolType()
 {
-    static const GType type = g_type_register_static_simple(GST_TYPE_TASK_POOL, "VanteloIdleTaskPool",
+    static const GType type = g_type_register_static_simple(GST_TYPE_TASK_POOL, "VanteloBackgroundTaskPool",
                                                             sizeof(GstTaskPoolClass), &classInit,
                                                             sizeof(GstTaskPool), nullptr, GTypeFlags(0));
     return type;
@@ -81,7 +83,7 @@ GstBusSyncReply onMessage(GstBus *, GstMessage *message, gpointer pool)
 
 } // namespace
 
-void IdleTaskPool::adopt(GstElement *pipeline)
+void BackgroundTaskPool::adopt(GstElement *pipeline)
 {
     GstPtr<GstBus> bus(gst_element_get_bus(pipeline));
     if (!bus)
@@ -92,11 +94,13 @@ void IdleTaskPool::adopt(GstElement *pipeline)
     gst_bus_set_sync_handler(bus.get(), &onMessage, pool, &gst_object_unref);
 }
 
-bool IdleTaskPool::lowerThisThread()
+bool BackgroundTaskPool::lowerThisThread()
 {
-    const sched_param none{};
-    if (sched_setscheduler(0, SCHED_IDLE, &none) == 0)
-        return true;
     const auto thread = id_t(syscall(SYS_gettid));
-    return setpriority(PRIO_PROCESS, thread, 19) == 0;
+    // A thread made by one already lower keeps its lower place.
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, thread);
+    if (errno != 0)
+        return false;
+    return setpriority(PRIO_PROCESS, thread, std::max(now, niceValue)) == 0;
 }
