@@ -28,11 +28,6 @@ namespace {
 const QString fileNotFound = QStringLiteral("File not found");
 const QString cannotPlay = QStringLiteral("This format can\u2019t be played");
 
-// Opening includes typefinding, demuxing and decoding the first frame: seconds at worst on a
-// loaded machine. A seek or pause has one frame to decode after a key frame.
-constexpr int openLimitMs = 20000;
-constexpr int stepLimitMs = 10000;
-
 constexpr double nsPerSecond = 1e9;
 
 // An end of the stream further than this before the duration the file announced is data that
@@ -387,6 +382,8 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     m_relay->pipeline = m_pipeline.get();
     m_relay->audio = std::move(audio);
     m_relay->generation = ++m_pipelineGeneration;
+    if (options.pipelineBuilt)
+        options.pipelineBuilt(m_pipeline.get());
 
     GstPtr<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
     gst_bus_set_sync_handler(bus.get(), &Relay::onBusMessage, new std::shared_ptr<Relay>(m_relay),
@@ -530,8 +527,25 @@ void GstPlayer::begin()
         return;
     m_inspecting = true;
     MediaInspector::inspect(m_filePath, stillBox, this, [this](const MediaInspector::Facts &facts) {
-        inspected(facts.error, facts.duration, facts.presentationSize, facts.still);
+        if (facts.late)
+            inspectionLate();
+        else
+            inspected(facts.error, facts.duration, facts.presentationSize, facts.still);
     });
+}
+
+// The inspection did not open the file within its limit: slowness, as a pipeline's step that
+// passes its limit. The player stays unknown, says that it is stalled and looks again, unless a
+// pipeline opened meanwhile (its own answer then decides).
+void GstPlayer::inspectionLate()
+{
+    m_inspecting = false;
+    if (m_status != Status::unknown || m_pipeline)
+        return;
+    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "while inspecting it - looking again";
+    begin();
+    if (!std::exchange(m_stalled, true))
+        emit stalledChanged();
 }
 
 void GstPlayer::inspected(const QString &error, double duration, QSize size, const QImage &still)
@@ -551,8 +565,13 @@ void GstPlayer::inspected(const QString &error, double duration, QSize size, con
         m_restPosition = withinLength(m_restPosition);
     if (!m_pipeline && !still.isNull())
         m_hub->publishImage(still);
+    // A stall of an earlier inspection ends here; one of a pipeline's step ends with its answer.
+    const bool wasStalled = !m_pipeline && std::exchange(m_stalled, false);
     m_status = Status::ready;
+    const QPointer<GstPlayer> self(this);
     emit statusChanged(m_status);
+    if (wasStalled && self)
+        emit stalledChanged();
 }
 
 void GstPlayer::goLive()
@@ -659,6 +678,7 @@ void GstPlayer::releasePipeline()
     m_relay.reset();
     m_watchdog.stop();
     m_async = AsyncStep::none;
+    m_stalled = false; // whoever lets the pipeline go tells the change (fail()) or has none to tell
     m_pipelinePlaying = false;
     m_appsink = nullptr;
     if (!m_pipeline)
@@ -725,7 +745,11 @@ void GstPlayer::seekTo(double seconds, Completion done)
     for (Completion &superseded : std::exchange(m_nextSeekCompletions, {}))
         finishLater(std::move(superseded), false);
     m_nextSeek = target;
-    if (done)
+    // While GStreamer has not answered the last step the seek waits for that answer; the caller
+    // hears at once that it has not landed and goes on without it.
+    if (done && m_stalled)
+        finishLater(std::move(done), false);
+    else if (done)
         m_nextSeekCompletions.push_back(std::move(done));
     // A flushing seek in PLAYING would run against the old base time; pause, seek, and pump()
     // starts again from the new position when the caller still wants it playing.
@@ -748,8 +772,12 @@ void GstPlayer::preroll(Completion done)
         return;
     }
     goLive();
+    if (m_stalled) {
+        finishLater(std::move(done), false);
+        return;
+    }
     if (m_status == Status::ready && m_async == AsyncStep::none && !m_nextSeek && !m_pipelinePlaying) {
-        finishLater(std::move(done), !m_stepTimedOut);
+        finishLater(std::move(done), true);
         return;
     }
     m_prerollWaiters.push_back(std::move(done));
@@ -791,9 +819,8 @@ void GstPlayer::pump()
             });
             return;
         }
-        // After a step that ran out of time nobody knows what GStreamer shows: not prerolled.
         if (!m_pipelinePlaying)
-            finishAll(m_prerollWaiters, !m_stepTimedOut);
+            finishAll(m_prerollWaiters, true);
         if (m_pendingStartAt) {
             const qint64 at = *m_pendingStartAt;
             m_pendingStartAt.reset();
@@ -815,9 +842,13 @@ void GstPlayer::seekRefused(quint64 generation)
     qCWarning(lcMedia) << "seek refused:" << m_filePath << m_seekTarget;
     m_async = AsyncStep::none;
     m_watchdog.stop();
+    const bool wasStalled = std::exchange(m_stalled, false);
     std::vector<Completion> refused = std::exchange(m_seekCompletions, {});
+    const QPointer<GstPlayer> self(this);
     pump();
     finishAll(refused, false);
+    if (wasStalled && self)
+        emit stalledChanged();
 }
 
 void GstPlayer::startPipeline(qint64 clockTimeNs)
@@ -852,7 +883,7 @@ void GstPlayer::pausePipeline()
 void GstPlayer::expectAsync(AsyncStep step)
 {
     m_async = step;
-    m_watchdog.start(step == AsyncStep::open ? openLimitMs : stepLimitMs);
+    m_watchdog.start(step == AsyncStep::open ? m_options.openLimitMs : m_options.stepLimitMs);
 }
 
 void GstPlayer::handleMessage(quint64 generation, GstMessage *message, qint64 postedAt)
@@ -907,15 +938,16 @@ void GstPlayer::handleAsyncDone()
     if (finished == AsyncStep::none)
         return; // a state change that we did not wait for
     m_watchdog.stop();
-    m_stepTimedOut = false;
+    // A late answer ends its step like a timely one; those who waited for it heard already.
+    const bool wasStalled = std::exchange(m_stalled, false);
 
     std::vector<Completion> landed;
     if (finished == AsyncStep::seek)
         landed = std::exchange(m_seekCompletions, {});
     const bool superseded = m_nextSeek.has_value();
 
+    const QPointer<GstPlayer> self(this);
     if (finished == AsyncStep::open) {
-        const QPointer<GstPlayer> self(this);
         becomeReady();
         if (!self)
             return; // an observer of the status let the player go
@@ -925,7 +957,11 @@ void GstPlayer::handleAsyncDone()
     }
     pump();
     finishAll(landed, !superseded);
-    if (!m_needed)
+    if (!self)
+        return;
+    if (wasStalled)
+        emit stalledChanged();
+    if (self && !m_needed)
         scheduleSettle();
 }
 
@@ -1017,30 +1053,36 @@ void GstPlayer::fail(const QString &reason)
     m_wantPlaying = false;
     m_pendingStartAt.reset();
     m_nextSeek.reset();
+    const bool wasStalled = m_stalled;
     releasePipeline();
     // Taken out first: an observer of the status may let the player go.
     std::vector<Completion> waiting = std::exchange(m_seekCompletions, {});
     for (auto *more : {&m_nextSeekCompletions, &m_prerollWaiters})
         for (Completion &done : std::exchange(*more, {}))
             waiting.push_back(std::move(done));
+    const QPointer<GstPlayer> self(this);
     emit statusChanged(m_status);
+    if (wasStalled && self)
+        emit stalledChanged();
     finishAll(waiting, false);
 }
 
+// A limit that passes says that the machine is slow, not that the file is bad: the player keeps
+// its status and its pipeline and goes on waiting for GStreamer's answer, which ends the step
+// (handleAsyncDone()). Whoever waits for the step, a queued seek or a preroll hears now that it
+// did not complete, so that a start goes on without this player.
 void GstPlayer::onWatchdog()
 {
-    const AsyncStep stuck = std::exchange(m_async, AsyncStep::none);
-    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "step" << int(stuck);
-    if (stuck == AsyncStep::open) {
-        fail(cannotPlay);
+    if (m_async == AsyncStep::none || m_stalled)
         return;
-    }
-    // The step may still be under way in GStreamer: whoever waits for it, or for a preroll, hears
-    // that it did not complete, and a start counts this player as not ready.
-    m_stepTimedOut = true;
-    std::vector<Completion> landed = std::exchange(m_seekCompletions, {});
-    pump();
-    finishAll(landed, false);
+    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "step" << int(m_async) << "- still waiting";
+    m_stalled = true;
+    std::vector<Completion> waiting = std::exchange(m_seekCompletions, {});
+    for (auto *more : {&m_nextSeekCompletions, &m_prerollWaiters})
+        for (Completion &done : std::exchange(*more, {}))
+            waiting.push_back(std::move(done));
+    emit stalledChanged();
+    finishAll(waiting, false);
 }
 
 void GstPlayer::finishLater(Completion done, bool finished)
