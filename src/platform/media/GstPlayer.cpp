@@ -21,7 +21,45 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <mutex>
 #include <cmath>
+
+// The demuxers of one pipeline, noted on the threads where playbin makes them.
+struct GstPlayer::Demuxers {
+    std::mutex lock;
+    std::vector<GstPtr<GstElement>> elements;
+
+    void add(GstElement *demuxer)
+    {
+        const std::lock_guard<std::mutex> locked(lock);
+        elements.push_back(gstRef(demuxer));
+    }
+
+    // decodebin drops the errors of an element while it is still bringing that element up, and
+    // a demuxer that reads in its own task can fail inside that window (a truncated MP4, now and
+    // then; often on a busy machine): the pipeline then waits for ever without a word. Such a
+    // demuxer stands with its task paused and not one stream out, which no file that can be
+    // played does: that is its failure.
+    bool gaveUp()
+    {
+        const std::lock_guard<std::mutex> locked(lock);
+        for (const GstPtr<GstElement> &demuxer : elements) {
+            GstPtr<GstPad> input(gst_element_get_static_pad(demuxer.get(), "sink"));
+            if (!input)
+                continue;
+            GST_OBJECT_LOCK(input.get());
+            GstPtr<GstTask> task(GST_PAD_TASK(input.get()) ? gstRef(GST_PAD_TASK(input.get())) : nullptr);
+            GST_OBJECT_UNLOCK(input.get());
+            GST_OBJECT_LOCK(demuxer.get());
+            const guint16 streams = demuxer->numsrcpads;
+            GST_OBJECT_UNLOCK(demuxer.get());
+            if (task && gst_task_get_state(task.get()) == GST_TASK_PAUSED && streams == 0)
+                return true;
+        }
+        return false;
+    }
+};
 
 namespace {
 
@@ -87,10 +125,16 @@ void keepOutOfPreroll(GObject *sink, GParamSpec *, gpointer)
 // How late a frame may reach the appsink and still be shown: that of GStreamer's video sinks.
 constexpr qint64 maxLatenessNs = 20'000'000;
 
+// While a pipeline opens, this often it is looked at for a demuxer that gave up.
+constexpr int demuxerCheckMs = 1000;
+
 // Every element playbin makes, decoders included, passes here before it runs.
-void onElementSetup(GstElement *, GstElement *element, gpointer)
+void onElementSetup(GstElement *, GstElement *element, gpointer data)
 {
     DecoderThreads::bound(element);
+    const gchar *klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+    if (klass && strstr(klass, "Demux"))
+        (*static_cast<std::shared_ptr<GstPlayer::Demuxers> *>(data))->add(element);
 }
 
 // Owned outright (the floating reference sunk); a bin that takes the element adds its own.
@@ -245,6 +289,7 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
       m_strand(PipelineStrand::make()), m_needed(options.needed)
 {
     m_watchdog.setSingleShot(true);
+    m_watchdog.setTimerType(Qt::PreciseTimer); // never early: the step's clock decides
     connect(&m_watchdog, &QTimer::timeout, this, &GstPlayer::onWatchdog);
 
     // Only a local regular file is ever handed to GStreamer: a FIFO would block the reader,
@@ -360,7 +405,11 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
 
     // No subtitles, no visualisation; our own bin converts the video.
     gst_util_set_object_arg(G_OBJECT(playbin.get()), "flags", "video+audio+soft-volume+native-video");
-    g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(&onElementSetup), nullptr);
+    m_demuxers = std::make_shared<Demuxers>();
+    g_signal_connect_data(playbin.get(), "element-setup", G_CALLBACK(&onElementSetup),
+                          new std::shared_ptr<Demuxers>(m_demuxers),
+                          [](gpointer data, GClosure *) { delete static_cast<std::shared_ptr<Demuxers> *>(data); },
+                          GConnectFlags(0));
     g_object_set(playbin.get(), "uri", uri.get(), "video-sink", videoBin.get(), "audio-sink", audio->element(),
                  "volume", double(m_volume), "mute", gboolean(m_muted), nullptr);
 
@@ -676,6 +725,7 @@ void GstPlayer::releasePipeline()
     // The pipeline's callbacks keep the relay as long as they may run; the player needs it no
     // longer, and it holds the pipeline's sound output.
     m_relay.reset();
+    m_demuxers.reset();
     m_watchdog.stop();
     m_async = AsyncStep::none;
     m_stalled = false; // whoever lets the pipeline go tells the change (fail()) or has none to tell
@@ -883,7 +933,8 @@ void GstPlayer::pausePipeline()
 void GstPlayer::expectAsync(AsyncStep step)
 {
     m_async = step;
-    m_watchdog.start(step == AsyncStep::open ? m_options.openLimitMs : m_options.stepLimitMs);
+    m_stepClock.start();
+    m_watchdog.start(step == AsyncStep::open ? std::min(demuxerCheckMs, m_options.openLimitMs) : m_options.stepLimitMs);
 }
 
 void GstPlayer::handleMessage(quint64 generation, GstMessage *message, qint64 postedAt)
@@ -1073,7 +1124,18 @@ void GstPlayer::fail(const QString &reason)
 // did not complete, so that a start goes on without this player.
 void GstPlayer::onWatchdog()
 {
-    if (m_async == AsyncStep::none || m_stalled)
+    if (m_async == AsyncStep::none)
+        return;
+    if (m_async == AsyncStep::open) {
+        if (m_demuxers && m_demuxers->gaveUp()) {
+            qCWarning(lcMedia) << "cannot play" << m_filePath << "- its demuxer stopped before any stream came out";
+            fail(cannotPlay);
+            return;
+        }
+        m_watchdog.start(demuxerCheckMs); // and again, however long the opening takes
+    }
+    const int limitMs = m_async == AsyncStep::open ? m_options.openLimitMs : m_options.stepLimitMs;
+    if (m_stalled || m_stepClock.elapsed() < limitMs)
         return;
     qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "step" << int(m_async) << "- still waiting";
     m_stalled = true;

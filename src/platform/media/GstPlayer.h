@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -88,6 +89,9 @@ public:
     // Whether the player holds a pipeline now (opening, prerolled or playing).
     bool hasPipeline() const { return m_pipeline != nullptr; }
 
+    // The demuxers of one pipeline, where the player looks for one that gave up without a word.
+    struct Demuxers;
+
 private:
     struct Relay;
     enum class AsyncStep { none, open, stateChange, seek };
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<FrameHub> m_hub;
     std::shared_ptr<PipelineStrand> m_strand;
     std::shared_ptr<Relay> m_relay;  // one per pipeline
+    std::shared_ptr<Demuxers> m_demuxers; // of this pipeline
     GstPtr<GstElement> m_pipeline;   // null while the player keeps none
     GstElement *m_appsink = nullptr; // borrowed from the pipeline
     // Counts the pipelines built; what an earlier pipeline still reports is ignored.
@@ -156,6 +161,7 @@ private:
     // ASYNC_DONE (from PLAYING→PAUSED) from being taken for the end of a seek.
     AsyncStep m_async = AsyncStep::none;
     QTimer m_watchdog;
+    QElapsedTimer m_stepClock; // since the step in flight began
 
     double m_seekTarget = 0;                  // of the seek in flight
     std::vector<Completion> m_seekCompletions; // of the seek in flight
