@@ -20,7 +20,7 @@ constexpr double restartThreshold = 0.1;
 constexpr qint64 startLeadNs = 100'000'000;
 // A start whose seeks and prerolls have not all reported this long after its last player opened
 // goes ahead without the late players, which are started by a plain play. Opening has a limit of
-// its own, the player's: one that does not open within it fails and is left out.
+// its own, the player's: one that has not opened within it says it is stalled and is late too.
 constexpr double startTimeLimit = 5.0;
 // Cues exactly at the new position still fire once playing resumes.
 constexpr double watermarkMargin = 0.001;
@@ -156,8 +156,8 @@ void PlayerEngine::startSynced(double from)
     scheduleCues(); // the players stop to be sought: no cue leaves until they run again
     m_pendingStart = std::make_shared<SyncStart>(players, from);
     // Players still opening (a start asked right after the launch or after opening a session)
-    // are waited for, however long they take to open: they start with the others at the one
-    // instant. The time limit covers the steps after that.
+    // are waited for until they open or pass their own open limit: they start with the others at
+    // the one instant. The time limit covers the steps after that.
     const std::shared_ptr<SyncStart> start = m_pendingStart;
     start->begin(
         [self = QPointer(this), generation] {

@@ -16,6 +16,7 @@ SyncStart::~SyncStart()
 {
     for (const Entry &entry : std::as_const(m_entries)) {
         QObject::disconnect(entry.statusWatch);
+        QObject::disconnect(entry.stallWatch);
         QObject::disconnect(entry.goneWatch);
     }
 }
@@ -44,6 +45,10 @@ void SyncStart::begin(std::function<void()> opened, std::function<void()> settle
             seek(i);
             continue;
         }
+        if (entry.player->isStalled()) {
+            leaveOutLate(i);
+            continue;
+        }
         // Sought only once it has opened: before that its length is unknown (the target could
         // not be capped), and a player that has not opened shows nothing to start from. Its
         // report comes straight from the player, so that the seek goes out with the first step
@@ -51,6 +56,10 @@ void SyncStart::begin(std::function<void()> opened, std::function<void()> settle
         entry.opening = true;
         ++m_opening;
         entry.statusWatch = QObject::connect(entry.player, &MediaPlayer::statusChanged, [weak, i] {
+            if (const std::shared_ptr<SyncStart> self = weak.lock())
+                self->openingReported(i, false);
+        });
+        entry.stallWatch = QObject::connect(entry.player, &MediaPlayer::stalledChanged, [weak, i] {
             if (const std::shared_ptr<SyncStart> self = weak.lock())
                 self->openingReported(i, false);
         });
@@ -80,9 +89,10 @@ void SyncStart::openingReported(int index, bool gone)
         return;
     MediaPlayer *player = gone ? nullptr : entry.player.data();
     const MediaPlayer::Status status = player ? player->status() : MediaPlayer::Status::failed;
-    if (status == MediaPlayer::Status::unknown)
+    if (status == MediaPlayer::Status::unknown && !player->isStalled())
         return;
     QObject::disconnect(std::exchange(entry.statusWatch, {}));
+    QObject::disconnect(std::exchange(entry.stallWatch, {}));
     QObject::disconnect(std::exchange(entry.goneWatch, {}));
     entry.opening = false;
     --m_opening;
@@ -91,14 +101,32 @@ void SyncStart::openingReported(int index, bool gone)
     if (status == MediaPlayer::Status::ready) {
         seek(index);
     } else {
-        // Failed, or gone: left out, as a player that is not ready.
-        entry.waiting = false;
-        --m_waiting;
+        // Failed, gone, or still opening past the player's limit: left out, as a player that is
+        // not ready.
+        if (status == MediaPlayer::Status::unknown) {
+            leaveOutLate(index);
+        } else {
+            entry.waiting = false;
+            --m_waiting;
+        }
     }
     if (m_opened)
         m_opened();
     if (m_phase == Phase::seeking && m_waiting == 0)
         startPrerolls();
+}
+
+// A player that has not opened within its limit is not waited for: the start goes on without it
+// and starts it by a plain play, from the start's position once it has opened (its seek is
+// capped then, when its length is known).
+void SyncStart::leaveOutLate(int index)
+{
+    Entry &entry = m_entries[index];
+    entry.player->seekTo(m_from);
+    if (entry.waiting) {
+        entry.waiting = false;
+        --m_waiting;
+    }
 }
 
 void SyncStart::seekDone(int index, bool finished)

@@ -2,7 +2,8 @@
 // ones prerolled. A player still opening (a launch's players open after the window's first
 // frame, a newly opened session's just after its layout) is waited for: it is sought once it has
 // opened, when its length is known, and prerolled with the others; one that fails or goes is left
-// out. Whoever owns the object decides when the common instant comes (when the waits are over,
+// out, and so is one still opening past its player's limit (stalled): that one is late, started
+// by a plain play from the start's position once it has opened. Whoever owns the object decides when the common instant comes (when the waits are over,
 // or when time is up) and asks it which players may go at that instant. Dropping the object voids
 // every completion still on its way.
 #pragma once
@@ -41,7 +42,7 @@ public:
 
     double from() const { return m_from; }
     bool settled() const { return m_phase == Phase::settled; }
-    // Some player has neither opened nor failed yet.
+    // Some player waited for has neither opened nor failed nor stalled yet.
     bool opening() const { return m_opening > 0; }
     int openingCount() const { return m_opening; }
 
@@ -58,11 +59,13 @@ private:
         bool prerolled = false; // it was asked to preroll for this start
         bool prerollOk = false;   // and reported its position prerolled
         QMetaObject::Connection statusWatch;
+        QMetaObject::Connection stallWatch;
         QMetaObject::Connection goneWatch;
     };
 
     void seek(int index);
     void openingReported(int index, bool gone);
+    void leaveOutLate(int index);
     void seekDone(int index, bool finished);
     void prerollDone(int index, bool finished);
     void startPrerolls();

@@ -27,6 +27,7 @@ VideoTrack::VideoTrack(const QUrl &url, MediaPlayerFactory &players, QObject *pa
     m_statusObservation = connect(m_player.get(), &MediaPlayer::statusChanged, this,
                                   [this](MediaPlayer::Status) { statusReport(); },
                                   Qt::QueuedConnection);
+    m_stallObservation = connect(m_player.get(), &MediaPlayer::stalledChanged, this, &VideoTrack::stallReport);
     // The first report runs with the status the player has now, but never inside the constructor.
     QMetaObject::invokeMethod(this, [self = QPointer(this)] {
         if (self && self->m_statusObservation)
@@ -85,6 +86,35 @@ void VideoTrack::statusReport()
     case MediaPlayer::Status::unknown:
         break;
     }
+    stallReport();
+}
+
+// A player whose GStreamer has not answered in time is slow, not broken: the line says what is
+// so until the answer comes.
+void VideoTrack::stallReport()
+{
+    QString text;
+    if (m_player && m_player->isStalled())
+        text = m_player->status() == MediaPlayer::Status::unknown ? QStringLiteral("Still opening")
+                                                                  : QStringLiteral("GStreamer hasn’t answered yet");
+    setLineText(m_stalledText, text);
+}
+
+QString VideoTrack::problemText() const
+{
+    if (m_problem)
+        return *m_problem;
+    return m_stalledText.isEmpty() ? m_behindText : m_stalledText;
+}
+
+void VideoTrack::setLineText(QString &text, const QString &value)
+{
+    if (text == value)
+        return;
+    const QString shown = problemText();
+    text = value;
+    if (problemText() != shown)
+        emit problemChanged();
 }
 
 void VideoTrack::setProblem(const std::optional<QString> &problem)
@@ -99,13 +129,8 @@ void VideoTrack::setSecondsBehind(const std::optional<double> &seconds)
 {
     m_secondsBehind = seconds;
     // In tenths, as the line shows them: the line changes no more often than its figure does.
-    const QString text = seconds ? QStringLiteral("Can’t keep up: %1 s behind").arg(*seconds, 0, 'f', 1) : QString();
-    if (text == m_behindText)
-        return;
-    const QString shown = problemText();
-    m_behindText = text;
-    if (problemText() != shown)
-        emit problemChanged();
+    setLineText(m_behindText,
+                seconds ? QStringLiteral("Can’t keep up: %1 s behind").arg(*seconds, 0, 'f', 1) : QString());
 }
 
 void VideoTrack::setVolume(float volume)
@@ -296,6 +321,9 @@ void VideoTrack::teardown()
         m_player->pause();
     disconnect(m_statusObservation);
     m_statusObservation = {};
+    disconnect(m_stallObservation);
+    m_stallObservation = {};
+    m_stalledText.clear();
     closeDisplay();
     attachExtras({});
     m_player.reset();

@@ -72,8 +72,10 @@ public:
     void setScalingName(const QString &word); // an unknown word is ignored
     // Why the video cannot play; none while it can.
     const std::optional<QString> &problem() const { return m_problem; }
-    // The problem line of its card and row: why it cannot play, else that its player falls behind.
-    QString problemText() const { return m_problem.value_or(m_behindText); }
+    // The problem line of its card and row: why it cannot play, else that its player waits for
+    // GStreamer past its limit ("Still opening", "GStreamer hasn’t answered yet"), else that it
+    // falls behind.
+    QString problemText() const;
     // How far the picture of its playing player stands behind the show's clock, when so far that
     // the operator is told (the engine's tick decides); none while it keeps up.
     const std::optional<double> &secondsBehind() const { return m_secondsBehind; }
@@ -147,7 +149,10 @@ signals:
 
 private:
     void statusReport();
+    void stallReport();
     void setProblem(const std::optional<QString> &problem);
+    // Sets one of the texts behind problemText(), telling observers when the line changes.
+    void setLineText(QString &text, const QString &value);
     void bind(OutputDisplay *window);
     void updateNeeded();
 
@@ -161,6 +166,7 @@ private:
     std::optional<QString> m_problem;
     std::optional<double> m_secondsBehind;
     QString m_behindText;
+    QString m_stalledText;
     std::optional<ScreenKey> m_target;
     std::optional<OutputTarget> m_resolved;
     QList<ScreenKey> m_extraTargets;
@@ -171,5 +177,6 @@ private:
     std::unique_ptr<OutputDisplay> m_display;
     std::vector<std::unique_ptr<OutputDisplay>> m_extraDisplays;
     QMetaObject::Connection m_statusObservation;
+    QMetaObject::Connection m_stallObservation;
     bool m_keptReady = false;
 };

@@ -604,6 +604,106 @@ INSTANTIATE_TEST_SUITE_P(Table, StartWaitEndTest,
                                            WaitEndCase{WaitEnd::pause, false, "pause"},
                                            WaitEndCase{WaitEnd::stop, false, "stop"}));
 
+// ---- A player that GStreamer does not answer in time -------------------------------------
+// Passing its limit is slowness, not a verdict: the start goes on without the player, and the
+// next start takes it in like any other once it has answered.
+
+TEST_F(TransportTest, AStartGoesOnWithoutAPlayerStalledWhileOpeningAndTheNextTakesItIn)
+{
+    VideoTrack *open = shown(QStringLiteral("open.mp4"), 60);
+    VideoTrack *slow = opening(QStringLiteral("slow.mp4"), 1);
+    engine().seekTo(10);
+    for (FakeMediaPlayer *player : players())
+        player->seeks.clear();
+    fake(open)->setClockNow(2'000'000'000);
+    engine().play();
+    settle();
+    ASSERT_TRUE(engine().busy());
+
+    fake(slow)->stall();
+    settle();
+    processEvents();
+    EXPECT_FALSE(engine().busy());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(open)->starts, QList<qint64>{2'000'000'000 + leadNs});
+    EXPECT_EQ(fake(open)->playCount, 0);
+    // Told to play as a late player is, from the start's position once it has opened.
+    EXPECT_EQ(fake(slow)->playCount, 1);
+    EXPECT_TRUE(fake(slow)->starts.isEmpty());
+    EXPECT_EQ(fake(slow)->seeks, QList<double>{10});
+    EXPECT_EQ(fake(slow)->prerollCount, 0);
+    EXPECT_FALSE(slow->problem().has_value());
+
+    fake(slow)->answer();
+    opens(slow, 60);
+    engine().pause();
+    for (FakeMediaPlayer *player : players())
+        player->setClockNow(5'000'000'000);
+    engine().play();
+    settle();
+    EXPECT_TRUE(engine().isPlaying());
+    for (VideoTrack *listed : {open, slow}) {
+        EXPECT_EQ(fake(listed)->starts.last(), 5'000'000'000 + leadNs);
+        EXPECT_EQ(fake(listed)->prerollCount, 1 + (listed == open ? 1 : 0));
+    }
+    EXPECT_EQ(fake(slow)->playCount, 1);
+}
+
+// A start asked while a player is already stalled in its opening does not wait for it at all,
+// nor for a ready player stalled in a step: both hear false at once and are started late.
+TEST_F(TransportTest, AStartDoesNotWaitForPlayersThatAreStalledAlready)
+{
+    VideoTrack *open = shown(QStringLiteral("open.mp4"), 60);
+    VideoTrack *opensSlowly = opening(QStringLiteral("opening.mp4"), 1);
+    VideoTrack *steps = shown(QStringLiteral("steps.mp4"), 60, 2);
+    fake(opensSlowly)->stall();
+    fake(steps)->stall();
+    for (FakeMediaPlayer *player : players())
+        player->setClockNow(3'000'000'000);
+    engine().play();
+    settle();
+    processEvents(); // the stalled players' answers are queued
+    settle();
+    EXPECT_FALSE(engine().busy());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(open)->starts, QList<qint64>{3'000'000'000 + leadNs});
+    for (VideoTrack *late : {opensSlowly, steps}) {
+        EXPECT_EQ(fake(late)->playCount, 1);
+        EXPECT_TRUE(fake(late)->starts.isEmpty());
+    }
+}
+
+// The card's line says what is so while a player is stalled; a real problem comes first, falling
+// behind last.
+TEST_F(TransportTest, TheProblemLineSaysAPlayerIsSlowUntilItAnswers)
+{
+    VideoTrack *slow = opening(QStringLiteral("slow.mp4"));
+    processEvents();
+    QSignalSpy lineSpy(slow, &VideoTrack::problemChanged);
+    fake(slow)->stall();
+    EXPECT_EQ(slow->problemText(), QStringLiteral("Still opening"));
+    EXPECT_FALSE(slow->problem().has_value());
+    EXPECT_EQ(lineSpy.count(), 1);
+    fake(slow)->answer();
+    EXPECT_EQ(slow->problemText(), QString());
+    opens(slow, 60);
+
+    fake(slow)->stall();
+    EXPECT_EQ(slow->problemText(), QStringLiteral("GStreamer hasn’t answered yet"));
+    slow->setSecondsBehind(2.0);
+    EXPECT_EQ(slow->problemText(), QStringLiteral("GStreamer hasn’t answered yet"));
+    fake(slow)->answer();
+    EXPECT_EQ(slow->problemText(), QStringLiteral("Can’t keep up: 2.0 s behind"));
+    slow->setSecondsBehind(std::nullopt);
+    EXPECT_EQ(slow->problemText(), QString());
+
+    fake(slow)->stall();
+    fake(slow)->setStatus(MediaPlayer::Status::failed);
+    processEvents();
+    EXPECT_EQ(slow->problemText(), QStringLiteral("This format can’t be played"));
+    EXPECT_EQ(lineSpy.count(), 7);
+}
+
 // The cues leave at the moments of the master's positions counted from the common instant, not
 // from when the start was asked for.
 TEST_F(TransportTest, CuesArePlannedFromTheInstantOfAStartThatWaitedForTheMaster)

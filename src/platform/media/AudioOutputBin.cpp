@@ -2,6 +2,10 @@
 
 #include "MediaRuntime.h"
 
+#include <QByteArray>
+
+#include <mutex>
+
 namespace {
 
 constexpr const char *failureName = "vantelo-audio-output-failed";
@@ -11,6 +15,12 @@ enum class Phase { playing, failed, silent };
 // What the bin reads on every buffer and message; kept on the bin itself.
 struct Guard {
     std::atomic<Phase> phase{Phase::playing};
+    // Some sound reached the bin: only then is there a sound output to lose. (playbin readies
+    // the sink it is given before it knows what the file holds, also for a file without sound.)
+    std::atomic<bool> soundArrived{false};
+    std::atomic<bool> reported{false};
+    std::mutex textLock;
+    QByteArray failureText; // what the first failure said, kept until it is reported
 };
 
 GQuark guardQuark()
@@ -24,18 +34,37 @@ Guard &guardOf(GstObject *bin)
     return *static_cast<Guard *>(g_object_get_qdata(G_OBJECT(bin), guardQuark()));
 }
 
-// Marks the branch failed; true for the first caller only, who then reports it.
-bool markFailed(GstObject *bin)
+// Posts the failure once, when the branch has failed and sound has come to it.
+void reportWhenDue(GstObject *bin)
 {
-    Phase expected = Phase::playing;
-    return guardOf(bin).phase.compare_exchange_strong(expected, Phase::failed);
-}
-
-void postFailure(GstObject *bin, const char *what)
-{
-    GstStructure *details = gst_structure_new(failureName, "text", G_TYPE_STRING, what, nullptr);
+    Guard &guard = guardOf(bin);
+    if (guard.phase == Phase::playing || !guard.soundArrived || guard.reported.exchange(true))
+        return;
+    QByteArray text;
+    {
+        const std::lock_guard<std::mutex> locked(guard.textLock);
+        text = guard.failureText;
+    }
+    GstStructure *details = gst_structure_new(failureName, "text", G_TYPE_STRING, text.constData(), nullptr);
     gst_element_post_message(GST_ELEMENT_CAST(bin), gst_message_new_element(bin, details));
 }
+
+// Marks the branch failed (the first failure's text is kept) and reports it when due.
+void markFailed(GstObject *bin, const char *what)
+{
+    Guard &guard = guardOf(bin);
+    Phase expected = Phase::playing;
+    if (guard.phase.compare_exchange_strong(expected, Phase::failed)) {
+        const std::lock_guard<std::mutex> locked(guard.textLock);
+        guard.failureText = QByteArray(what);
+    }
+    reportWhenDue(bin);
+}
+
+// Puts a sink that keeps the time without a sound device in place of everything in the bin.
+// `sync`: the new sink takes the state of the bin's parent (the bin is running); otherwise it
+// stays in NULL for the bin's own state change to take it along.
+void swapInSilentSink(GstBin *bin, bool sync);
 
 // ---- The bin's own class: GstBin with the errors of its children kept inside ----------------
 
@@ -50,16 +79,33 @@ void handleChildMessage(GstBin *bin, GstMessage *message)
     GError *error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
     GErrorPtr owned(error);
-    if (markFailed(GST_OBJECT_CAST(bin)))
-        postFailure(GST_OBJECT_CAST(bin), owned ? owned->message : "unknown error");
+    markFailed(GST_OBJECT_CAST(bin), owned ? owned->message : "unknown error");
     gst_message_unref(message);
+}
+
+// A sound output that cannot be opened (its device or sound server does not answer) would fail
+// the whole pipeline's state change, picture and all: the silent sink takes its place at once,
+// and the state change goes on with it.
+GstStateChangeReturn changeState(GstElement *element, GstStateChange transition)
+{
+    auto *parentClass = GST_ELEMENT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(element)));
+    const GstStateChangeReturn result = parentClass->change_state(element, transition);
+    const bool upward = GST_STATE_TRANSITION_NEXT(transition) > GST_STATE_TRANSITION_CURRENT(transition);
+    if (result != GST_STATE_CHANGE_FAILURE || !upward || guardOf(GST_OBJECT_CAST(element)).phase == Phase::silent)
+        return result;
+    markFailed(GST_OBJECT_CAST(element), "the sound output could not be opened");
+    swapInSilentSink(GST_BIN(element), false);
+    return parentClass->change_state(element, transition);
 }
 
 GType binType()
 {
     static const GType type = g_type_register_static_simple(
         GST_TYPE_BIN, "VanteloAudioOutputBin", sizeof(GstBinClass),
-        [](gpointer klass, gpointer) { GST_BIN_CLASS(klass)->handle_message = &handleChildMessage; },
+        [](gpointer klass, gpointer) {
+            GST_BIN_CLASS(klass)->handle_message = &handleChildMessage;
+            GST_ELEMENT_CLASS(klass)->change_state = &changeState;
+        },
         sizeof(GstBin), nullptr, GTypeFlags(0));
     return type;
 }
@@ -74,8 +120,7 @@ GstFlowReturn passed(GstObject *bin, GstFlowReturn result)
     if (result >= GST_FLOW_EOS)
         return result;
     // A sink that failed without posting an error.
-    if (markFailed(bin))
-        postFailure(bin, gst_flow_get_name(result));
+    markFailed(bin, gst_flow_get_name(result));
     return GST_FLOW_OK;
 }
 
@@ -95,6 +140,15 @@ GstFlowReturn chainList(GstPad *pad, GstObject *bin, GstBufferList *list)
         return GST_FLOW_OK;
     }
     return passed(bin, gst_proxy_pad_chain_list_default(pad, bin, list));
+}
+
+// The first sound that reaches the bin: from then on there is a sound output to lose.
+GstPadProbeReturn noteSound(GstPad *, GstPadProbeInfo *, gpointer data)
+{
+    Guard &guard = guardOf(GST_OBJECT_CAST(data));
+    if (!guard.soundArrived.exchange(true))
+        reportWhenDue(GST_OBJECT_CAST(data)); // a failure while opening, kept until now
+    return GST_PAD_PROBE_OK;
 }
 
 GstPadProbeReturn holdEverything(GstPad *, GstPadProbeInfo *, gpointer)
@@ -120,6 +174,10 @@ std::shared_ptr<AudioOutputBin> AudioOutputBin::make(GstPtr<GstElement> sink)
     GstPad *pad = gst_ghost_pad_new("sink", target.get());
     gst_pad_set_chain_function(pad, &chain);
     gst_pad_set_chain_list_function(pad, &chainList);
+    gst_pad_add_probe(pad,
+                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST
+                                      | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      &noteSound, bin, nullptr);
     gst_element_add_pad(bin, pad);
     return output;
 }
@@ -139,8 +197,15 @@ QString AudioOutputBin::failureText(GstMessage *message)
 
 void AudioOutputBin::replaceWithSilentSink()
 {
-    GstBin *bin = GST_BIN(m_bin.get());
-    GstPtr<GstPad> pad(gst_element_get_static_pad(m_bin.get(), "sink"));
+    if (guardOf(GST_OBJECT_CAST(m_bin.get())).phase != Phase::silent)
+        swapInSilentSink(GST_BIN(m_bin.get()), true);
+}
+
+namespace {
+
+void swapInSilentSink(GstBin *bin, bool sync)
+{
+    GstPtr<GstPad> pad(gst_element_get_static_pad(GST_ELEMENT_CAST(bin), "sink"));
     // Whatever arrives while the sinks change waits at the pad: no event (an end of stream) is
     // lost on the way.
     const gulong block = gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM, &holdEverything,
@@ -169,10 +234,13 @@ void AudioOutputBin::replaceWithSilentSink()
         gst_bin_add(bin, silent.get());
         GstPtr<GstPad> target(gst_element_get_static_pad(silent.get(), "sink"));
         gst_ghost_pad_set_target(GST_GHOST_PAD(pad.get()), target.get());
-        gst_element_sync_state_with_parent(silent.get());
+        if (sync)
+            gst_element_sync_state_with_parent(silent.get());
         guardOf(GST_OBJECT_CAST(bin)).phase = Phase::silent;
     } else {
         qCWarning(lcMedia) << "GStreamer element missing: fakesink";
     }
     gst_pad_remove_probe(pad.get(), block);
 }
+
+} // namespace

@@ -7,7 +7,10 @@
 // (upstream hears that all is well) and, in place of the error, posts one element message that
 // isFailure() recognises. replaceWithSilentSink() then puts a sink in place of the failed one
 // that keeps the time without a sound device, so that prerolls, seeks and the end of the stream
-// go on as before.
+// go on as before. A sink that cannot even be opened gets that silent sink at once, in the state
+// change that opened it (playbin opens the sink it is given before it knows whether the file has
+// sound). The message is posted only once sound has reached the bin: a file without sound has no
+// sound output to lose.
 #pragma once
 
 #include "GstPtr.h"
@@ -29,6 +32,7 @@ public:
     // What the failure message says went wrong.
     static QString failureText(GstMessage *message);
     // Blocks while the failed sink stops: call it off the main thread, once after the failure.
+    // Nothing to do when the silent sink is in place already.
     void replaceWithSilentSink();
 
 private:

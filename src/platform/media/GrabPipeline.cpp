@@ -380,6 +380,11 @@ GrabPipeline::GrabPipeline(std::unique_ptr<State> state) : d(std::move(state)) {
 
 GrabPipeline::~GrabPipeline() = default;
 
+QString GrabPipeline::timedOutError()
+{
+    return timedOut;
+}
+
 std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box, const StopCheck &stopped,
                                                  QString *error)
 {

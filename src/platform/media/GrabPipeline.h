@@ -37,6 +37,8 @@ public:
     // "File not found", "This format can’t be played" or the reason of the time limit, when
     // that fails.
     static std::unique_ptr<GrabPipeline> open(const QString &path, QSize box, const StopCheck &stopped, QString *error);
+    // The `error` of a wait that ran out of time: GStreamer did not answer (a busy machine).
+    static QString timedOutError();
 
     // Seconds; 0 when the file reports none.
     double duration() const;

@@ -22,18 +22,50 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
+
+// The demuxers of one pipeline, noted on the threads where playbin makes them.
+struct GstPlayer::Demuxers {
+    std::mutex lock;
+    std::vector<GstPtr<GstElement>> elements;
+
+    void add(GstElement *demuxer)
+    {
+        const std::lock_guard<std::mutex> locked(lock);
+        elements.push_back(gstRef(demuxer));
+    }
+
+    // decodebin drops the errors of an element while it is still bringing that element up, and
+    // a demuxer that reads in its own task can fail inside that window (a truncated MP4, now and
+    // then; often on a busy machine): the pipeline then waits for ever without a word. Such a
+    // demuxer stands with its task paused and not one stream out, which no file that can be
+    // played does: that is its failure.
+    bool gaveUp()
+    {
+        const std::lock_guard<std::mutex> locked(lock);
+        for (const GstPtr<GstElement> &demuxer : elements) {
+            GstPtr<GstPad> input(gst_element_get_static_pad(demuxer.get(), "sink"));
+            if (!input)
+                continue;
+            GST_OBJECT_LOCK(input.get());
+            GstPtr<GstTask> task(GST_PAD_TASK(input.get()) ? gstRef(GST_PAD_TASK(input.get())) : nullptr);
+            GST_OBJECT_UNLOCK(input.get());
+            GST_OBJECT_LOCK(demuxer.get());
+            const guint16 streams = demuxer->numsrcpads;
+            GST_OBJECT_UNLOCK(demuxer.get());
+            if (task && gst_task_get_state(task.get()) == GST_TASK_PAUSED && streams == 0)
+                return true;
+        }
+        return false;
+    }
+};
 
 namespace {
 
 const QString fileNotFound = QStringLiteral("File not found");
 const QString cannotPlay = QStringLiteral("This format can\u2019t be played");
-
-// Opening includes typefinding, demuxing and decoding the first frame: seconds at worst on a
-// loaded machine. A seek or pause has one frame to decode after a key frame.
-constexpr int openLimitMs = 20000;
-constexpr int stepLimitMs = 10000;
 
 constexpr double nsPerSecond = 1e9;
 
@@ -94,11 +126,25 @@ void keepOutOfPreroll(GObject *sink, GParamSpec *, gpointer)
 // How late a frame may reach the appsink and still be shown: that of GStreamer's video sinks.
 constexpr qint64 maxLatenessNs = 20'000'000;
 
+// While a pipeline opens, this often it is looked at for a demuxer that gave up.
+constexpr int demuxerCheckMs = 1000;
+
+// What the "element-setup" handler of one pipeline feeds: the record of what the demuxer
+// delivered, and the demuxers themselves.
+struct ElementWatch {
+    std::shared_ptr<DeliveredStreams> delivered;
+    std::shared_ptr<GstPlayer::Demuxers> demuxers;
+};
+
 // Every element playbin makes, decoders and the demuxer included, passes here before it runs.
-void onElementSetup(GstElement *, GstElement *element, gpointer delivered)
+void onElementSetup(GstElement *, GstElement *element, gpointer data)
 {
     DecoderThreads::bound(element);
-    (*static_cast<std::shared_ptr<DeliveredStreams> *>(delivered))->watchIfDemuxer(element);
+    const auto *watch = static_cast<const ElementWatch *>(data);
+    watch->delivered->watchIfDemuxer(element);
+    const gchar *klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
+    if (klass && strstr(klass, "Demux"))
+        watch->demuxers->add(element);
 }
 
 // Owned outright (the floating reference sunk); a bin that takes the element adds its own.
@@ -279,6 +325,7 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
       m_strand(PipelineStrand::make()), m_needed(options.needed)
 {
     m_watchdog.setSingleShot(true);
+    m_watchdog.setTimerType(Qt::PreciseTimer); // never early: the step's clock decides
     connect(&m_watchdog, &QTimer::timeout, this, &GstPlayer::onWatchdog);
 
     // Only a local regular file is ever handed to GStreamer: a FIFO would block the reader,
@@ -395,9 +442,10 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     // No subtitles, no visualisation; our own bin converts the video.
     gst_util_set_object_arg(G_OBJECT(playbin.get()), "flags", "video+audio+soft-volume+native-video");
     std::shared_ptr<DeliveredStreams> delivered = DeliveredStreams::make();
+    m_demuxers = std::make_shared<Demuxers>();
     g_signal_connect_data(playbin.get(), "element-setup", G_CALLBACK(&onElementSetup),
-                          new std::shared_ptr<DeliveredStreams>(delivered),
-                          [](gpointer data, GClosure *) { delete static_cast<std::shared_ptr<DeliveredStreams> *>(data); },
+                          new ElementWatch{delivered, m_demuxers},
+                          [](gpointer data, GClosure *) { delete static_cast<ElementWatch *>(data); },
                           GConnectFlags(0));
     g_object_set(playbin.get(), "uri", uri.get(), "video-sink", videoBin.get(), "audio-sink", audio->element(),
                  "volume", double(m_volume), "mute", gboolean(m_muted), nullptr);
@@ -421,6 +469,8 @@ bool GstPlayer::buildPipeline(const QString &filePath, const Options &options)
     m_relay->audio = std::move(audio);
     m_relay->delivered = std::move(delivered);
     m_relay->generation = ++m_pipelineGeneration;
+    if (options.pipelineBuilt)
+        options.pipelineBuilt(m_pipeline.get());
 
     GstPtr<GstBus> bus(gst_element_get_bus(m_pipeline.get()));
     gst_bus_set_sync_handler(bus.get(), &Relay::onBusMessage, new std::shared_ptr<Relay>(m_relay),
@@ -566,8 +616,25 @@ void GstPlayer::begin()
         return;
     m_inspecting = true;
     MediaInspector::inspect(m_filePath, stillBox, this, [this](const MediaInspector::Facts &facts) {
-        inspected(facts.error, facts.duration, facts.presentationSize, facts.still);
+        if (facts.late)
+            inspectionLate();
+        else
+            inspected(facts.error, facts.duration, facts.presentationSize, facts.still);
     });
+}
+
+// The inspection did not open the file within its limit: slowness, as a pipeline's step that
+// passes its limit. The player stays unknown, says that it is stalled and looks again, unless a
+// pipeline opened meanwhile (its own answer then decides).
+void GstPlayer::inspectionLate()
+{
+    m_inspecting = false;
+    if (m_status != Status::unknown || m_pipeline)
+        return;
+    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "while inspecting it - looking again";
+    begin();
+    if (!std::exchange(m_stalled, true))
+        emit stalledChanged();
 }
 
 void GstPlayer::inspected(const QString &error, double duration, QSize size, const QImage &still)
@@ -587,8 +654,13 @@ void GstPlayer::inspected(const QString &error, double duration, QSize size, con
         m_restPosition = withinLength(m_restPosition);
     if (!m_pipeline && !still.isNull())
         m_hub->publishImage(still);
+    // A stall of an earlier inspection ends here; one of a pipeline's step ends with its answer.
+    const bool wasStalled = !m_pipeline && std::exchange(m_stalled, false);
     m_status = Status::ready;
+    const QPointer<GstPlayer> self(this);
     emit statusChanged(m_status);
+    if (wasStalled && self)
+        emit stalledChanged();
 }
 
 void GstPlayer::goLive()
@@ -693,8 +765,10 @@ void GstPlayer::releasePipeline()
     // The pipeline's callbacks keep the relay as long as they may run; the player needs it no
     // longer, and it holds the pipeline's sound output.
     m_relay.reset();
+    m_demuxers.reset();
     m_watchdog.stop();
     m_async = AsyncStep::none;
+    m_stalled = false; // whoever lets the pipeline go tells the change (fail()) or has none to tell
     m_pipelinePlaying = false;
     m_appsink = nullptr;
     if (!m_pipeline)
@@ -761,7 +835,11 @@ void GstPlayer::seekTo(double seconds, Completion done)
     for (Completion &superseded : std::exchange(m_nextSeekCompletions, {}))
         finishLater(std::move(superseded), false);
     m_nextSeek = target;
-    if (done)
+    // While GStreamer has not answered the last step the seek waits for that answer; the caller
+    // hears at once that it has not landed and goes on without it.
+    if (done && m_stalled)
+        finishLater(std::move(done), false);
+    else if (done)
         m_nextSeekCompletions.push_back(std::move(done));
     // A flushing seek in PLAYING would run against the old base time; pause, seek, and pump()
     // starts again from the new position when the caller still wants it playing.
@@ -784,8 +862,12 @@ void GstPlayer::preroll(Completion done)
         return;
     }
     goLive();
+    if (m_stalled) {
+        finishLater(std::move(done), false);
+        return;
+    }
     if (m_status == Status::ready && m_async == AsyncStep::none && !m_nextSeek && !m_pipelinePlaying) {
-        finishLater(std::move(done), !m_stepTimedOut);
+        finishLater(std::move(done), true);
         return;
     }
     m_prerollWaiters.push_back(std::move(done));
@@ -827,9 +909,8 @@ void GstPlayer::pump()
             });
             return;
         }
-        // After a step that ran out of time nobody knows what GStreamer shows: not prerolled.
         if (!m_pipelinePlaying)
-            finishAll(m_prerollWaiters, !m_stepTimedOut);
+            finishAll(m_prerollWaiters, true);
         if (m_pendingStartAt) {
             const qint64 at = *m_pendingStartAt;
             m_pendingStartAt.reset();
@@ -851,9 +932,13 @@ void GstPlayer::seekRefused(quint64 generation)
     qCWarning(lcMedia) << "seek refused:" << m_filePath << m_seekTarget;
     m_async = AsyncStep::none;
     m_watchdog.stop();
+    const bool wasStalled = std::exchange(m_stalled, false);
     std::vector<Completion> refused = std::exchange(m_seekCompletions, {});
+    const QPointer<GstPlayer> self(this);
     pump();
     finishAll(refused, false);
+    if (wasStalled && self)
+        emit stalledChanged();
 }
 
 void GstPlayer::startPipeline(qint64 clockTimeNs)
@@ -888,7 +973,8 @@ void GstPlayer::pausePipeline()
 void GstPlayer::expectAsync(AsyncStep step)
 {
     m_async = step;
-    m_watchdog.start(step == AsyncStep::open ? openLimitMs : stepLimitMs);
+    m_stepClock.start();
+    m_watchdog.start(step == AsyncStep::open ? std::min(demuxerCheckMs, m_options.openLimitMs) : m_options.stepLimitMs);
 }
 
 void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
@@ -943,15 +1029,16 @@ void GstPlayer::handleAsyncDone()
     if (finished == AsyncStep::none)
         return; // a state change that we did not wait for
     m_watchdog.stop();
-    m_stepTimedOut = false;
+    // A late answer ends its step like a timely one; those who waited for it heard already.
+    const bool wasStalled = std::exchange(m_stalled, false);
 
     std::vector<Completion> landed;
     if (finished == AsyncStep::seek)
         landed = std::exchange(m_seekCompletions, {});
     const bool superseded = m_nextSeek.has_value();
 
+    const QPointer<GstPlayer> self(this);
     if (finished == AsyncStep::open) {
-        const QPointer<GstPlayer> self(this);
         becomeReady();
         if (!self)
             return; // an observer of the status let the player go
@@ -961,7 +1048,11 @@ void GstPlayer::handleAsyncDone()
     }
     pump();
     finishAll(landed, !superseded);
-    if (!m_needed)
+    if (!self)
+        return;
+    if (wasStalled)
+        emit stalledChanged();
+    if (self && !m_needed)
         scheduleSettle();
 }
 
@@ -1045,30 +1136,47 @@ void GstPlayer::fail(const QString &reason)
     m_wantPlaying = false;
     m_pendingStartAt.reset();
     m_nextSeek.reset();
+    const bool wasStalled = m_stalled;
     releasePipeline();
     // Taken out first: an observer of the status may let the player go.
     std::vector<Completion> waiting = std::exchange(m_seekCompletions, {});
     for (auto *more : {&m_nextSeekCompletions, &m_prerollWaiters})
         for (Completion &done : std::exchange(*more, {}))
             waiting.push_back(std::move(done));
+    const QPointer<GstPlayer> self(this);
     emit statusChanged(m_status);
+    if (wasStalled && self)
+        emit stalledChanged();
     finishAll(waiting, false);
 }
 
+// A limit that passes says that the machine is slow, not that the file is bad: the player keeps
+// its status and its pipeline and goes on waiting for GStreamer's answer, which ends the step
+// (handleAsyncDone()). Whoever waits for the step, a queued seek or a preroll hears now that it
+// did not complete, so that a start goes on without this player.
 void GstPlayer::onWatchdog()
 {
-    const AsyncStep stuck = std::exchange(m_async, AsyncStep::none);
-    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "step" << int(stuck);
-    if (stuck == AsyncStep::open) {
-        fail(cannotPlay);
+    if (m_async == AsyncStep::none)
         return;
+    if (m_async == AsyncStep::open) {
+        if (m_demuxers && m_demuxers->gaveUp()) {
+            qCWarning(lcMedia) << "cannot play" << m_filePath << "- its demuxer stopped before any stream came out";
+            fail(cannotPlay);
+            return;
+        }
+        m_watchdog.start(demuxerCheckMs); // and again, however long the opening takes
     }
-    // The step may still be under way in GStreamer: whoever waits for it, or for a preroll, hears
-    // that it did not complete, and a start counts this player as not ready.
-    m_stepTimedOut = true;
-    std::vector<Completion> landed = std::exchange(m_seekCompletions, {});
-    pump();
-    finishAll(landed, false);
+    const int limitMs = m_async == AsyncStep::open ? m_options.openLimitMs : m_options.stepLimitMs;
+    if (m_stalled || m_stepClock.elapsed() < limitMs)
+        return;
+    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "step" << int(m_async) << "- still waiting";
+    m_stalled = true;
+    std::vector<Completion> waiting = std::exchange(m_seekCompletions, {});
+    for (auto *more : {&m_nextSeekCompletions, &m_prerollWaiters})
+        for (Completion &done : std::exchange(*more, {}))
+            waiting.push_back(std::move(done));
+    emit stalledChanged();
+    finishAll(waiting, false);
 }
 
 void GstPlayer::finishLater(Completion done, bool finished)

@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -42,6 +43,12 @@ public:
         bool held = false;
         // Tests only: makes the element that takes the place of the audio sink in each pipeline.
         std::function<GstPtr<GstElement>()> makeAudioSink;
+        // How long opening (typefinding, demuxing, the first frame) and a later step (a pause, a
+        // seek) may go unanswered before the player says that it is stalled; tests shorten them.
+        int openLimitMs = 20000;
+        int stepLimitMs = 10000;
+        // Tests only: sees each pipeline once it is built, before it opens (to hold its streaming).
+        std::function<void(GstElement *pipeline)> pipelineBuilt;
     };
     // The still picture of a player without a pipeline fits this box.
     static constexpr QSize stillBox{480, 270};
@@ -77,9 +84,13 @@ public:
     qint64 clockNow() const override;
     FrameHub *frameHub() override { return m_hub.get(); }
     void setNeeded(bool needed) override;
+    bool isStalled() const override { return m_stalled; }
 
     // Whether the player holds a pipeline now (opening, prerolled or playing).
     bool hasPipeline() const { return m_pipeline != nullptr; }
+
+    // The demuxers of one pipeline, where the player looks for one that gave up without a word.
+    struct Demuxers;
 
 private:
     struct Relay;
@@ -87,6 +98,7 @@ private:
 
     void begin();
     void inspected(const QString &error, double duration, QSize size, const QImage &still);
+    void inspectionLate();
     void goLive();
     void goIdle();
     // `seconds` no closer to the end than the engine seeks, once the length is known.
@@ -118,6 +130,7 @@ private:
     std::unique_ptr<FrameHub> m_hub;
     std::shared_ptr<PipelineStrand> m_strand;
     std::shared_ptr<Relay> m_relay;  // one per pipeline
+    std::shared_ptr<Demuxers> m_demuxers; // of this pipeline
     GstPtr<GstElement> m_pipeline;   // null while the player keeps none
     GstElement *m_appsink = nullptr; // borrowed from the pipeline
     // Counts the pipelines built; what an earlier pipeline still reports is ignored.
@@ -132,9 +145,8 @@ private:
     double m_restPosition = 0;
     // The rest position was asked for while the player was held.
     bool m_seekWhileHeld = false;
-    // The last step ran out of time: the position is not known to be prerolled until a later
-    // step completes.
-    bool m_stepTimedOut = false;
+    // The step in flight (m_async) passed its limit without an answer from GStreamer.
+    bool m_stalled = false;
 
     Status m_status = Status::unknown;
     QString m_errorText;
@@ -143,11 +155,12 @@ private:
     float m_volume = 1.0f;
     bool m_muted = false;
 
-    // The async step GStreamer is working on; the next one waits for its ASYNC_DONE. Issuing
-    // a seek only when nothing is pending is what keeps a leftover ASYNC_DONE (from
-    // PLAYING→PAUSED) from being taken for the end of a seek.
+    // The async step GStreamer is working on; the next one waits for its ASYNC_DONE, however
+    // late it comes. Issuing a seek only when nothing is pending is what keeps a leftover
+    // ASYNC_DONE (from PLAYING→PAUSED) from being taken for the end of a seek.
     AsyncStep m_async = AsyncStep::none;
     QTimer m_watchdog;
+    QElapsedTimer m_stepClock; // since the step in flight began
 
     double m_seekTarget = 0;                  // of the seek in flight
     std::vector<Completion> m_seekCompletions; // of the seek in flight

@@ -36,7 +36,10 @@ Facts inspectNow(const QString &path, QSize stillBox)
     std::unique_ptr<GrabPipeline> pipeline = GrabPipeline::open(path, stillBox, {}, &error);
     if (!pipeline) {
         // The player's own words: a file that is gone, or one it cannot play.
-        facts.error = error == fileNotFound ? fileNotFound : cannotPlay;
+        if (error == GrabPipeline::timedOutError())
+            facts.late = true;
+        else
+            facts.error = error == fileNotFound ? fileNotFound : cannotPlay;
         return facts;
     }
     facts.duration = pipeline->duration();

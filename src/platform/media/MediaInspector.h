@@ -19,8 +19,11 @@ struct Facts {
     double duration = 0; // seconds; 0 when not finite or unknown
     QSize presentationSize;
     QImage still; // the first picture, within the box asked for; may be null
+    // The file did not open within the inspection's limit (a busy machine): nothing is known of
+    // it yet, and nothing is said against it.
+    bool late = false;
 
-    bool ok() const { return error.isEmpty(); }
+    bool ok() const { return error.isEmpty() && !late; }
 };
 
 // Inspects the local file at `path`; `done` runs on the main thread, and not at all when

@@ -21,7 +21,7 @@ class MediaPlayer : public QObject {
 public:
     enum class Status {
         unknown, // opening or prerolling the first frame (or held, not opened yet); an opening
-                 // ends ready or failed, within the player's open limit
+                 // ends ready or failed, however long it takes (see isStalled())
         ready,   // prerolled: duration and size known, can be started at a clock time
         failed,  // errorText() says why; the player stays but plays nothing. A ready player fails
                  // too when its data ends well before its duration (a copy cut short, a file cut
@@ -91,6 +91,14 @@ public:
     // cannot keep up: its frames come late or not at all.
     virtual double shownTime() const { return currentTime(); }
 
+    // GStreamer has not answered the player's last step (opening, a pause, a seek) within the
+    // player's limit: slowness, not a verdict on the file. The player keeps its status and its
+    // pipeline and goes on waiting; whoever waited for the step (seek completions, preroll
+    // waiters) heard false when the limit passed, as does whoever asks while it is stalled. When
+    // the late answer comes it ends the step as usual (a queued seek, a wanted start then go
+    // on) and the player is no longer stalled.
+    virtual bool isStalled() const { return false; }
+
     // Nanoseconds of the one clock every player runs on (monotonic, shared by all players).
     virtual qint64 clockNow() const = 0;
 
@@ -114,6 +122,8 @@ signals:
     // player goes on playing the picture without sound. Reported once per failure; a decoder
     // built again later tries the sound device again.
     void audioOutputFailed();
+    // isStalled() changed.
+    void stalledChanged();
 };
 
 // Makes the players of the engine; the engine holds one factory for its lifetime.

@@ -1,5 +1,6 @@
 #include "FakeMediaPlayer.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 FakeMediaPlayer::FakeMediaPlayer(QString path, QObject *parent)
@@ -24,15 +25,38 @@ void FakeMediaPlayer::seekTo(double seconds, Completion done)
 {
     seeks.append(seconds);
     m_time = seconds;
-    if (done)
+    if (done && m_stalled)
+        finishLater(std::move(done));
+    else if (done)
         m_pending.append(std::move(done));
 }
 
 void FakeMediaPlayer::preroll(Completion done)
 {
     ++prerollCount;
-    if (done)
+    if (done && m_stalled)
+        finishLater(std::move(done));
+    else if (done)
         m_pending.append(std::move(done));
+}
+
+void FakeMediaPlayer::finishLater(Completion done)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [done = std::move(done)] { done(false); },
+                              Qt::QueuedConnection);
+}
+
+void FakeMediaPlayer::stall()
+{
+    m_stalled = true;
+    emit stalledChanged();
+    completeAll(false);
+}
+
+void FakeMediaPlayer::answer()
+{
+    m_stalled = false;
+    emit stalledChanged();
 }
 
 void FakeMediaPlayer::startAt(qint64 clockTimeNs)

@@ -38,6 +38,7 @@ public:
     qint64 clockNow() const override { return m_clockNow; }
     FrameHub *frameHub() override { return &m_hub; }
     void setNeeded(bool on) override { needed = on; }
+    bool isStalled() const override { return m_stalled; }
 
     // Test controls. setStatus() reports the change as the real player does: later, on the
     // main thread (a queued signal).
@@ -51,6 +52,11 @@ public:
     void failAudio() { emit audioOutputFailed(); }
     // Completes every held seek and preroll, in order.
     void completeAll(bool finished = true);
+    // Its step passes the limit unanswered, as the real player's: whoever waits hears false now,
+    // and a seek or preroll asked while it is stalled hears false (later, queued).
+    void stall();
+    // The late answer: no longer stalled.
+    void answer();
 
     const QString filePath;
     int pauseCount = 0;
@@ -61,12 +67,15 @@ public:
     bool needed = false; // as the engine last said
 
 private:
+    void finishLater(Completion done);
+
     Status m_status = Status::unknown;
     double m_duration = 0;
     QSize m_size;
     float m_volume = 1;
     bool m_muted = false;
     bool m_playing = false;
+    bool m_stalled = false;
     double m_time = 0;
     std::optional<double> m_shownTime;
     qint64 m_clockNow = 0;

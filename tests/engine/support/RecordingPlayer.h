@@ -16,6 +16,7 @@ public:
         connect(m_inner.get(), &MediaPlayer::statusChanged, this, &MediaPlayer::statusChanged);
         connect(m_inner.get(), &MediaPlayer::endOfStream, this, &MediaPlayer::endOfStream);
         connect(m_inner.get(), &MediaPlayer::audioOutputFailed, this, &MediaPlayer::audioOutputFailed);
+        connect(m_inner.get(), &MediaPlayer::stalledChanged, this, &MediaPlayer::stalledChanged);
     }
 
     Status status() const override { return m_inner->status(); }
@@ -47,6 +48,7 @@ public:
     qint64 clockNow() const override { return m_inner->clockNow(); }
     FrameHub *frameHub() override { return m_inner->frameHub(); }
     void setNeeded(bool needed) override { m_inner->setNeeded(needed); }
+    bool isStalled() const override { return m_inner->isStalled(); }
 
     QList<qint64> startTimes;
     int plainPlays = 0;

@@ -977,3 +977,66 @@ INSTANTIATE_TEST_SUITE_P(Buffers, GstPlayerSoundFailureTest, ::testing::Values(1
                          [](const ::testing::TestParamInfo<int> &param) {
                              return param.param == 1 ? std::string("WhileOpening") : std::string("WhilePlaying");
                          });
+
+// A sound sink that cannot even be opened (its device or sound server does not answer) costs the
+// sound and nothing else: the clip opens, plays to its end, seeks and opens again as any other.
+// Only a clip with sound has a sound output to lose and says so, once per pipeline.
+struct UnopenedSoundCase {
+    const char *file;
+    int reports; // of two pipelines
+    friend void PrintTo(const UnopenedSoundCase &c, std::ostream *out) { *out << c.file; }
+};
+
+class GstPlayerUnopenedSoundTest : public MediaFixture, public ::testing::WithParamInterface<UnopenedSoundCase> {};
+
+TEST_P(GstPlayerUnopenedSoundTest, ThePicturePlaysAndOnlySoundThatWasThereIsReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray unwritable = QFile::encodeName(dir.filePath(QStringLiteral("no such folder/sound.raw")));
+    int made = 0;
+    GstPlayer::Options options{GstPlayer::AudioOutput::none};
+    options.makeAudioSink = [&made, unwritable] {
+        ++made;
+        GstElement *sink = gst_element_factory_make("filesink", nullptr);
+        if (sink)
+            g_object_set(sink, "location", unwritable.constData(), nullptr);
+        return GstPtr<GstElement>(sink ? GST_ELEMENT(gst_object_ref_sink(sink)) : nullptr);
+    };
+    auto player = std::make_unique<GstPlayer>(clip(QString::fromUtf8(GetParam().file)), options);
+    QSignalSpy soundSpy(player.get(), &MediaPlayer::audioOutputFailed);
+    QSignalSpy endSpy(player.get(), &MediaPlayer::endOfStream);
+    ASSERT_TRUE(waitForStatus(*player));
+    ASSERT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return endSpy.count() > 0 || player->status() == Status::failed; }, 10000));
+    EXPECT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+    EXPECT_NEAR(player->currentTime(), player->duration(), frameSeconds);
+    ASSERT_TRUE(seekAndWait(*player, 1.0));
+
+    // A pipeline built again makes a new sink, with the same outcome.
+    player->setNeeded(false);
+    ASSERT_TRUE(waitFor([&] { return !player->hasPipeline(); }, 5000));
+    player->setNeeded(true);
+    int prerolls = 0;
+    bool prerolled = false;
+    player->preroll([&](bool finished) {
+        ++prerolls;
+        prerolled = finished;
+    });
+    ASSERT_TRUE(waitFor([&] { return prerolls > 0; }, 10000));
+    EXPECT_TRUE(prerolled);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return soundSpy.count() >= GetParam().reports; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(soundSpy.count(), GetParam().reports);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, GstPlayerUnopenedSoundTest,
+                         ::testing::Values(UnopenedSoundCase{"silent-640x480-2s.mp4", 0},
+                                           UnopenedSoundCase{"sd-640x480-3s.mp4", 2}),
+                         [](const ::testing::TestParamInfo<UnopenedSoundCase> &param) {
+                             return param.param.reports == 0 ? std::string("WithoutSound") : std::string("WithSound");
+                         });

@@ -33,9 +33,8 @@ inline QString clip(const QString &name)
     return QDir(QStringLiteral(VANTELO_CLIPS_DIR)).filePath(name);
 }
 
-// Beyond the player's own 20 s limit for opening a file, after which it fails by itself (a
-// demuxer's error is now and then lost, more often under the sanitizers); CI runs on two
-// loaded cores.
+// Beyond the player's own 20 s limit for opening a file, after which it says it is stalled and
+// goes on waiting; CI runs on two loaded cores.
 constexpr int openTimeoutMs = 25000;
 
 template <typename Predicate> bool waitFor(Predicate predicate, int timeoutMs = openTimeoutMs)
