@@ -466,6 +466,9 @@ private:
     // No shown video of a start or of the running show can play: the show stops and says why;
     // a playlist item ends as its end would, once the take that started it has finished.
     void shownVideosCannotPlay();
+    // The playlist's current item cannot play (`why`: it failed, or its file is missing): it
+    // stops, and once the take that started it has finished it ends as its end would.
+    void playlistItemCannotPlay(const QString &why);
     // The playlist's current item could not play (`why`): the next item, item 0, or the end.
     void playlistItemFailed(const QString &why);
 
@@ -554,8 +557,9 @@ private:
     QString m_lineBeforeStartWait;
     // A dip lowered the curtains and no switch has raised them yet.
     bool m_curtainsDipped = false;
-    // The playlist items that failed one after another since an item last played to its end or
-    // the operator last took one: a take that comes round to one of them stops the playlist.
+    // The playlist items that failed, or were found missing, one after another since an item
+    // last played to its end or the operator last took one: a take that comes round to one of
+    // them stops the playlist.
     QSet<QUuid> m_failedItems;
     // A take that follows a failed item names it in its status line.
     QString m_failedItemNotice;

@@ -141,6 +141,13 @@ void PlayerEngine::startSynced(double from)
     for (VideoTrack *track : shownTracks())
         players.append(track->player());
     if (players.isEmpty()) {
+        // A playlist item whose file is missing is shown (its windows stand black) but has no
+        // player: it is an item that cannot play.
+        VideoTrack *item = m_isPlaylist ? currentPlaylistTrack() : nullptr;
+        if (item && item->display() && !item->player()) {
+            playlistItemCannotPlay(QStringLiteral("“") + item->fileName() + QStringLiteral("” can’t be found"));
+            return;
+        }
         setMessage(tracks().isEmpty() ? QStringLiteral("Add videos first") : QStringLiteral("Assign videos to monitors"));
         return;
     }
@@ -350,19 +357,25 @@ void PlayerEngine::shownVideosCannotPlay()
     const QString why = shown.size() == 1
         ? QStringLiteral("“") + shown.first()->fileName() + QStringLiteral("” can’t be played")
         : QStringLiteral("None of the shown videos can be played");
-    pause();
     if (m_isPlaylist) {
-        // Once the take that started the item has told what it took. A newer take, or one whose
-        // dip is under way (asked while the item played), goes first.
-        QMetaObject::invokeMethod(this, [this, why, take = m_takeGeneration] {
-            if (take == m_takeGeneration && m_isPlaylist && !m_curtainsDipped)
-                playlistItemFailed(why);
-        }, Qt::QueuedConnection);
+        playlistItemCannotPlay(why);
         return;
     }
+    pause();
     // A show of which nothing plays has no length: it stands at its start.
     setCurrentTime(0);
     setMessage(why);
+}
+
+void PlayerEngine::playlistItemCannotPlay(const QString &why)
+{
+    pause();
+    // Once the take that started the item has told what it took. A newer take, or one whose
+    // dip is under way (asked while the item played), goes first.
+    QMetaObject::invokeMethod(this, [this, why, take = m_takeGeneration] {
+        if (take == m_takeGeneration && m_isPlaylist && !m_curtainsDipped)
+            playlistItemFailed(why);
+    }, Qt::QueuedConnection);
 }
 
 void PlayerEngine::playlistItemFailed(const QString &why)

@@ -8,14 +8,20 @@ namespace {
 
 class PlaylistTest : public TransportFixture {
 protected:
-    // A playlist of `count` ready items of 60 s on one monitor; item 0 is on it.
-    void makePlaylist(int count)
+    // A playlist of `count` ready items of 60 s on one monitor; item 0 is on it. The items
+    // listed in `missing` are made on a file that is not there, so they have no player.
+    void makePlaylist(int count, const QList<int> &missing = {})
     {
         engine().setIsPlaylist(true);
         engine().setPlaylistScreens({screenTarget(0).key});
         for (int i = 0; i < count; ++i) {
-            VideoTrack *item = track(QStringLiteral("item%1.mp4").arg(i + 1));
-            fake(item)->setReady(60);
+            const QString name = QStringLiteral("item%1.mp4").arg(i + 1);
+            if (missing.contains(i)) {
+                const QString gone = fixture.demoFolder.path() + QStringLiteral("/gone/") + name;
+                engine().appendTrack(EngineTestAccess::makeTrack(engine(), QUrl::fromLocalFile(gone)));
+                continue;
+            }
+            fake(track(name))->setReady(60);
         }
         processEvents();
         window = fixture.showOnScreen(item(0), screenTarget(0).frame);
@@ -101,11 +107,23 @@ INSTANTIATE_TEST_SUITE_P(Table, PlaylistEndTest,
 
 // ---- An item that fails -------------------------------------------------------------------
 
-enum class ItemFails { atItsTake, whilePlaying };
+// How the item comes to fail: its player fails before its take or while it plays, or its file
+// is missing and it is taken with autoplay, by hand or by the end of the item before it.
+enum class ItemFails { atItsTake, whilePlaying, missingAtItsTake, missingAfterTheItemBefore };
+
+bool isMissing(ItemFails when)
+{
+    return when == ItemFails::missingAtItsTake || when == ItemFails::missingAfterTheItemBefore;
+}
 
 void PrintTo(ItemFails when, std::ostream *os)
 {
-    *os << (when == ItemFails::atItsTake ? "at its take" : "while playing");
+    switch (when) {
+    case ItemFails::atItsTake: *os << "at its take"; break;
+    case ItemFails::whilePlaying: *os << "while playing"; break;
+    case ItemFails::missingAtItsTake: *os << "missing, at its take"; break;
+    case ItemFails::missingAfterTheItemBefore: *os << "missing, after the item before"; break;
+    }
 }
 
 struct ItemFailCase {
@@ -124,23 +142,34 @@ class ItemFailTest : public PlaylistTest, public ::testing::WithParamInterface<I
 TEST_P(ItemFailTest, SaysSoAndGoesOnAsItsEndWould)
 {
     const ItemFailCase &c = GetParam();
-    makePlaylist(3);
+    makePlaylist(3, isMissing(c.when) ? QList<int>{c.failingItem} : QList<int>{});
     engine().setAutoAdvance(c.autoAdvance);
     engine().setLoop(c.loop);
     FakeMediaPlayer *failing = fake(item(c.failingItem));
-    if (c.when == ItemFails::whilePlaying) {
+    switch (c.when) {
+    case ItemFails::whilePlaying:
         playFrom(c.failingItem);
         failing->setCurrentTime(2);
         engine().tick();
         failing->setStatus(MediaPlayer::Status::failed);
-    } else {
+        break;
+    case ItemFails::atItsTake:
         failing->setStatus(MediaPlayer::Status::failed);
         processEvents();
         engine().playItem(c.failingItem, true);
+        break;
+    case ItemFails::missingAtItsTake:
+        engine().playItem(c.failingItem, true);
+        break;
+    case ItemFails::missingAfterTheItemBefore:
+        playFrom(c.failingItem - 1);
+        endCurrentItem();
+        break;
     }
     drain();
 
-    const std::string failed = "“item" + std::to_string(c.failingItem + 1) + ".mp4” can’t be played";
+    const std::string failed = "“item" + std::to_string(c.failingItem + 1) + ".mp4” "
+        + (isMissing(c.when) ? "can’t be found" : "can’t be played");
     EXPECT_FALSE(engine().busy());
     if (c.nextItem < 0) {
         EXPECT_FALSE(engine().isPlaying());
@@ -168,23 +197,35 @@ INSTANTIATE_TEST_SUITE_P(Table, ItemFailTest, ::testing::Values(
     ItemFailCase{"LoopAtItsTake", false, true, 1, ItemFails::atItsTake, 0},
     ItemFailCase{"LoopBackToItself", false, true, 0, ItemFails::atItsTake, -1},
     ItemFailCase{"Neither", false, false, 1, ItemFails::whilePlaying, -1},
-    ItemFailCase{"NeitherAtItsTake", false, false, 0, ItemFails::atItsTake, -1}),
+    ItemFailCase{"NeitherAtItsTake", false, false, 0, ItemFails::atItsTake, -1},
+    ItemFailCase{"AutoAdvanceMissing", true, false, 1, ItemFails::missingAfterTheItemBefore, 2},
+    ItemFailCase{"AutoAdvanceMissingAtItsTake", true, false, 1, ItemFails::missingAtItsTake, 2},
+    ItemFailCase{"AutoAdvanceMissingLastItem", true, false, 2, ItemFails::missingAfterTheItemBefore, -1},
+    ItemFailCase{"AutoAdvanceMissingLastItemWithLoop", true, true, 2, ItemFails::missingAfterTheItemBefore, 0},
+    ItemFailCase{"LoopMissingAtItsTake", false, true, 1, ItemFails::missingAtItsTake, 0},
+    ItemFailCase{"LoopBackToMissingItself", false, true, 0, ItemFails::missingAtItsTake, -1},
+    ItemFailCase{"NeitherMissingAtItsTake", false, false, 0, ItemFails::missingAtItsTake, -1}),
     [](const ::testing::TestParamInfo<ItemFailCase> &row) { return std::string(row.param.name); });
 
 // With Auto-advance and loop on, a playlist whose every item fails (each at its take, or each
-// a while into playing) goes round once, then stops and says so; Play then takes nothing more.
+// a while into playing, or each missing) goes round once, then stops and says so; Play then
+// takes nothing more.
 class EveryItemFailsTest : public PlaylistTest, public ::testing::WithParamInterface<ItemFails> {};
 
 TEST_P(EveryItemFailsTest, StopsAfterOneRoundAndSaysSo)
 {
-    makePlaylist(3);
+    const bool missing = isMissing(GetParam());
+    makePlaylist(3, missing ? QList<int>{0, 1, 2} : QList<int>{});
     engine().setAutoAdvance(true);
     engine().setLoop(true);
     const auto failItem = [this](int index) {
         fake(item(index))->setStatus(MediaPlayer::Status::failed);
         processEvents();
     };
-    if (GetParam() == ItemFails::atItsTake) {
+    if (missing) {
+        engine().playItem(0, true);
+        drain();
+    } else if (GetParam() == ItemFails::atItsTake) {
         for (int i = 0; i < 3; ++i)
             failItem(i);
         engine().playItem(0, true);
@@ -205,7 +246,7 @@ TEST_P(EveryItemFailsTest, StopsAfterOneRoundAndSaysSo)
     EXPECT_EQ(engine().message(), none);
     QList<qsizetype> seeks;
     for (int i = 0; i < 3; ++i)
-        seeks.append(fake(item(i))->seeks.size());
+        seeks.append(missing ? 0 : fake(item(i))->seeks.size());
 
     engine().play();
     drain();
@@ -213,14 +254,39 @@ TEST_P(EveryItemFailsTest, StopsAfterOneRoundAndSaysSo)
     EXPECT_FALSE(engine().busy());
     EXPECT_EQ(engine().playlistIndex(), 2);
     EXPECT_EQ(engine().message(), none);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3 && !missing; ++i)
         EXPECT_EQ(fake(item(i))->seeks.size(), seeks[i]) << "item " << i + 1 << " taken again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EveryItemFailsTest, ::testing::Values(ItemFails::atItsTake, ItemFails::whilePlaying),
+INSTANTIATE_TEST_SUITE_P(Table, EveryItemFailsTest,
+                         ::testing::Values(ItemFails::atItsTake, ItemFails::whilePlaying, ItemFails::missingAtItsTake),
                          [](const ::testing::TestParamInfo<ItemFails> &row) {
-                             return std::string(row.param == ItemFails::atItsTake ? "AtItsTake" : "WhilePlaying");
+                             switch (row.param) {
+                             case ItemFails::atItsTake: return std::string("AtItsTake");
+                             case ItemFails::whilePlaying: return std::string("WhilePlaying");
+                             default: return std::string("EveryFileMissing");
+                             }
                          });
+
+// A take without autoplay selects a missing item as any other, with the take's own line; Play on
+// it then goes on as the item's end would, as Play on a failed item does.
+TEST_F(PlaylistTest, APausedTakeSelectsAMissingItemAndPlayGoesOnPastIt)
+{
+    makePlaylist(3, {1});
+    engine().setAutoAdvance(true);
+    engine().playItem(1, false);
+    drain();
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_EQ(engine().playlistIndex(), 1);
+    EXPECT_EQ(engine().message().toStdString(), "▶︎ 2/3 · item2.mp4");
+
+    engine().play();
+    drain();
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(engine().playlistIndex(), 2);
+    EXPECT_EQ(engine().message().toStdString(), "“item2.mp4” can’t be found · ▶︎ 3/3 · item3.mp4");
+    EXPECT_EQ(fake(item(2))->starts.size(), 1);
+}
 
 // The operator's take is dipping when the item it leaves fails: the take goes where the operator
 // asked, not where the failed item's end would have gone.

@@ -374,6 +374,31 @@ TEST_F(TransportMediaTest, APlaylistItemThatFailsWhilePlayingGoesOnToTheNext)
     EXPECT_EQ(cut->display(), nullptr);
 }
 
+// A playlist whose first item's file is missing, Auto-advance on: the take onto it says so, and
+// the whole clip after it is taken on the same monitor and plays.
+TEST_F(TransportMediaTest, APlaylistItemWhoseFileIsMissingGoesOnToTheNext)
+{
+    const OutputTarget target = screenTarget(0);
+    engine().setIsPlaylist(true);
+    engine().setPlaylistScreens({target.key});
+    engine().setAutoAdvance(true);
+    VideoTrack *missing = show(QStringLiteral("no-such-clip.mp4"), 0);
+    VideoTrack *whole = add(QStringLiteral("sd-640x480-3s.mp4"));
+    EngineTestAccess::applyPlaylistAssignments(engine());
+    ASSERT_EQ(missing->player(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return whole->duration() > 0; }, openTimeoutMs));
+
+    engine().playItem(0, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return engine().playlistIndex() == 1 && engine().isPlaying() && whole->player()->currentTime() > 0.5;
+    }, 60000)) << "waited for the second item to play; the status line says " << engine().message().toStdString()
+               << ", the report " << engine().syncReport().toStdString();
+    EXPECT_EQ(missing->problemText().toStdString(), "File not found");
+    EXPECT_EQ(engine().message().toStdString(), "“no-such-clip.mp4” can’t be found · ▶︎ 2/2 · sd-640x480-3s.mp4");
+    EXPECT_NE(whole->display(), nullptr);
+    EXPECT_EQ(missing->display(), nullptr);
+}
+
 // The sound of this clip runs 3 s past its last picture: the player is in step all along, and
 // its card never says that it cannot keep up.
 TEST_F(TransportMediaTest, ASoundRunningOnPastTheLastPictureIsNotFallingBehind)
