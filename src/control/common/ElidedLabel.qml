@@ -9,13 +9,20 @@ Text {
 
     property string fullText: ""
     readonly property bool truncated: metrics.elidedText !== fullText
-    // The width the whole text needs.
-    readonly property real fullWidth: Math.ceil(metrics.advanceWidth)
+    // The width the whole text needs. Measured apart from the eliding: a TextMetrics tells every
+    // measure changed whenever its elide width does, so a width taken from that one would depend
+    // on the label's own width (a binding loop in an owner whose size follows this width).
+    readonly property real fullWidth: Math.ceil(whole.advanceWidth)
 
     text: truncated ? metrics.elidedText.replace(/[\s.\u00b7\u2014\u2013,;:\-]+\u2026$/, "\u2026") : fullText
     textFormat: Text.PlainText
     maximumLineCount: 1
 
+    TextMetrics {
+        id: whole
+        text: label.fullText
+        font: label.font
+    }
     TextMetrics {
         id: metrics
         text: label.fullText
