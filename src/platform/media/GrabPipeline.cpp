@@ -3,6 +3,7 @@
 #include "FileStamp.h"
 #include "GstPtr.h"
 #include "BackgroundTaskPool.h"
+#include "DemuxerTask.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -167,21 +168,14 @@ void GrabPipeline::State::onElementAdded(GstBin *, GstBin *, GstElement *element
     }
 }
 
-// decodebin drops the errors of an element while it is still bringing that element up; a
-// demuxer that reads in its own task can fail inside that window (measured: a truncated MP4
-// fails silently about one open in four). Its task then stands paused before any stream came
-// out, which no file that can be shown does: that is taken as the failure.
+// A demuxer that gave up without a word (see DemuxerTask; measured: a truncated MP4 fails so
+// about one open in four) stands with its task paused before any stream came out, which no file
+// that can be shown does: that is taken as the failure.
 bool GrabPipeline::State::demuxerGaveUp()
 {
     std::lock_guard lock(demuxersMutex);
     for (const GstPtr<GstElement> &demuxer : demuxers) {
-        GstPtr<GstPad> input(gst_element_get_static_pad(demuxer.get(), "sink"));
-        if (!input)
-            continue;
-        GST_OBJECT_LOCK(input.get());
-        GstPtr<GstTask> task(GST_PAD_TASK(input.get()) ? gstRef(GST_PAD_TASK(input.get())) : nullptr);
-        GST_OBJECT_UNLOCK(input.get());
-        if (task && gst_task_get_state(task.get()) == GST_TASK_PAUSED)
+        if (DemuxerTask::paused(demuxer.get()))
             return true;
     }
     return false;

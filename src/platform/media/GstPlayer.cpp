@@ -2,6 +2,7 @@
 
 #include "AudioOutputBin.h"
 #include "DecoderThreads.h"
+#include "DemuxerTask.h"
 #include "DeliveredStreams.h"
 #include "FileStamp.h"
 #include "FrameHub.h"
@@ -37,25 +38,13 @@ struct GstPlayer::Demuxers {
         elements.push_back(gstRef(demuxer));
     }
 
-    // decodebin drops the errors of an element while it is still bringing that element up, and
-    // a demuxer that reads in its own task can fail inside that window (a truncated MP4, now and
-    // then; often on a busy machine): the pipeline then waits for ever without a word. Such a
-    // demuxer stands with its task paused and not one stream out, which no file that can be
-    // played does: that is its failure.
+    // A demuxer that gave up without a word (see DemuxerTask) stands with its task paused and not
+    // one stream out, which no file that can be played does: that is its failure.
     bool gaveUp()
     {
         const std::lock_guard<std::mutex> locked(lock);
         for (const GstPtr<GstElement> &demuxer : elements) {
-            GstPtr<GstPad> input(gst_element_get_static_pad(demuxer.get(), "sink"));
-            if (!input)
-                continue;
-            GST_OBJECT_LOCK(input.get());
-            GstPtr<GstTask> task(GST_PAD_TASK(input.get()) ? gstRef(GST_PAD_TASK(input.get())) : nullptr);
-            GST_OBJECT_UNLOCK(input.get());
-            GST_OBJECT_LOCK(demuxer.get());
-            const guint16 streams = demuxer->numsrcpads;
-            GST_OBJECT_UNLOCK(demuxer.get());
-            if (task && gst_task_get_state(task.get()) == GST_TASK_PAUSED && streams == 0)
+            if (DemuxerTask::paused(demuxer.get()) && DemuxerTask::streamCount(demuxer.get()) == 0)
                 return true;
         }
         return false;

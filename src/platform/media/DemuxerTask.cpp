@@ -1,0 +1,22 @@
+#include "DemuxerTask.h"
+
+#include "GstPtr.h"
+
+bool DemuxerTask::paused(GstElement *demuxer)
+{
+    GstPtr<GstPad> input(gst_element_get_static_pad(demuxer, "sink"));
+    if (!input)
+        return false;
+    GST_OBJECT_LOCK(input.get());
+    GstPtr<GstTask> task(GST_PAD_TASK(input.get()) ? gstRef(GST_PAD_TASK(input.get())) : nullptr);
+    GST_OBJECT_UNLOCK(input.get());
+    return task && gst_task_get_state(task.get()) == GST_TASK_PAUSED;
+}
+
+int DemuxerTask::streamCount(GstElement *demuxer)
+{
+    GST_OBJECT_LOCK(demuxer);
+    const int streams = demuxer->numsrcpads;
+    GST_OBJECT_UNLOCK(demuxer);
+    return streams;
+}
