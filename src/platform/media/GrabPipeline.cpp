@@ -1,5 +1,6 @@
 #include "GrabPipeline.h"
 
+#include "DeliveredStreams.h"
 #include "FileStamp.h"
 #include "GstPtr.h"
 
@@ -101,6 +102,7 @@ struct GrabPipeline::State {
     std::atomic<bool> noMorePads{false};
     std::mutex demuxersMutex;
     std::vector<GstPtr<GstElement>> demuxers;
+    std::shared_ptr<DeliveredStreams> delivered = DeliveredStreams::make();
     std::mutex orientationMutex;
     ImageOrientation::Orientation orientation;
 
@@ -161,6 +163,7 @@ void GrabPipeline::State::onElementAdded(GstBin *, GstBin *, GstElement *element
     const gchar *klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
     if (klass && strstr(klass, "Demux")) {
         auto *state = static_cast<State *>(data);
+        state->delivered->watchIfDemuxer(element);
         std::lock_guard lock(state->demuxersMutex);
         state->demuxers.push_back(gstRef(element));
     }
@@ -449,8 +452,15 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box,
     if (state->waitForPreroll(openLimitMs, stopped, &reason) != State::Wait::done)
         return fail(reason);
 
+    // The length of what a player plays: the picture, and the first sound (which it chooses), as
+    // far as their demuxer tells; else the container's duration, the longest of all its tracks.
+    GstPtr<GstPad> pictureInput(gst_element_get_static_pad(scale, "sink"));
+    const std::optional<double> played = state->delivered->length(
+        {DeliveredStreams::streamIdAt(pictureInput.get()), state->delivered->firstSoundId()});
     gint64 duration = 0;
-    if (gst_element_query_duration(state->pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+    if (played && *played > 0)
+        state->duration = *played;
+    else if (gst_element_query_duration(state->pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
         state->duration = toSeconds(duration);
     GstPtr<GstPad> sinkPad(gst_element_get_static_pad(sink, "sink"));
     if (GstMiniPtr<GstCaps> caps{gst_pad_get_current_caps(sinkPad.get())}) {

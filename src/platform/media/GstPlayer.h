@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class AudioOutputBin;
@@ -103,6 +104,8 @@ private:
     void handleAsyncDone();
     void handleEndOfStream();
     std::optional<QString> contentLost() const;
+    std::vector<std::string> playingStreamIds() const;
+    double playedDuration() const;
     void fail(const QString &reason);
     void becomeReady();
     void pump();
