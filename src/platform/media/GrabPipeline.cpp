@@ -131,6 +131,7 @@ struct GrabPipeline::State {
     static void onNoMorePads(GstElement *, gpointer data);
     static void onElementAdded(GstBin *, GstBin *, GstElement *element, gpointer data);
     bool demuxerGaveUp();
+    static bool endedEveryStream(GstElement *demuxer);
     static gboolean onAutoplugContinue(GstElement *, GstPad *, GstCaps *caps, gpointer);
     static GstPadProbeReturn onDataFlow(GstPad *pad, GstPadProbeInfo *info, gpointer data);
 };
@@ -172,7 +173,9 @@ void GrabPipeline::State::onElementAdded(GstBin *, GstBin *, GstElement *element
 // decodebin drops the errors of an element while it is still bringing that element up; a
 // demuxer that reads in its own task can fail inside that window (measured: a truncated MP4
 // fails silently about one open in four). Its task then stands paused before any stream came
-// out, which no file that can be shown does: that is taken as the failure.
+// out, which no file that can be shown does: that is taken as the failure. A demuxer also pauses
+// its task at the end of its data: a small file may be read to its end before the decoder has
+// made its first picture, and every stream of it has then been told so.
 bool GrabPipeline::State::demuxerGaveUp()
 {
     std::lock_guard lock(demuxersMutex);
@@ -183,10 +186,23 @@ bool GrabPipeline::State::demuxerGaveUp()
         GST_OBJECT_LOCK(input.get());
         GstPtr<GstTask> task(GST_PAD_TASK(input.get()) ? gstRef(GST_PAD_TASK(input.get())) : nullptr);
         GST_OBJECT_UNLOCK(input.get());
-        if (task && gst_task_get_state(task.get()) == GST_TASK_PAUSED)
+        if (task && gst_task_get_state(task.get()) == GST_TASK_PAUSED && !endedEveryStream(demuxer.get()))
             return true;
     }
     return false;
+}
+
+bool GrabPipeline::State::endedEveryStream(GstElement *demuxer)
+{
+    bool any = false;
+    bool ended = true;
+    GST_OBJECT_LOCK(demuxer);
+    for (const GList *pad = demuxer->srcpads; pad; pad = pad->next) {
+        any = true;
+        ended = ended && GST_PAD_IS_EOS(GST_PAD(pad->data));
+    }
+    GST_OBJECT_UNLOCK(demuxer);
+    return any && ended;
 }
 
 // Sound and subtitles are never decoded: their streams stay unlinked.
