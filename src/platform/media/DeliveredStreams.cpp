@@ -70,7 +70,7 @@ void DeliveredStreams::noteEvent(Stream &stream, GstEvent *event)
         const gchar *id = nullptr;
         gst_event_parse_stream_start(event, &id);
         stream.id = id ? id : "";
-        stream.start = stream.stop = stream.reached = GST_CLOCK_TIME_NONE;
+        stream.start = stream.stop = stream.reached = stream.length = GST_CLOCK_TIME_NONE;
         break;
     }
     case GST_EVENT_CAPS: {
@@ -78,7 +78,8 @@ void DeliveredStreams::noteEvent(Stream &stream, GstEvent *event)
         gst_event_parse_caps(event, &caps);
         const GstStructure *structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
         const gchar *name = structure ? gst_structure_get_name(structure) : "";
-        stream.pictureOrSound = g_str_has_prefix(name, "video/") || g_str_has_prefix(name, "audio/");
+        stream.sound = g_str_has_prefix(name, "audio/");
+        stream.pictureOrSound = stream.sound || g_str_has_prefix(name, "video/");
         break;
     }
     case GST_EVENT_SEGMENT: {
@@ -88,6 +89,12 @@ void DeliveredStreams::noteEvent(Stream &stream, GstEvent *event)
         stream.start = time ? segment->start : GST_CLOCK_TIME_NONE;
         stream.stop = time ? segment->stop : GST_CLOCK_TIME_NONE;
         stream.reached = GST_CLOCK_TIME_NONE;
+        // An edit list that starts the stream past the beginning of its media (B-frames) gives
+        // start and stop in the media's time and `time` 0: the stream time of the stop is the
+        // stream's length.
+        stream.length = time && GST_CLOCK_TIME_IS_VALID(segment->stop)
+            ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, segment->stop)
+            : GST_CLOCK_TIME_NONE;
         break;
     }
     case GST_EVENT_FLUSH_STOP: // a seek or a loop: its segment follows
@@ -131,6 +138,33 @@ std::optional<DeliveredStreams::Shortfall> DeliveredStreams::cutShort(const std:
             return Shortfall{QString::fromStdString(stream->id), reachedSeconds, stopSeconds};
     }
     return std::nullopt;
+}
+
+std::optional<double> DeliveredStreams::length(const std::vector<std::string> &streamIds) const
+{
+    std::lock_guard guard(m_mutex);
+    std::optional<GstClockTime> longest;
+    for (const std::string &id : streamIds) {
+        if (id.empty())
+            continue;
+        const auto found = std::find_if(m_streams.begin(), m_streams.end(),
+                                        [&](const std::shared_ptr<Stream> &stream) { return stream->id == id; });
+        if (found == m_streams.end() || !(*found)->pictureOrSound || !GST_CLOCK_TIME_IS_VALID((*found)->length))
+            return std::nullopt;
+        longest = std::max(longest.value_or(0), (*found)->length);
+    }
+    if (!longest)
+        return std::nullopt;
+    return double(*longest) / GST_SECOND;
+}
+
+std::string DeliveredStreams::firstSoundId() const
+{
+    std::lock_guard guard(m_mutex);
+    for (const std::shared_ptr<Stream> &stream : m_streams)
+        if (stream->sound && !stream->id.empty())
+            return stream->id;
+    return {};
 }
 
 std::string DeliveredStreams::streamIdAt(GstPad *pad)

@@ -8,6 +8,10 @@
 // its media header and edit list); others leave the stop unknown (matroskademux, tsdemux). A
 // stream with an unknown stop never counts as cut.
 //
+// The same stops tell how long a video lasts: the longest of the streams that play, in their own
+// time. The container's duration is the longest of all its tracks (a subtitle or a second sound
+// running past the picture), or an estimate.
+//
 // The probes on the demuxer's pads hold the record (shared); the streaming threads write it, the
 // main thread reads it. A std::mutex guards it: it lives as long as its last probe, and nothing
 // of it is torn down behind a streaming thread's back.
@@ -43,6 +47,15 @@ public:
     // neither picture nor sound, streams not named, and streams with an unknown stop never do.
     std::optional<Shortfall> cutShort(const std::vector<std::string> &streamIds, double margin) const;
 
+    // How long the streams named by `streamIds` last: the latest of their segments' stops, in
+    // the time of the streams. Nothing when one of them is not a known stream of picture or
+    // sound, or its demuxer does not tell where it stops; nothing when none is named.
+    std::optional<double> length(const std::vector<std::string> &streamIds) const;
+
+    // The id of the first stream of sound the demuxers made (the one a player chooses when
+    // nothing else is asked), empty when there is none.
+    std::string firstSoundId() const;
+
     // The id of the stream whose data reaches `pad` now; empty when none has started there.
     static std::string streamIdAt(GstPad *pad);
 
@@ -50,11 +63,15 @@ private:
     struct Stream {
         std::string id;
         bool pictureOrSound = false;
+        bool sound = false;
         // Of the current segment, in the time of the stream's own buffers.
         GstClockTime start = GST_CLOCK_TIME_NONE;
         GstClockTime stop = GST_CLOCK_TIME_NONE;
         // End of the furthest buffer since the segment began; NONE before any.
         GstClockTime reached = GST_CLOCK_TIME_NONE;
+        // Where the stream stops in stream time, from its latest segment; kept through a flush
+        // (a seek leaves the stop where it was). NONE while no segment has told it.
+        GstClockTime length = GST_CLOCK_TIME_NONE;
     };
     struct Probe;
 

@@ -20,3 +20,16 @@ int DemuxerTask::streamCount(GstElement *demuxer)
     GST_OBJECT_UNLOCK(demuxer);
     return streams;
 }
+
+bool DemuxerTask::endedEveryStream(GstElement *demuxer)
+{
+    bool any = false;
+    bool ended = true;
+    GST_OBJECT_LOCK(demuxer);
+    for (const GList *pad = demuxer->srcpads; pad; pad = pad->next) {
+        any = true;
+        ended = ended && GST_PAD_IS_EOS(GST_PAD(pad->data));
+    }
+    GST_OBJECT_UNLOCK(demuxer);
+    return any && ended;
+}

@@ -15,4 +15,8 @@ bool paused(GstElement *demuxer);
 // How many streams `demuxer` has put out.
 int streamCount(GstElement *demuxer);
 
+// `demuxer` has put out streams and told every one of them its end: a task paused then has read
+// all of the data, which is no failure.
+bool endedEveryStream(GstElement *demuxer);
+
 } // namespace DemuxerTask

@@ -1,9 +1,10 @@
 #include "GrabPipeline.h"
 
+#include "BackgroundTaskPool.h"
+#include "DeliveredStreams.h"
+#include "DemuxerTask.h"
 #include "FileStamp.h"
 #include "GstPtr.h"
-#include "BackgroundTaskPool.h"
-#include "DemuxerTask.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,6 +104,7 @@ struct GrabPipeline::State {
     std::atomic<bool> noMorePads{false};
     std::mutex demuxersMutex;
     std::vector<GstPtr<GstElement>> demuxers;
+    std::shared_ptr<DeliveredStreams> delivered = DeliveredStreams::make();
     std::mutex orientationMutex;
     ImageOrientation::Orientation orientation;
 
@@ -163,6 +165,7 @@ void GrabPipeline::State::onElementAdded(GstBin *, GstBin *, GstElement *element
     const gchar *klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
     if (klass && strstr(klass, "Demux")) {
         auto *state = static_cast<State *>(data);
+        state->delivered->watchIfDemuxer(element);
         std::lock_guard lock(state->demuxersMutex);
         state->demuxers.push_back(gstRef(element));
     }
@@ -170,12 +173,14 @@ void GrabPipeline::State::onElementAdded(GstBin *, GstBin *, GstElement *element
 
 // A demuxer that gave up without a word (see DemuxerTask; measured: a truncated MP4 fails so
 // about one open in four) stands with its task paused before any stream came out, which no file
-// that can be shown does: that is taken as the failure.
+// that can be shown does: that is taken as the failure. A demuxer also pauses its task at the end
+// of its data: a small file may be read to its end before the decoder has made its first picture,
+// and every stream of it has then been told so.
 bool GrabPipeline::State::demuxerGaveUp()
 {
     std::lock_guard lock(demuxersMutex);
     for (const GstPtr<GstElement> &demuxer : demuxers) {
-        if (DemuxerTask::paused(demuxer.get()))
+        if (DemuxerTask::paused(demuxer.get()) && !DemuxerTask::endedEveryStream(demuxer.get()))
             return true;
     }
     return false;
@@ -451,8 +456,15 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box,
     if (state->waitForPreroll(openLimitMs, stopped, &reason) != State::Wait::done)
         return fail(reason);
 
+    // The length of what a player plays: the picture, and the first sound (which it chooses), as
+    // far as their demuxer tells; else the container's duration, the longest of all its tracks.
+    GstPtr<GstPad> pictureInput(gst_element_get_static_pad(scale, "sink"));
+    const std::optional<double> played = state->delivered->length(
+        {DeliveredStreams::streamIdAt(pictureInput.get()), state->delivered->firstSoundId()});
     gint64 duration = 0;
-    if (gst_element_query_duration(state->pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
+    if (played && *played > 0)
+        state->duration = *played;
+    else if (gst_element_query_duration(state->pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
         state->duration = toSeconds(duration);
     GstPtr<GstPad> sinkPad(gst_element_get_static_pad(sink, "sink"));
     if (GstMiniPtr<GstCaps> caps{gst_pad_get_current_caps(sinkPad.get())}) {

@@ -989,11 +989,8 @@ void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
         handleEndOfStream();
         break;
     case GST_MESSAGE_DURATION_CHANGED:
-        if (m_status == Status::ready) {
-            gint64 duration = 0;
-            if (gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &duration) && duration > 0)
-                m_duration = double(duration) / nsPerSecond;
-        }
+        if (m_status == Status::ready)
+            m_duration = playedDuration();
         break;
     default:
         break;
@@ -1047,10 +1044,7 @@ void GstPlayer::handleAsyncDone()
 
 void GstPlayer::becomeReady()
 {
-    double duration = m_duration;
-    gint64 nanoseconds = 0;
-    if (gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &nanoseconds) && nanoseconds > 0)
-        duration = double(nanoseconds) / nsPerSecond;
+    const double duration = playedDuration();
 
     QSize size = m_presentationSize;
     GstPtr<GstPad> pad(gst_element_get_static_pad(m_appsink, "sink"));
@@ -1098,14 +1092,8 @@ std::optional<QString> GstPlayer::contentLost() const
 {
     if (!m_relay || !m_relay->delivered || !m_appsink)
         return std::nullopt;
-    std::vector<std::string> playing;
-    GstPtr<GstPad> picture(gst_element_get_static_pad(m_appsink, "sink"));
-    playing.push_back(DeliveredStreams::streamIdAt(picture.get()));
-    if (m_relay->audio) {
-        GstPtr<GstPad> sound(gst_element_get_static_pad(m_relay->audio->element(), "sink"));
-        playing.push_back(DeliveredStreams::streamIdAt(sound.get()));
-    }
-    const std::optional<DeliveredStreams::Shortfall> cut = m_relay->delivered->cutShort(playing, lostContentMargin);
+    const std::optional<DeliveredStreams::Shortfall> cut =
+        m_relay->delivered->cutShort(playingStreamIds(), lostContentMargin);
     if (!cut)
         return std::nullopt;
     qCWarning(lcMedia) << "the data of" << m_filePath << "ended at" << cut->reached << "s of" << cut->stop
@@ -1114,6 +1102,35 @@ std::optional<QString> GstPlayer::contentLost() const
     if (!FileStamp::of(m_filePath, &error))
         return error;
     return cannotPlay;
+}
+
+// The ids of the chosen picture and sound: the streams that reach our video sink and sound bin.
+std::vector<std::string> GstPlayer::playingStreamIds() const
+{
+    std::vector<std::string> playing;
+    if (!m_appsink)
+        return playing;
+    GstPtr<GstPad> picture(gst_element_get_static_pad(m_appsink, "sink"));
+    playing.push_back(DeliveredStreams::streamIdAt(picture.get()));
+    if (m_relay && m_relay->audio) {
+        GstPtr<GstPad> sound(gst_element_get_static_pad(m_relay->audio->element(), "sink"));
+        playing.push_back(DeliveredStreams::streamIdAt(sound.get()));
+    }
+    return playing;
+}
+
+// How long the video lasts: the longest of the streams that play, where their demuxer tells
+// (a subtitle or an unchosen sound that runs on has no say); otherwise the container's duration.
+// The inspection of a player without a pipeline reckons it the same way (GrabPipeline).
+double GstPlayer::playedDuration() const
+{
+    if (m_relay && m_relay->delivered)
+        if (const std::optional<double> length = m_relay->delivered->length(playingStreamIds()); length && *length > 0)
+            return *length;
+    gint64 nanoseconds = 0;
+    if (m_pipeline && gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &nanoseconds) && nanoseconds > 0)
+        return double(nanoseconds) / nsPerSecond;
+    return m_duration;
 }
 
 void GstPlayer::fail(const QString &reason)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class AudioOutputBin;
@@ -115,6 +116,8 @@ private:
     void handleAsyncDone();
     void handleEndOfStream();
     std::optional<QString> contentLost() const;
+    std::vector<std::string> playingStreamIds() const;
+    double playedDuration() const;
     void fail(const QString &reason);
     void becomeReady();
     void pump();

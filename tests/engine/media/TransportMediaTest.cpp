@@ -3,7 +3,8 @@
 // seek past the end of the shorter one, also asked while the players are held, a file cut short
 // while the show plays or before it opened, a show or a playlist item whose only video fails, a
 // player that falls behind the others and one whose sound runs on past its picture, and a whole
-// clip with a longer subtitle track looping in a show and moving a playlist on.
+// clip with a longer subtitle track looping in a show, leaving a longer clip to lead a show, and
+// moving a playlist on.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -440,6 +441,30 @@ TEST_F(TransportMediaTest, ALoopingShowOfAClipWithALongerSubtitleTrackLoops)
         << "waited for the clip to end twice";
     EXPECT_FALSE(track->problem().has_value()) << track->problemText().toStdString();
     EXPECT_TRUE(engine().isPlaying());
+}
+
+// The same clip in a show with a 4 s clip: it lasts 2 s, as long as what of it plays, so the 4 s
+// clip leads the show, which ends with that clip's last picture and not when the 2 s one ends.
+TEST_F(TransportMediaTest, AShowWithAClipWithALongerSubtitleTrackPlaysTheLongestPictureToItsEnd)
+{
+    VideoTrack *subtitled = show(QStringLiteral("subtitle-longer-320x180-2s.mp4"), 0);
+    VideoTrack *four = show(QStringLiteral("hd-1280x720-4s-bframes.mp4"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subtitled->duration() > 0 && four->duration() > 0; }, openTimeoutMs));
+    EXPECT_NEAR(subtitled->duration(), 2.0, 0.05);
+    EXPECT_EQ(engine().masterTrack(), four);
+    EXPECT_EQ(engine().duration(), four->duration());
+    for (VideoTrack *track : {subtitled, four})
+        passEndsToTheEngine(engine(), track);
+    QSignalSpy fourEnds(four->player(), &MediaPlayer::endOfStream);
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine().isPlaying(); }, 60000)) << "waited for the show's end";
+    EXPECT_EQ(fourEnds.count(), 1);
+    EXPECT_NEAR(four->player()->currentTime(), four->duration(), 0.1);
+    EXPECT_NEAR(engine().currentTime(), 4.0, 0.1);
+    for (VideoTrack *track : {subtitled, four})
+        EXPECT_FALSE(track->problem().has_value()) << track->problemText().toStdString();
 }
 
 // The same clip as the first item of a playlist with Auto-advance: its end takes the next item.

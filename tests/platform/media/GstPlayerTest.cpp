@@ -138,6 +138,16 @@ const OpenCase openCases[] = {
     // Stored 640x360 with a rotate-90 matrix: shown portrait.
     OpenCase{"rotated-640x360-90.mp4", Status::ready, "", 2.0, QSize(360, 640)},
     OpenCase{"name #1 100% done.mp4", Status::ready, "", 2.0, QSize(640, 480)},
+    // A video lasts as long as the picture and the sound that play, where the file tells their
+    // lengths: a longer subtitle track (to 6 s) or unchosen second sound (to 5 s) has no say.
+    OpenCase{"subtitle-longer-320x180-2s.mp4", Status::ready, "", 2.0, QSize(320, 180)},
+    OpenCase{"second-sound-longer-320x180-2s.mp4", Status::ready, "", 2.0, QSize(320, 180)},
+    // A sound that runs on past the picture does: it plays.
+    OpenCase{"sound-longer-320x180-2s.mp4", Status::ready, "", 3.0, QSize(320, 180)},
+    OpenCase{"sound-3s-longer-320x180-2s.mp4", Status::ready, "", 5.0, QSize(320, 180)},
+    // Containers that tell no stream's length: their own duration.
+    OpenCase{"transport-320x180-2s.ts", Status::ready, "", 2.0, QSize(320, 180)},
+    OpenCase{"no-default-durations-320x180-2s.mkv", Status::ready, "", 2.0, QSize(320, 180)},
     OpenCase{"truncated.mp4", Status::failed, "This format can\u2019t be played", 0.0, QSize()},
     OpenCase{"not-a-video.mp4", Status::failed, "This format can\u2019t be played", 0.0, QSize()},
     OpenCase{"no such clip.mp4", Status::failed, "File not found", 0.0, QSize()},
