@@ -81,7 +81,8 @@ void VideoTrack::statusReport()
             m_duration = 0;
             emit durationChanged();
         }
-        setProblem(cannotPlay());
+        // In the player's words: a file that went away while it played is not found.
+        setProblem(m_player->errorText().isEmpty() ? cannotPlay() : m_player->errorText());
         break;
     case MediaPlayer::Status::unknown:
         break;

@@ -83,6 +83,18 @@ TEST_F(VideoTrackTest, NonFiniteDurationIsZeroAndFailureSetsProblem)
     EXPECT_EQ(broken->duration(), 0);
 }
 
+// A player that fails because its file went away while it played says so, and the card too.
+TEST_F(VideoTrackTest, AFailureIsToldInThePlayersWords)
+{
+    fixture.players.prepare = [](FakeMediaPlayer &p) { p.setReady(10); };
+    auto gone = track(QStringLiteral("gone.mp4"));
+    processEvents();
+    EngineFixture::fake(gone.get())->failWith(QStringLiteral("File not found"));
+    processEvents();
+    EXPECT_EQ(gone->problemText(), QStringLiteral("File not found"));
+    EXPECT_EQ(gone->duration(), 0);
+}
+
 TEST_F(VideoTrackTest, VolumeAndMuteReachThePlayer)
 {
     auto t = track(QStringLiteral("a.mp4"));

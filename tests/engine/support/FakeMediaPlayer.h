@@ -20,7 +20,10 @@ public:
     explicit FakeMediaPlayer(QString filePath, QObject *parent = nullptr);
 
     Status status() const override { return m_status; }
-    QString errorText() const override { return m_status == Status::failed ? QStringLiteral("This format can’t be played") : QString(); }
+    QString errorText() const override
+    {
+        return m_status == Status::failed ? m_failure.value_or(QStringLiteral("This format can’t be played")) : QString();
+    }
     double duration() const override { return m_duration; }
     QSize presentationSize() const override { return m_size; }
     float volume() const override { return m_volume; }
@@ -44,6 +47,12 @@ public:
     // main thread (a queued signal).
     void setStatus(Status status);
     void setReady(double duration, QSize size = QSize(1920, 1080));
+    // Fails with this text (the file went away: "File not found").
+    void failWith(const QString &text)
+    {
+        m_failure = text;
+        setStatus(Status::failed);
+    }
     void setCurrentTime(double seconds) { m_time = seconds; }
     // Where the picture stands, when not at the current time (a player that cannot keep up).
     void setShownTime(std::optional<double> seconds) { m_shownTime = seconds; }
@@ -70,6 +79,7 @@ private:
     void finishLater(Completion done);
 
     Status m_status = Status::unknown;
+    std::optional<QString> m_failure; // the error text, when not the usual one
     double m_duration = 0;
     QSize m_size;
     float m_volume = 1;
