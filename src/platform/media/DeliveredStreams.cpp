@@ -17,13 +17,9 @@ std::shared_ptr<DeliveredStreams> DeliveredStreams::make()
     return std::shared_ptr<DeliveredStreams>(new DeliveredStreams);
 }
 
-void DeliveredStreams::watchIfDemuxer(GstElement *element)
+void DeliveredStreams::watch(GstElement *demuxer)
 {
-    GstElementFactory *factory = element ? gst_element_get_factory(element) : nullptr;
-    const gchar *klass = factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
-    if (!klass || !g_strrstr(klass, "Demux"))
-        return;
-    g_signal_connect_data(element, "pad-added", G_CALLBACK(&DeliveredStreams::onPadAdded),
+    g_signal_connect_data(demuxer, "pad-added", G_CALLBACK(&DeliveredStreams::onPadAdded),
                           new std::shared_ptr<DeliveredStreams>(shared_from_this()),
                           [](gpointer data, GClosure *) { delete static_cast<std::shared_ptr<DeliveredStreams> *>(data); },
                           GConnectFlags(0));

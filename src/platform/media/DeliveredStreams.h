@@ -38,9 +38,9 @@ public:
 
     static std::shared_ptr<DeliveredStreams> make();
 
-    // Any thread, for each element made inside the pipeline: a demuxer's pads are watched from
-    // the moment they appear. Other elements are left alone.
-    void watchIfDemuxer(GstElement *element);
+    // Any thread, as the pipeline makes `demuxer`: its pads are watched from the moment they
+    // appear.
+    void watch(GstElement *demuxer);
 
     // Which of the streams named by `streamIds` (the streams that play) stopped more than
     // `margin` seconds before its segment's stop; the first found, or nothing. Streams of

@@ -2,6 +2,12 @@
 
 #include "GstPtr.h"
 
+bool DemuxerTask::isDemuxer(GstElement *element)
+{
+    const gchar *klass = element ? gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS) : nullptr;
+    return klass && g_strrstr(klass, "Demux");
+}
+
 bool DemuxerTask::paused(GstElement *demuxer)
 {
     GstPtr<GstPad> input(gst_element_get_static_pad(demuxer, "sink"));

@@ -9,6 +9,9 @@
 
 namespace DemuxerTask {
 
+// Whether `element` is a demuxer (by its factory's class).
+bool isDemuxer(GstElement *element);
+
 // The task that reads `demuxer`'s input has paused (a failure, or the end of its data).
 bool paused(GstElement *demuxer);
 

@@ -162,10 +162,9 @@ void GrabPipeline::State::onElementAdded(GstBin *, GstBin *, GstElement *element
 {
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
         g_object_set(element, "max-threads", 1, nullptr);
-    const gchar *klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
-    if (klass && strstr(klass, "Demux")) {
+    if (DemuxerTask::isDemuxer(element)) {
         auto *state = static_cast<State *>(data);
-        state->delivered->watchIfDemuxer(element);
+        state->delivered->watch(element);
         std::lock_guard lock(state->demuxersMutex);
         state->demuxers.push_back(gstRef(element));
     }

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 
@@ -130,10 +129,10 @@ void onElementSetup(GstElement *, GstElement *element, gpointer data)
 {
     DecoderThreads::bound(element);
     const auto *watch = static_cast<const ElementWatch *>(data);
-    watch->delivered->watchIfDemuxer(element);
-    const gchar *klass = gst_element_class_get_metadata(GST_ELEMENT_GET_CLASS(element), GST_ELEMENT_METADATA_KLASS);
-    if (klass && strstr(klass, "Demux"))
+    if (DemuxerTask::isDemuxer(element)) {
+        watch->delivered->watch(element);
         watch->demuxers->add(element);
+    }
 }
 
 // Owned outright (the floating reference sunk); a bin that takes the element adds its own.
