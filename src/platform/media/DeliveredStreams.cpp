@@ -25,12 +25,16 @@ void DeliveredStreams::watch(GstElement *demuxer)
                           GConnectFlags(0));
 }
 
-void DeliveredStreams::onPadAdded(GstElement *, GstPad *pad, gpointer data)
+void DeliveredStreams::onPadAdded(GstElement *demuxer, GstPad *pad, gpointer data)
 {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
     const std::shared_ptr<DeliveredStreams> &self = *static_cast<std::shared_ptr<DeliveredStreams> *>(data);
     auto stream = std::make_shared<Stream>();
+    const GCharPtr name(gst_element_get_name(demuxer));
+    stream->demuxer = name ? name.get() : "";
+    if (GstElementFactory *factory = gst_element_get_factory(demuxer))
+        stream->demuxerFactory = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
     {
         std::lock_guard guard(self->m_mutex);
         self->m_streams.push_back(stream);
@@ -66,35 +70,30 @@ void DeliveredStreams::noteEvent(Stream &stream, GstEvent *event)
         const gchar *id = nullptr;
         gst_event_parse_stream_start(event, &id);
         stream.id = id ? id : "";
-        stream.start = stream.stop = stream.reached = stream.length = GST_CLOCK_TIME_NONE;
+        stream.timed = stream.current = false;
+        stream.reached = GST_CLOCK_TIME_NONE;
         break;
     }
     case GST_EVENT_CAPS: {
         GstCaps *caps = nullptr;
         gst_event_parse_caps(event, &caps);
         const GstStructure *structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
-        const gchar *name = structure ? gst_structure_get_name(structure) : "";
-        stream.sound = g_str_has_prefix(name, "audio/");
-        stream.pictureOrSound = stream.sound || g_str_has_prefix(name, "video/");
+        stream.sound = structure && g_str_has_prefix(gst_structure_get_name(structure), "audio/");
         break;
     }
     case GST_EVENT_SEGMENT: {
         const GstSegment *segment = nullptr;
         gst_event_parse_segment(event, &segment);
-        const bool time = segment && segment->format == GST_FORMAT_TIME;
-        stream.start = time ? segment->start : GST_CLOCK_TIME_NONE;
-        stream.stop = time ? segment->stop : GST_CLOCK_TIME_NONE;
+        stream.timed = segment && segment->format == GST_FORMAT_TIME;
+        if (stream.timed)
+            gst_segment_copy_into(segment, &stream.segment);
+        stream.current = stream.timed;
         stream.reached = GST_CLOCK_TIME_NONE;
-        // An edit list that starts the stream past the beginning of its media (B-frames) gives
-        // start and stop in the media's time and `time` 0: the stream time of the stop is the
-        // stream's length.
-        stream.length = time && GST_CLOCK_TIME_IS_VALID(segment->stop)
-            ? gst_segment_to_stream_time(segment, GST_FORMAT_TIME, segment->stop)
-            : GST_CLOCK_TIME_NONE;
         break;
     }
     case GST_EVENT_FLUSH_STOP: // a seek or a loop: its segment follows
-        stream.start = stream.stop = stream.reached = GST_CLOCK_TIME_NONE;
+        stream.current = false;
+        stream.reached = GST_CLOCK_TIME_NONE;
         break;
     default:
         break;
@@ -115,43 +114,95 @@ void DeliveredStreams::noteBuffer(Stream &stream, const GstBuffer *buffer)
         stream.reached = end;
 }
 
-std::optional<DeliveredStreams::Shortfall> DeliveredStreams::cutShort(const std::vector<std::string> &streamIds,
-                                                                      double margin) const
+namespace {
+
+// A time of a stream's buffers in the stream's own time (the player never plays backwards or
+// faster): an edit list that starts the stream past the beginning of its media (B-frames), or a
+// transport stream's first clock reference, gives its segments a start other than 0 and a
+// `time` of 0. A time before the start is the start.
+double streamSeconds(const GstSegment &segment, GstClockTime position)
 {
-    std::lock_guard guard(m_mutex);
-    for (const std::shared_ptr<Stream> &stream : m_streams) {
-        if (!stream->pictureOrSound || !GST_CLOCK_TIME_IS_VALID(stream->stop) || stream->id.empty()
-            || std::find(streamIds.begin(), streamIds.end(), stream->id) == streamIds.end())
-            continue;
-        // A segment that begins at or past its stop (a sound shorter than the picture, sought past
-        // its end) has nothing to deliver.
-        GstClockTime reached = GST_CLOCK_TIME_IS_VALID(stream->start) ? stream->start : 0;
-        if (GST_CLOCK_TIME_IS_VALID(stream->reached))
-            reached = std::max(reached, stream->reached);
-        const double reachedSeconds = double(reached) / GST_SECOND;
-        const double stopSeconds = double(stream->stop) / GST_SECOND;
-        if (reachedSeconds < stopSeconds - margin)
-            return Shortfall{QString::fromStdString(stream->id), reachedSeconds, stopSeconds};
-    }
-    return std::nullopt;
+    const GstClockTime from = GST_CLOCK_TIME_IS_VALID(segment.start) ? segment.start : 0;
+    const GstClockTime time = GST_CLOCK_TIME_IS_VALID(segment.time) ? segment.time : 0;
+    const GstClockTime at = position > from ? position - from : 0;
+    return double(time + at) / GST_SECOND;
 }
 
-std::optional<double> DeliveredStreams::length(const std::vector<std::string> &streamIds) const
+} // namespace
+
+std::vector<DeliveredStreams::Group> DeliveredStreams::groups(const std::vector<std::string> &playing) const
+{
+    std::vector<Group> groups;
+    std::vector<std::string> names;
+    for (const std::shared_ptr<Stream> &stream : m_streams) {
+        if (stream->id.empty())
+            continue;
+        const auto index = std::size_t(std::find(names.begin(), names.end(), stream->demuxer) - names.begin());
+        if (index == names.size()) {
+            names.push_back(stream->demuxer);
+            groups.push_back({stream->demuxerFactory, {}, false});
+        }
+        Group &group = groups[index];
+        StreamEnds::Stream seen;
+        seen.id = stream->id;
+        seen.plays = std::find(playing.begin(), playing.end(), stream->id) != playing.end();
+        if (stream->timed) {
+            const GstSegment &segment = stream->segment;
+            // Between a flush and the segment that follows it, nothing new has been delivered.
+            if (GST_CLOCK_TIME_IS_VALID(segment.stop))
+                seen.stop = streamSeconds(segment, segment.stop);
+            GstClockTime reached = GST_CLOCK_TIME_IS_VALID(segment.start) ? segment.start : 0;
+            if (stream->current && GST_CLOCK_TIME_IS_VALID(stream->reached))
+                reached = std::max(reached, stream->reached);
+            seen.reached = streamSeconds(segment, reached);
+        }
+        group.anyPlays = group.anyPlays || seen.plays;
+        group.streams.push_back(std::move(seen));
+    }
+    return groups;
+}
+
+StreamEnds::Judgement DeliveredStreams::atEnd(const std::vector<std::string> &playing, double margin) const
 {
     std::lock_guard guard(m_mutex);
-    std::optional<GstClockTime> longest;
-    for (const std::string &id : streamIds) {
-        if (id.empty())
+    StreamEnds::Judgement overall;
+    for (const Group &group : groups(playing)) {
+        if (!group.anyPlays)
             continue;
-        const auto found = std::find_if(m_streams.begin(), m_streams.end(),
-                                        [&](const std::shared_ptr<Stream> &stream) { return stream->id == id; });
-        if (found == m_streams.end() || !(*found)->pictureOrSound || !GST_CLOCK_TIME_IS_VALID((*found)->length))
-            return std::nullopt;
-        longest = std::max(longest.value_or(0), (*found)->length);
+        const StreamEnds::Judgement judged =
+            StreamEnds::atEnd(StreamEnds::stopsOf(group.demuxerFactory, group.streams), group.streams, margin);
+        if (judged.verdict == StreamEnds::Verdict::cut)
+            return judged;
+        if (judged.verdict == StreamEnds::Verdict::whole)
+            overall = judged;
     }
-    if (!longest)
-        return std::nullopt;
-    return double(*longest) / GST_SECOND;
+    return overall;
+}
+
+std::optional<double> DeliveredStreams::length(const std::vector<std::string> &playing) const
+{
+    std::lock_guard guard(m_mutex);
+    std::optional<double> longest;
+    for (const Group &group : groups(playing)) {
+        if (!group.anyPlays)
+            continue;
+        const std::optional<double> length =
+            StreamEnds::length(StreamEnds::stopsOf(group.demuxerFactory, group.streams), group.streams);
+        if (!length)
+            return std::nullopt;
+        longest = std::max(longest.value_or(*length), *length);
+    }
+    return longest;
+}
+
+std::optional<double> DeliveredStreams::endedAt(const std::vector<std::string> &playing) const
+{
+    std::lock_guard guard(m_mutex);
+    std::optional<double> furthest;
+    for (const Group &group : groups(playing))
+        if (const std::optional<double> ended = StreamEnds::endedAt(group.streams))
+            furthest = std::max(furthest.value_or(*ended), *ended);
+    return furthest;
 }
 
 std::string DeliveredStreams::firstSoundId() const

@@ -549,9 +549,11 @@ double GstPlayer::currentTime() const
     if (!m_pipeline)
         return m_restPosition;
     gint64 position = 0;
+    // A length that is an estimate can be shorter than what plays: the time stops at it until
+    // the end tells the real one.
     if (m_status == Status::ready && m_async != AsyncStep::open
         && gst_element_query_position(m_pipeline.get(), GST_FORMAT_TIME, &position) && position >= 0)
-        return double(position) / nsPerSecond;
+        return m_duration > 0 ? std::min(double(position) / nsPerSecond, m_duration) : double(position) / nsPerSecond;
     return m_seekTarget;
 }
 
@@ -1072,31 +1074,61 @@ void GstPlayer::handleEndOfStream()
         fail(*lost);
         return;
     }
+    const bool lengthChanged = takeLengthFromEnd();
     pausePipeline();
     m_wantPlaying = false;
     m_atEnd = true;
+    const QPointer<GstPlayer> self(this);
+    if (lengthChanged) {
+        emit statusChanged(m_status);
+        if (!self)
+            return;
+    }
     if (m_endReported)
         return;
     m_endReported = true;
     emit endOfStream();
 }
 
-// A stream that plays (the chosen picture, the chosen sound) and stopped well before the stop of
-// its segment ran out of data: a copy cut short (its index at the front promises what its data
+// A length that no demuxer told (the container's estimate: MPEG-TS and PS from their clock
+// references, Matroska without a duration, a track that does not play running longer) gives way
+// to where the video really ended: from then on the video lasts that long. True when the length
+// changed.
+bool GstPlayer::takeLengthFromEnd()
+{
+    if (!m_relay || !m_relay->delivered)
+        return false;
+    const std::vector<std::string> playing = playingStreamIds();
+    if (m_relay->delivered->length(playing))
+        return false;
+    const std::optional<double> ended = m_relay->delivered->endedAt(playing);
+    if (!ended || *ended <= 0)
+        return false;
+    m_lengthFromEnd = *ended;
+    if (*ended == m_duration)
+        return false;
+    qCDebug(lcMedia) << m_filePath << "ended at" << *ended << "s, its length had been estimated at" << m_duration << "s";
+    m_duration = *ended;
+    return true;
+}
+
+// The data of a stream that plays (the chosen picture, the chosen sound) ended well before where
+// its demuxer says it stops: a copy cut short (its index at the front promises what its data
 // never holds), or a file truncated or written over while it plays. That is the file's failure,
-// not the video's end; the text is the one opening the file as it is now would give. Streams
-// that do not play (subtitles, data, a second sound) and the container's duration have no say.
-// A file replaced by a rename, or deleted, plays on from the open original and ends where it says.
+// not the video's end; the text is the one opening the file as it is now would give. Each
+// demuxer tells stops its own way (StreamEnds): streams that do not play (subtitles, data, a
+// second sound) and the container's duration have no say, and where the demuxer tells too little
+// there is no verdict. A file replaced by a rename, or deleted, plays on from the open original
+// and ends where it says.
 std::optional<QString> GstPlayer::contentLost() const
 {
     if (!m_relay || !m_relay->delivered || !m_appsink)
         return std::nullopt;
-    const std::optional<DeliveredStreams::Shortfall> cut =
-        m_relay->delivered->cutShort(playingStreamIds(), lostContentMargin);
-    if (!cut)
+    const StreamEnds::Judgement judged = m_relay->delivered->atEnd(playingStreamIds(), lostContentMargin);
+    if (judged.verdict != StreamEnds::Verdict::cut)
         return std::nullopt;
-    qCWarning(lcMedia) << "the data of" << m_filePath << "ended at" << cut->reached << "s of" << cut->stop
-                       << "s in stream" << cut->streamId;
+    qCWarning(lcMedia) << "the data of" << m_filePath << "ended at" << judged.reached << "s of" << judged.stop
+                       << "s in stream" << QString::fromStdString(judged.streamId);
     QString error;
     if (!FileStamp::of(m_filePath, &error))
         return error;
@@ -1119,13 +1151,16 @@ std::vector<std::string> GstPlayer::playingStreamIds() const
 }
 
 // How long the video lasts: the longest of the streams that play, where their demuxer tells
-// (a subtitle or an unchosen sound that runs on has no say); otherwise the container's duration.
-// The inspection of a player without a pipeline reckons it the same way (GrabPipeline).
+// (a subtitle or an unchosen sound that runs on has no say); otherwise where it ended whole
+// before, or else the container's duration. The inspection of a player without a pipeline
+// reckons it the same way (GrabPipeline).
 double GstPlayer::playedDuration() const
 {
     if (m_relay && m_relay->delivered)
         if (const std::optional<double> length = m_relay->delivered->length(playingStreamIds()); length && *length > 0)
             return *length;
+    if (m_lengthFromEnd)
+        return *m_lengthFromEnd;
     gint64 nanoseconds = 0;
     if (m_pipeline && gst_element_query_duration(m_pipeline.get(), GST_FORMAT_TIME, &nanoseconds) && nanoseconds > 0)
         return double(nanoseconds) / nsPerSecond;

@@ -116,6 +116,7 @@ private:
     void handleAsyncDone();
     void handleEndOfStream();
     std::optional<QString> contentLost() const;
+    bool takeLengthFromEnd();
     std::vector<std::string> playingStreamIds() const;
     double playedDuration() const;
     void fail(const QString &reason);
@@ -175,6 +176,8 @@ private:
     bool m_wantPlaying = false;     // the caller's wish: playing, once possible
     bool m_pipelinePlaying = false; // the pipeline was set to PLAYING
     bool m_atEnd = false;
+    // Where the video ended whole, when no demuxer told its length: its length from then on.
+    std::optional<double> m_lengthFromEnd;
     bool m_endReported = false;
     qint64 m_runningTime = 0; // running time of the paused position, ns
 };
