@@ -168,7 +168,10 @@ int main(int argc, char **argv)
                 MemorySettingsStore settings;
                 AppPlaces places;
                 places.temp = temp;
-                UpdateChecker checker({&dialogs, &settings, places, 0, UpdateSignature(publicKey), [] {},
+                // A quit that is never agreed: the benchmark hands nothing over, should an
+                // install ever get that far.
+                UpdateChecker checker({&dialogs, &settings, places, 0, UpdateSignature(publicKey),
+                                       [](const std::function<bool()> &) { return false; },
                                        [](const QUrl &) {}, limits});
                 QSignalSpy handled(&checker, &UpdateChecker::installHandled);
                 checker.install(archive, signature);
