@@ -3,6 +3,7 @@
 // updater as it is (a worker, over a mapping of the file) and for the same steps done the
 // simple way (the file read into memory and checked and unpacked on the main thread).
 #include "BenchSupport.h"
+#include "MediaBenchMain.h"
 #include "MemorySettingsStore.h"
 #include "ScriptedDialogs.h"
 #include "SecureUnzip.h"
@@ -123,7 +124,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
