@@ -9,6 +9,7 @@
 #include "AppServices.h"
 #include "BenchSupport.h"
 #include "ChildProgram.h"
+#include "MediaBenchMain.h"
 #include "MemorySettingsStore.h"
 #include "MediaPlayer.h"
 #include "OutputQml.h"
@@ -74,7 +75,7 @@ QList<QVideoSink *> sinksIn(QQuickWindow *window, const QString &viewName)
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     // Before the application: the display, and the picture path the program takes.
     ChildProgram display;

@@ -15,6 +15,7 @@
 #include "EngineTestAccess.h"
 #include "GstPlayerFactory.h"
 #include "JackMidiCapture.h"
+#include "MediaBenchMain.h"
 #include "MIDIOut.h"
 #include "MediaRuntime.h"
 #include "RecordingPlayer.h"
@@ -109,7 +110,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     BenchSupport::useHeadlessQt();
     QGuiApplication app(argc, argv);

@@ -7,6 +7,7 @@
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
 #include "GstPlayerFactory.h"
+#include "MediaBenchMain.h"
 #include "MediaRuntime.h"
 #include "RecordingPlayer.h"
 #include "SystemClock.h"
@@ -107,7 +108,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     useHeadlessQt();
     QGuiApplication app(argc, argv);

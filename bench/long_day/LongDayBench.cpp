@@ -11,6 +11,7 @@
 #include "BenchSupport.h"
 #include "Dialogs.h"
 #include "HeapTrimmer.h"
+#include "MediaBenchMain.h"
 #include "MediaPlayer.h"
 #include "MemorySettingsStore.h"
 #include "MenuModel.h"
@@ -215,7 +216,7 @@ void printCensusChange(const QMap<QString, int> &before, const QMap<QString, int
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     ObjectCensus::install();
     // The allocator as the program sets it up: its arenas are what the resident size counts.

@@ -20,6 +20,7 @@
 #include "FrameHub.h"
 #include "GstPlayer.h"
 #include "GstPlayerFactory.h"
+#include "MediaBenchMain.h"
 #include "MediaRuntime.h"
 #include "OutputQml.h"
 #include "ProgramMemory.h"
@@ -286,7 +287,7 @@ int runWindowSample(const QString &file, int cues, int missing, bool playlistLis
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     useHeadlessQt();
     QApplication app(argc, argv);

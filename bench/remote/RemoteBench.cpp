@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "ClosingClients.h"
 #include "EngineFixture.h"
+#include "MediaBenchMain.h"
 #include "PlayingShow.h"
 #include "RawHttp.h"
 #include "RemoteServer.h"
@@ -242,7 +243,7 @@ FloodResult runFlood(quint16 port, int count, int phonePauseMs)
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     BenchSupport::useHeadlessQt();
     QGuiApplication app(argc, argv);

@@ -16,6 +16,7 @@
 #include "ControlWindow.h"
 #include "EngineFixture.h"
 #include "LightButtons.h"
+#include "MediaBenchMain.h"
 #include "OutputQml.h"
 #include "SessionJson.h"
 #include "SessionLimits.h"
@@ -238,7 +239,7 @@ int runSample(const QString &folder, const QString &step)
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     useHeadlessQt();
     QApplication app(argc, argv);

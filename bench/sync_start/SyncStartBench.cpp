@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "FrameHub.h"
 #include "GstPlayerFactory.h"
+#include "MediaBenchMain.h"
 #include "MediaRuntime.h"
 
 #include <QCommandLineParser>
@@ -171,7 +172,7 @@ std::pair<double, double> playCost(std::vector<MediaPlayer *> players, int ms)
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     useHeadlessQt();
     QGuiApplication app(argc, argv);

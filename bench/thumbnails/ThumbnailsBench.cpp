@@ -4,6 +4,7 @@
 // longest gap shows whether anything blocked it.
 #include "BenchSupport.h"
 #include "FrameGrabber.h"
+#include "MediaBenchMain.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -138,7 +139,7 @@ Run thumbnails(const QString &file, double seconds, GrabOptions::Strategy strate
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;

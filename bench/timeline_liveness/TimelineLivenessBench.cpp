@@ -15,6 +15,7 @@
 #include "Filmstrip.h"
 #include "FrameGrabber.h"
 #include "GstPlayerFactory.h"
+#include "MediaBenchMain.h"
 #include "MediaRuntime.h"
 #include "MidiSender.h"
 #include "OutputQml.h"
@@ -100,7 +101,7 @@ Window {
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     BenchSupport::useHeadlessQt();
     // A QApplication, as the program's is: the control view's dialogs are widgets.

@@ -3,6 +3,7 @@
 // updater as it is (a worker, over a mapping of the file) and for the same steps done the
 // simple way (the file read into memory and checked and unpacked on the main thread).
 #include "BenchSupport.h"
+#include "MediaBenchMain.h"
 #include "MemorySettingsStore.h"
 #include "ScriptedDialogs.h"
 #include "SecureUnzip.h"
@@ -123,7 +124,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+int benchmarkMain(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
@@ -168,7 +169,10 @@ int main(int argc, char **argv)
                 MemorySettingsStore settings;
                 AppPlaces places;
                 places.temp = temp;
-                UpdateChecker checker({&dialogs, &settings, places, 0, UpdateSignature(publicKey), [] {},
+                // A quit that is never agreed: the benchmark hands nothing over, should an
+                // install ever get that far.
+                UpdateChecker checker({&dialogs, &settings, places, 0, UpdateSignature(publicKey),
+                                       [](const std::function<bool()> &) { return false; },
                                        [](const QUrl &) {}, limits});
                 QSignalSpy handled(&checker, &UpdateChecker::installHandled);
                 checker.install(archive, signature);
