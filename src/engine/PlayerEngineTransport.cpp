@@ -445,7 +445,10 @@ void PlayerEngine::playItem(int index, bool autoplay)
         m_failedItemNotice.clear();
     }
     VideoTrack *old = currentPlaylistTrack();
-    double fade = m_screensLive && m_isPlaying ? std::min(m_fadeSeconds, dipLimit) : 0;
+    // An item that failed was asked to play (by a start, or while it played): the take after it
+    // dips as the take after its end would, though the failure has paused the players.
+    const bool playing = m_isPlaying || m_takingAfterFailure;
+    double fade = m_screensLive && playing ? std::min(m_fadeSeconds, dipLimit) : 0;
     if (!(fade > 0))
         fade = 0;
     const quint64 take = ++m_takeGeneration;
