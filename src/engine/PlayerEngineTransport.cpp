@@ -560,13 +560,13 @@ QString PlayerEngine::syncReport() const
     lines.append(QStringLiteral("playing=%1 currentTime=%2 duration=%3")
                      .arg(m_isPlaying ? QStringLiteral("true") : QStringLiteral("false"), seconds3(m_currentTime),
                           seconds3(m_duration)));
-    // A failed player stands wherever it stopped: it is listed, but the spread is of the
-    // players that play.
+    // A player that does not run (failed, at the end of a shorter video, paused) stands where it
+    // stopped: it is listed, but the spread is of the players that play; with none, it is 0.
     QList<double> times;
     for (VideoTrack *track : shownTracks()) {
         MediaPlayer *player = track->player();
         const double time = player->currentTime();
-        if (player->status() != MediaPlayer::Status::failed)
+        if (playable(player) && player->isPlaying())
             times.append(time);
         const QString title = track->resolved() ? track->resolved()->shortTitle : QStringLiteral("?");
         lines.append(title + QLatin1Char('\t') + track->fileName() + QLatin1Char('\t') + seconds3(time)
