@@ -445,7 +445,10 @@ void PlayerEngine::playItem(int index, bool autoplay)
         m_failedItemNotice.clear();
     }
     VideoTrack *old = currentPlaylistTrack();
-    double fade = m_screensLive && m_isPlaying ? std::min(m_fadeSeconds, dipLimit) : 0;
+    // An item that failed was asked to play (by a start, or while it played): the take after it
+    // dips as the take after its end would, though the failure has paused the players.
+    const bool playing = m_isPlaying || m_takingAfterFailure;
+    double fade = m_screensLive && playing ? std::min(m_fadeSeconds, dipLimit) : 0;
     if (!(fade > 0))
         fade = 0;
     const quint64 take = ++m_takeGeneration;
@@ -557,13 +560,13 @@ QString PlayerEngine::syncReport() const
     lines.append(QStringLiteral("playing=%1 currentTime=%2 duration=%3")
                      .arg(m_isPlaying ? QStringLiteral("true") : QStringLiteral("false"), seconds3(m_currentTime),
                           seconds3(m_duration)));
-    // A failed player stands wherever it stopped: it is listed, but the spread is of the
-    // players that play.
+    // A player that does not run (failed, at the end of a shorter video, paused) stands where it
+    // stopped: it is listed, but the spread is of the players that play; with none, it is 0.
     QList<double> times;
     for (VideoTrack *track : shownTracks()) {
         MediaPlayer *player = track->player();
         const double time = player->currentTime();
-        if (player->status() != MediaPlayer::Status::failed)
+        if (playable(player) && player->isPlaying())
             times.append(time);
         const QString title = track->resolved() ? track->resolved()->shortTitle : QStringLiteral("?");
         lines.append(title + QLatin1Char('\t') + track->fileName() + QLatin1Char('\t') + seconds3(time)

@@ -3,6 +3,7 @@
 #include "TransportFixture.h"
 
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -126,6 +127,36 @@ void PrintTo(ItemFails when, std::ostream *os)
     }
 }
 
+// Item `index` of a playlist made with makePlaylist() fails as `when` says; its failure report
+// is still queued.
+class ItemFailFixture : public PlaylistTest {
+protected:
+    void fail(int index, ItemFails when)
+    {
+        FakeMediaPlayer *failing = fake(item(index));
+        switch (when) {
+        case ItemFails::whilePlaying:
+            playFrom(index);
+            failing->setCurrentTime(2);
+            engine().tick();
+            failing->setStatus(MediaPlayer::Status::failed);
+            break;
+        case ItemFails::atItsTake:
+            failing->setStatus(MediaPlayer::Status::failed);
+            processEvents();
+            engine().playItem(index, true);
+            break;
+        case ItemFails::missingAtItsTake:
+            engine().playItem(index, true);
+            break;
+        case ItemFails::missingAfterTheItemBefore:
+            playFrom(index - 1);
+            endCurrentItem();
+            break;
+        }
+    }
+};
+
 struct ItemFailCase {
     const char *name;
     bool autoAdvance;
@@ -136,7 +167,7 @@ struct ItemFailCase {
     friend void PrintTo(const ItemFailCase &c, std::ostream *os) { *os << c.name; }
 };
 
-class ItemFailTest : public PlaylistTest, public ::testing::WithParamInterface<ItemFailCase> {};
+class ItemFailTest : public ItemFailFixture, public ::testing::WithParamInterface<ItemFailCase> {};
 
 // A failed item says so and goes on as its end would; a take round to the item that failed stops.
 TEST_P(ItemFailTest, SaysSoAndGoesOnAsItsEndWould)
@@ -145,27 +176,7 @@ TEST_P(ItemFailTest, SaysSoAndGoesOnAsItsEndWould)
     makePlaylist(3, isMissing(c.when) ? QList<int>{c.failingItem} : QList<int>{});
     engine().setAutoAdvance(c.autoAdvance);
     engine().setLoop(c.loop);
-    FakeMediaPlayer *failing = fake(item(c.failingItem));
-    switch (c.when) {
-    case ItemFails::whilePlaying:
-        playFrom(c.failingItem);
-        failing->setCurrentTime(2);
-        engine().tick();
-        failing->setStatus(MediaPlayer::Status::failed);
-        break;
-    case ItemFails::atItsTake:
-        failing->setStatus(MediaPlayer::Status::failed);
-        processEvents();
-        engine().playItem(c.failingItem, true);
-        break;
-    case ItemFails::missingAtItsTake:
-        engine().playItem(c.failingItem, true);
-        break;
-    case ItemFails::missingAfterTheItemBefore:
-        playFrom(c.failingItem - 1);
-        endCurrentItem();
-        break;
-    }
+    fail(c.failingItem, c.when);
     drain();
 
     const std::string failed = "“item" + std::to_string(c.failingItem + 1) + ".mp4” "
@@ -206,6 +217,63 @@ INSTANTIATE_TEST_SUITE_P(Table, ItemFailTest, ::testing::Values(
     ItemFailCase{"LoopBackToMissingItself", false, true, 0, ItemFails::missingAtItsTake, -1},
     ItemFailCase{"NeitherMissingAtItsTake", false, false, 0, ItemFails::missingAtItsTake, -1}),
     [](const ::testing::TestParamInfo<ItemFailCase> &row) { return std::string(row.param.name); });
+
+// While the monitors are live, a failed item goes on through the curtains as its end would (the
+// monitors' picture never cuts hard); not live, the take after it is a cut.
+class ItemFailDipTest : public ItemFailFixture, public ::testing::WithParamInterface<std::tuple<ItemFails, bool>> {};
+
+TEST_P(ItemFailDipTest, DipsToTheNextItemOnlyWhileLive)
+{
+    const auto [when, live] = GetParam();
+    makePlaylist(3, isMissing(when) ? QList<int>{1} : QList<int>{});
+    engine().setAutoAdvance(true);
+    engine().setFadeSeconds(1);
+    engine().setScreensLive(live);
+    fail(1, when);
+    drain();
+    if (live && when == ItemFails::missingAfterTheItemBefore) {
+        fixture.clock.advance(0.5); // the dip after the end of item 1
+        drain();
+    }
+
+    if (!live) {
+        EXPECT_EQ(engine().playlistIndex(), 2);
+        EXPECT_FALSE(window->black);
+        EXPECT_EQ(window->lastFade, -1);
+    } else {
+        EXPECT_EQ(engine().playlistIndex(), 1);
+        EXPECT_TRUE(window->black);
+        EXPECT_DOUBLE_EQ(window->lastFade, 0.5);
+        fixture.clock.advance(0.45);
+        EXPECT_EQ(engine().playlistIndex(), 1);
+        fixture.clock.advance(0.1);
+        EXPECT_EQ(engine().playlistIndex(), 2);
+        EXPECT_EQ(item(2)->display(), window);
+        EXPECT_FALSE(window->black);
+        EXPECT_DOUBLE_EQ(window->lastFade, 0.5);
+    }
+    drain();
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(fake(item(2))->starts.size(), 1);
+    EXPECT_EQ(engine().message().toStdString(), std::string("“item2.mp4” ")
+                  + (isMissing(when) ? "can’t be found" : "can’t be played") + " · ▶︎ 3/3 · item3.mp4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ItemFailDipTest,
+                         ::testing::Combine(::testing::Values(ItemFails::atItsTake, ItemFails::whilePlaying,
+                                                              ItemFails::missingAtItsTake,
+                                                              ItemFails::missingAfterTheItemBefore),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<ItemFails, bool>> &row) {
+                             const char *when = "";
+                             switch (std::get<0>(row.param)) {
+                             case ItemFails::atItsTake: when = "AtItsTake"; break;
+                             case ItemFails::whilePlaying: when = "WhilePlaying"; break;
+                             case ItemFails::missingAtItsTake: when = "MissingAtItsTake"; break;
+                             case ItemFails::missingAfterTheItemBefore: when = "MissingAfterTheItemBefore"; break;
+                             }
+                             return std::string(when) + (std::get<1>(row.param) ? "Live" : "NotLive");
+                         });
 
 // With Auto-advance and loop on, a playlist whose every item fails (each at its take, or each
 // a while into playing, or each missing) goes round once, then stops and says so; Play then

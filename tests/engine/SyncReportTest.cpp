@@ -30,6 +30,7 @@ TEST_F(SyncReportTest, WithNothingShownGivesTheStateLineOnly)
     EXPECT_EQ(engine().syncReport(), QStringLiteral("playing=false currentTime=12.346 duration=0.000"));
 }
 
+// The paused player is listed with its rate, and left out of the spread as one that does not play.
 TEST_F(SyncReportTest, GivesOneLinePerShownTrackAndTheSpread)
 {
     VideoTrack *first = shown(QStringLiteral("left side.mp4"), 61.5);
@@ -49,7 +50,7 @@ TEST_F(SyncReportTest, GivesOneLinePerShownTrackAndTheSpread)
                                                    "Screen 2\tleft side.mp4\t12.000\trate=1.0\n"
                                                    "Screen 3\tright.mov\t11.988\trate=1.0\n"
                                                    "?\tlost.mp4\t12.013\trate=0.0\n"
-                                                   "spread_ms=24.5"));
+                                                   "spread_ms=12.3"));
 }
 
 // A failed video keeps its line where it stopped, but a spread of seconds between a player that
@@ -80,6 +81,31 @@ TEST_F(SyncReportTest, LeavesFailedPlayersOutOfTheSpread)
     const QStringList lines = engine().syncReport().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines.last(), QStringLiteral("spread_ms=0.0"));
+}
+
+// A shorter video that reached its end stands at its last picture while the others play on: the
+// seconds between them are no measure of how well the playing ones run together.
+TEST_F(SyncReportTest, LeavesVideosThatEndedOutOfTheSpread)
+{
+    VideoTrack *first = shown(QStringLiteral("a.mp4"), 60);
+    VideoTrack *shorter = shown(QStringLiteral("short.mp4"), 2, 1);
+    VideoTrack *second = shown(QStringLiteral("b.mp4"), 60, 2);
+    engine().play();
+    settle();
+    fake(shorter)->reachEnd();
+    fake(first)->setCurrentTime(13.8004);
+    fake(second)->setCurrentTime(13.7881);
+    engine().tick();
+
+    EXPECT_EQ(engine().syncReport(), QStringLiteral("playing=true currentTime=13.800 duration=60.000\n"
+                                                   "Screen 2\ta.mp4\t13.800\trate=1.0\n"
+                                                   "Screen 3\tshort.mp4\t2.000\trate=0.0\n"
+                                                   "Screen 4\tb.mp4\t13.788\trate=1.0\n"
+                                                   "spread_ms=12.3"));
+
+    // Paused, nothing plays: no spread to speak of.
+    engine().pause();
+    EXPECT_TRUE(engine().syncReport().endsWith(QStringLiteral("\nspread_ms=0.0")));
 }
 
 } // namespace

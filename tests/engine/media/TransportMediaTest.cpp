@@ -502,7 +502,10 @@ TEST_F(TransportMediaTest, APlaylistMovesOnFromAClipWithALongerSubtitleTrack)
 } // namespace
 
 // Pause and Play right after a start that waited for the players: every output runs again, each
-// player from the playhead, none stands where it was paused.
+// player set running with the others from the playhead, none left standing where it was paused.
+// A player runs when its picture moves on, or when it has run to its end: the 2 s clip has less
+// than half a second left in the last round, and a machine too busy for it leaves its late frames
+// out, as the players do by design (its card says so once it falls further behind).
 TEST_F(HeldTransportMediaTest, PauseAndPlayRightAfterAnEarlyStartSetEveryPlayerRunningAgain)
 {
     const QStringList clips{QStringLiteral("hd-1280x720-4s-bframes.mp4"), QStringLiteral("sd-640x480-3s.mp4"),
@@ -510,6 +513,14 @@ TEST_F(HeldTransportMediaTest, PauseAndPlayRightAfterAnEarlyStartSetEveryPlayerR
     QList<VideoTrack *> shown;
     for (int i = 0; i < clips.size(); ++i)
         shown.append(show(clips[i], i));
+    ASSERT_EQ(players.made.size(), clips.size());
+    // The frame each player shows when it is set running.
+    QList<double> shownAtStart(clips.size(), -1.0);
+    for (int i = 0; i < clips.size(); ++i) {
+        players.made[i]->beforeStart = [&shownAtStart, i](RecordingPlayer &started) {
+            shownAtStart[i] = double(started.frameHub()->currentTimeUs()) / 1e6;
+        };
+    }
     engine().play();
     gstPlayers.openHeld();
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 60000));
@@ -522,16 +533,33 @@ TEST_F(HeldTransportMediaTest, PauseAndPlayRightAfterAnEarlyStartSetEveryPlayerR
         engine().pause();
         engine().tick();
         const double playhead = engine().currentTime();
+        QList<qsizetype> startsBefore;
+        for (RecordingPlayer *player : std::as_const(players.made))
+            startsBefore.append(player->startTimes.size());
+        shownAtStart.fill(-1.0);
         engine().play();
         ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
-        for (VideoTrack *track : std::as_const(shown)) {
+        for (int i = 0; i < clips.size(); ++i) {
+            VideoTrack *track = shown[i];
+            RecordingPlayer *player = players.made[i];
+            const std::string name = track->fileName().toStdString();
             const double target = std::min(playhead, track->duration() - 0.05);
+            // Set running once, at the one instant, from the frame at the playhead.
+            ASSERT_EQ(player->startTimes.size(), startsBefore[i] + 1) << name;
+            EXPECT_EQ(player->startTimes.last(), players.made[0]->startTimes.last()) << name;
+            EXPECT_EQ(player->plainPlays, 0) << name;
+            EXPECT_NEAR(shownAtStart[i], target, MediaTest::frameSeconds) << name;
+            // Then it runs.
             const double goal = std::min(target + 0.2, track->duration() - 0.1);
-            FrameHub *hub = track->player()->frameHub();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return double(hub->currentTimeUs()) / 1e6 >= goal; }, 5000))
-                << track->fileName().toStdString() << " shows " << double(hub->currentTimeUs()) / 1e6
-                << ", restarted at " << target << ", stands at " << track->player()->currentTime();
+            FrameHub *hub = player->frameHub();
+            const auto shows = [hub] { return double(hub->currentTimeUs()) / 1e6; };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shows() >= goal || !player->isPlaying(); }, 30000))
+                << name << " shows " << shows() << ", restarted at " << target << ", stands at "
+                << player->currentTime();
+            if (shows() < goal) {
+                EXPECT_NEAR(player->currentTime(), track->duration(), MediaTest::frameSeconds)
+                    << name << " stopped before its end, showing " << shows() << ", restarted at " << target;
+            }
         }
     }
 }
-
