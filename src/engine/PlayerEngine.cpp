@@ -340,6 +340,10 @@ void PlayerEngine::setIsPlaying(bool playing)
 
 void PlayerEngine::setCurrentTime(double seconds)
 {
+    // The playhead never reads past the show's length, also when the master's time runs ahead of
+    // a length that its track has not taken over yet; an unknown length (0) bounds nothing.
+    if (m_duration > 0 && seconds > m_duration)
+        seconds = m_duration;
     if (m_currentTime == seconds)
         return;
     m_currentTime = seconds;
@@ -352,6 +356,10 @@ void PlayerEngine::setDuration(double seconds)
         return;
     m_duration = seconds;
     emit durationChanged();
+    // A length that shrinks (a video ended before its estimate, the longest went) takes the
+    // playhead with it.
+    if (m_currentTime > seconds && seconds > 0)
+        setCurrentTime(seconds);
 }
 
 void PlayerEngine::setLoop(bool loop)

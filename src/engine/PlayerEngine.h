@@ -448,6 +448,15 @@ private:
     friend struct EngineTestAccess; // tests reach the end of items and the cue watermark
     QList<VideoTrack *> shownTracks() const;
     bool isShownPlayer(const MediaPlayer *player) const;
+    // Some video has a window, and none of those that have one can play (each failed, or its file
+    // is missing).
+    bool noShownVideoCanPlay() const;
+    // The player runs on although its picture has reached its stated length: that length was an
+    // estimate, and the video ends later.
+    bool playsOnPastItsLength(const MediaPlayer *player) const;
+    // A shown player whose picture stands short of where it ends within the show (it fell behind)
+    // is paused there and sought to its last frame.
+    void showLastFrameIfBehind(MediaPlayer *player);
     // Drops the pending synchronised start, if any: its completions and time limit do nothing.
     void voidPendingStart();
     // Gives the start `generation` its time limit, once none of its players is still opening.
