@@ -160,7 +160,7 @@ void PlayerEngine::tick()
         if (MediaPlayer *player = master()) {
             const double seconds = player->currentTime();
             if (std::isfinite(seconds))
-                setCurrentTime(seconds);
+                setCurrentTime(withinShow(seconds));
         }
     }
     watchPlayersKeepUp();
@@ -340,10 +340,6 @@ void PlayerEngine::setIsPlaying(bool playing)
 
 void PlayerEngine::setCurrentTime(double seconds)
 {
-    // The playhead never reads past the show's length, also when the master's time runs ahead of
-    // a length that its track has not taken over yet; an unknown length (0) bounds nothing.
-    if (m_duration > 0 && seconds > m_duration)
-        seconds = m_duration;
     if (m_currentTime == seconds)
         return;
     m_currentTime = seconds;

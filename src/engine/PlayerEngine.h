@@ -216,6 +216,7 @@ public:
     void setTargets(const QList<OutputTarget> &targets);
     void setIsPlaying(bool playing);
     void setCurrentTime(double seconds);
+    // Also takes the playhead back to a length that shrank under it.
     void setDuration(double seconds);
     void setLoop(bool loop);
     void setBlackout(bool black);
@@ -438,6 +439,9 @@ private:
     void watchPlayersKeepUp();
 
     // ---- Transport -----------------------------------------------------------------------
+    // `seconds` no further than the show's length, when it is known: the playhead never reads
+    // past it, also when the master's time runs ahead of a length its track has not taken over.
+    double withinShow(double seconds) const;
     void startSynced(double from);
     void recomputeDuration();
     void itemEnded(MediaPlayer *player);

@@ -289,7 +289,7 @@ void PlayerEngine::launchStart(quint64 generation)
         m_originPlayer = masterPlayer;
         m_originNs = instant - qint64(std::llround(SyncStart::cappedTarget(*masterPlayer, from) * 1e9));
     }
-    setCurrentTime(from);
+    setCurrentTime(withinShow(from));
     m_lastCueCheck = from + m_lightOffsetMs / 1000.0 - watermarkMargin;
     setIsPlaying(true);
     scheduleCues();
@@ -313,6 +313,11 @@ MediaPlayer *PlayerEngine::master() const
 {
     VideoTrack *track = masterTrack();
     return track ? track->player() : nullptr;
+}
+
+double PlayerEngine::withinShow(double seconds) const
+{
+    return m_duration > 0 ? std::min(seconds, m_duration) : seconds;
 }
 
 void PlayerEngine::recomputeDuration()

@@ -870,6 +870,17 @@ TEST_F(TransportTest, DurationAndMasterFollowTheLongestShownTrack)
     EXPECT_EQ(engine().master(), nullptr);
 }
 
+TEST_F(TransportTest, AShowThatGetsShorterTakesThePlayheadBackToItsEnd)
+{
+    shown(QStringLiteral("short.mp4"), 30);
+    VideoTrack *longer = shown(QStringLiteral("long.mp4"), 60, 1);
+    engine().seekTo(45);
+    longer->closeDisplay();
+    EngineTestAccess::recomputeDuration(engine());
+    EXPECT_EQ(engine().duration(), 30);
+    EXPECT_EQ(engine().currentTime(), 30);
+}
+
 TEST_F(TransportTest, EndOfTheShowLoopsOrStopsAndShorterVideosAreIgnored)
 {
     VideoTrack *shorter = shown(QStringLiteral("short.mp4"), 30);
