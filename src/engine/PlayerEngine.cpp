@@ -160,7 +160,7 @@ void PlayerEngine::tick()
         if (MediaPlayer *player = master()) {
             const double seconds = player->currentTime();
             if (std::isfinite(seconds))
-                setCurrentTime(seconds);
+                setCurrentTime(withinShow(seconds));
         }
     }
     watchPlayersKeepUp();
@@ -352,6 +352,10 @@ void PlayerEngine::setDuration(double seconds)
         return;
     m_duration = seconds;
     emit durationChanged();
+    // A length that shrinks (a video ended before its estimate, the longest went) takes the
+    // playhead with it.
+    if (m_currentTime > seconds && seconds > 0)
+        setCurrentTime(seconds);
 }
 
 void PlayerEngine::setLoop(bool loop)

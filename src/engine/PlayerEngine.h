@@ -216,6 +216,7 @@ public:
     void setTargets(const QList<OutputTarget> &targets);
     void setIsPlaying(bool playing);
     void setCurrentTime(double seconds);
+    // Also takes the playhead back to a length that shrank under it.
     void setDuration(double seconds);
     void setLoop(bool loop);
     void setBlackout(bool black);
@@ -438,6 +439,9 @@ private:
     void watchPlayersKeepUp();
 
     // ---- Transport -----------------------------------------------------------------------
+    // `seconds` no further than the show's length, when it is known: the playhead never reads
+    // past it, also when the master's time runs ahead of a length its track has not taken over.
+    double withinShow(double seconds) const;
     void startSynced(double from);
     void recomputeDuration();
     void itemEnded(MediaPlayer *player);
@@ -448,6 +452,15 @@ private:
     friend struct EngineTestAccess; // tests reach the end of items and the cue watermark
     QList<VideoTrack *> shownTracks() const;
     bool isShownPlayer(const MediaPlayer *player) const;
+    // Some video has a window, and none of those that have one can play (each failed, or its file
+    // is missing).
+    bool noShownVideoCanPlay() const;
+    // The player runs on although its picture has reached its stated length: that length was an
+    // estimate, and the video ends later.
+    bool playsOnPastItsLength(const MediaPlayer *player) const;
+    // A shown player whose picture stands short of where it ends within the show (it fell behind)
+    // is paused there and sought to its last frame.
+    void showLastFrameIfBehind(MediaPlayer *player);
     // Drops the pending synchronised start, if any: its completions and time limit do nothing.
     void voidPendingStart();
     // Gives the start `generation` its time limit, once none of its players is still opening.

@@ -20,7 +20,8 @@ constexpr double restartThreshold = 0.1;
 constexpr qint64 startLeadNs = 100'000'000;
 // A start whose seeks and prerolls have not all reported this long after its last player opened
 // goes ahead without the late players, which are started by a plain play. Opening has a limit of
-// its own, the player's: one that has not opened within it says it is stalled and is late too.
+// its own, the player's: one that has not opened within it says it is stalled and is late too,
+// unless no player is ready: then the start waits on, saying so, rather than play nothing.
 constexpr double startTimeLimit = 5.0;
 // Cues exactly at the new position still fire once playing resumes.
 constexpr double watermarkMargin = 0.001;
@@ -90,8 +91,8 @@ void PlayerEngine::seekTo(double seconds)
         t = 0;
     else if (m_duration > 0 && std::isfinite(m_duration))
         t = std::clamp(t, 0.0, m_duration);
-    else if (t < 0)
-        t = 0;
+    else if (t < 0 || noShownVideoCanPlay())
+        t = 0; // a show of which nothing can play has no length: it stands at its start
     setCurrentTime(t);
     if (m_isPlaying) {
         startSynced(t);
@@ -112,6 +113,20 @@ QList<VideoTrack *> PlayerEngine::shownTracks() const
     for (VideoTrack *track : tracks()) {
         if (track->display() && track->player())
             shown.append(track);
+    }
+    return shown;
+}
+
+bool PlayerEngine::noShownVideoCanPlay() const
+{
+    // A shown video whose file is missing has a window but no player.
+    bool shown = false;
+    for (VideoTrack *track : tracks()) {
+        if (!track->display())
+            continue;
+        if (playable(track->player()))
+            return false;
+        shown = true;
     }
     return shown;
 }
@@ -146,6 +161,11 @@ void PlayerEngine::startSynced(double from)
         VideoTrack *item = m_isPlaylist ? currentPlaylistTrack() : nullptr;
         if (item && item->display() && !item->player()) {
             playlistItemCannotPlay(QStringLiteral("“") + item->fileName() + QStringLiteral("” can’t be found"));
+            return;
+        }
+        // So are a show's videos whose files are missing.
+        if (!m_isPlaylist && noShownVideoCanPlay()) {
+            shownVideosCannotPlay();
             return;
         }
         setMessage(tracks().isEmpty() ? QStringLiteral("Add videos first") : QStringLiteral("Assign videos to monitors"));
@@ -191,11 +211,15 @@ void PlayerEngine::startPlayerOpened(quint64 generation)
 
 void PlayerEngine::tellStartWait()
 {
-    // Nothing shows while a start waits for players to open: the line says what it waits for.
-    // Once nothing is awaited it goes back to what it said before, or to a report made meanwhile
-    // (a take's, a save's); a start that never waited leaves it alone.
+    // Nothing shows while a start waits for players to open: the line says what it waits for,
+    // and stays until the start sets the players running (the seeks and prerolls after the last
+    // opening take seconds on a busy machine) or is voided. Then it goes back to what it said
+    // before, or to a report made meanwhile (a take's, a save's); a start that never waited
+    // leaves it alone.
     const int opening = m_pendingStart ? m_pendingStart->openingCount() : 0;
     const bool showing = !m_startWaitLine.isEmpty() && m_message == m_startWaitLine;
+    if (opening == 0 && m_pendingStart)
+        return;
     if (opening == 0) {
         m_startWaitLine.clear();
         const QString before = std::exchange(m_lineBeforeStartWait, {});
@@ -265,7 +289,7 @@ void PlayerEngine::launchStart(quint64 generation)
         m_originPlayer = masterPlayer;
         m_originNs = instant - qint64(std::llround(SyncStart::cappedTarget(*masterPlayer, from) * 1e9));
     }
-    setCurrentTime(from);
+    setCurrentTime(withinShow(from));
     m_lastCueCheck = from + m_lightOffsetMs / 1000.0 - watermarkMargin;
     setIsPlaying(true);
     scheduleCues();
@@ -291,6 +315,11 @@ MediaPlayer *PlayerEngine::master() const
     return track ? track->player() : nullptr;
 }
 
+double PlayerEngine::withinShow(double seconds) const
+{
+    return m_duration > 0 ? std::min(seconds, m_duration) : seconds;
+}
+
 void PlayerEngine::recomputeDuration()
 {
     double longest = 0;
@@ -303,12 +332,15 @@ void PlayerEngine::recomputeDuration()
 
 void PlayerEngine::itemEnded(MediaPlayer *player)
 {
-    if (!player || player != master())
+    MediaPlayer *lead = master();
+    if (!player || !lead)
         return;
     // An end reported while a start is moving the players belongs to the position they left.
     if (m_busy)
         return;
     if (m_isPlaylist) {
+        if (player != lead)
+            return;
         const int count = int(tracks().size());
         if (m_autoAdvance && m_playlistIndex < count - 1)
             playItem(m_playlistIndex + 1, true);
@@ -318,12 +350,48 @@ void PlayerEngine::itemEnded(MediaPlayer *player)
             stopAtEnd();
         return;
     }
+    // The end of a shorter video leaves the show playing. Once the master has ended, the show
+    // ends with the last video that plays on past its stated length (an estimate: it takes the
+    // time it ends at as its length, and with it the lead).
+    if (player != lead) {
+        if (lead->isPlaying() || !m_isPlaying) {
+            showLastFrameIfBehind(player);
+            return;
+        }
+    }
+    const QList<VideoTrack *> shown = shownTracks();
+    if (std::any_of(shown.begin(), shown.end(), [this, player](const VideoTrack *track) {
+            return track->player() != player && playsOnPastItsLength(track->player());
+        }))
+        return;
     if (m_loop) {
         setCurrentTime(0);
         startSynced(0);
     } else {
+        for (VideoTrack *track : shown)
+            showLastFrameIfBehind(track->player());
         stopAtEnd();
     }
+}
+
+bool PlayerEngine::playsOnPastItsLength(const MediaPlayer *player) const
+{
+    return playable(player) && player->isPlaying() && player->duration() > 0
+        && player->shownTime() >= player->duration() - MediaPlayer::endMargin;
+}
+
+// A player that fell behind shows the last frame it managed to draw: once the show's clock has
+// passed its end, every frame it has left is late and none is drawn. At its end, and at the
+// show's, it is brought to its last frame, as the others stand.
+void PlayerEngine::showLastFrameIfBehind(MediaPlayer *player)
+{
+    if (!playable(player))
+        return;
+    const double end = player->duration() > 0 ? std::min(player->duration(), m_duration) : m_duration;
+    if (player->shownTime() >= end - MediaPlayer::endMargin)
+        return;
+    player->pause();
+    player->seekTo(SyncStart::cappedTarget(*player, end));
 }
 
 void PlayerEngine::stopAtEnd()
@@ -353,9 +421,15 @@ void PlayerEngine::shownVideoFailed(VideoTrack *track)
 
 void PlayerEngine::shownVideosCannotPlay()
 {
-    const QList<VideoTrack *> shown = shownTracks();
+    // Every video with a window counts, also one whose file is missing (it has no player).
+    QList<VideoTrack *> shown;
+    for (VideoTrack *track : tracks()) {
+        if (track->display())
+            shown.append(track);
+    }
     const QString why = shown.size() == 1
-        ? QStringLiteral("“") + shown.first()->fileName() + QStringLiteral("” can’t be played")
+        ? QStringLiteral("“") + shown.first()->fileName()
+            + (shown.first()->player() ? QStringLiteral("” can’t be played") : QStringLiteral("” can’t be found"))
         : QStringLiteral("None of the shown videos can be played");
     if (m_isPlaylist) {
         playlistItemCannotPlay(why);

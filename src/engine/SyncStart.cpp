@@ -45,10 +45,6 @@ void SyncStart::begin(std::function<void()> opened, std::function<void()> settle
             seek(i);
             continue;
         }
-        if (entry.player->isStalled()) {
-            leaveOutLate(i);
-            continue;
-        }
         // Sought only once it has opened: before that its length is unknown (the target could
         // not be capped), and a player that has not opened shows nothing to start from. Its
         // report comes straight from the player, so that the seek goes out with the first step
@@ -68,6 +64,7 @@ void SyncStart::begin(std::function<void()> opened, std::function<void()> settle
                 self->openingReported(i, true);
         });
     }
+    leaveOutStalled();
     if (m_waiting == 0)
         startPrerolls();
 }
@@ -89,36 +86,61 @@ void SyncStart::openingReported(int index, bool gone)
         return;
     MediaPlayer *player = gone ? nullptr : entry.player.data();
     const MediaPlayer::Status status = player ? player->status() : MediaPlayer::Status::failed;
-    if (status == MediaPlayer::Status::unknown && !player->isStalled())
-        return;
-    QObject::disconnect(std::exchange(entry.statusWatch, {}));
-    QObject::disconnect(std::exchange(entry.stallWatch, {}));
-    QObject::disconnect(std::exchange(entry.goneWatch, {}));
-    entry.opening = false;
-    --m_opening;
     // The owner may drop this object from its callbacks; keep it alive until we return.
     const std::shared_ptr<SyncStart> keep = shared_from_this();
-    if (status == MediaPlayer::Status::ready) {
-        seek(index);
+    const int opening = m_opening;
+    if (status == MediaPlayer::Status::unknown) {
+        // Stalled (or answering again after a stall): left out only once another player is ready.
+        if (player->isStalled())
+            leaveOutStalled();
     } else {
-        // Failed, gone, or still opening past the player's limit: left out, as a player that is
-        // not ready.
-        if (status == MediaPlayer::Status::unknown) {
-            leaveOutLate(index);
+        stopWatching(entry);
+        if (status == MediaPlayer::Status::ready) {
+            seek(index);
+            // The others stalled meanwhile go late now that this one can start.
+            leaveOutStalled();
         } else {
+            // Failed or gone: left out, as a player that is not ready.
             entry.waiting = false;
             --m_waiting;
         }
     }
+    if (m_opening == opening)
+        return;
     if (m_opened)
         m_opened();
     if (m_phase == Phase::seeking && m_waiting == 0)
         startPrerolls();
 }
 
-// A player that has not opened within its limit is not waited for: the start goes on without it
-// and starts it by a plain play, from the start's position once it has opened (its seek is
-// capped then, when its length is known).
+void SyncStart::stopWatching(Entry &entry)
+{
+    QObject::disconnect(std::exchange(entry.statusWatch, {}));
+    QObject::disconnect(std::exchange(entry.stallWatch, {}));
+    QObject::disconnect(std::exchange(entry.goneWatch, {}));
+    entry.opening = false;
+    --m_opening;
+}
+
+void SyncStart::leaveOutStalled()
+{
+    const bool someReady = std::any_of(m_entries.begin(), m_entries.end(), [](const Entry &entry) {
+        return entry.player && entry.player->status() == MediaPlayer::Status::ready;
+    });
+    if (!someReady)
+        return;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        Entry &entry = m_entries[i];
+        if (entry.opening && entry.player && entry.player->isStalled()) {
+            stopWatching(entry);
+            leaveOutLate(i);
+        }
+    }
+}
+
+// A player that has not opened within its limit, while another can start, is not waited for: the
+// start goes on without it and starts it by a plain play, from the start's position once it has
+// opened (its seek is capped then, when its length is known).
 void SyncStart::leaveOutLate(int index)
 {
     Entry &entry = m_entries[index];

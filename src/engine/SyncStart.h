@@ -2,10 +2,12 @@
 // ones prerolled. A player still opening (a launch's players open after the window's first
 // frame, a newly opened session's just after its layout) is waited for: it is sought once it has
 // opened, when its length is known, and prerolled with the others; one that fails or goes is left
-// out, and so is one still opening past its player's limit (stalled): that one is late, started
-// by a plain play from the start's position once it has opened. Whoever owns the object decides when the common instant comes (when the waits are over,
-// or when time is up) and asks it which players may go at that instant. Dropping the object voids
-// every completion still on its way.
+// out, and so is one still opening past its player's limit (stalled) while another player is
+// ready: that one is late, started by a plain play from the start's position once it has opened.
+// While no player is ready, a stalled one is waited for on: nothing would show at the instant.
+// Whoever owns the object decides when the common instant comes (when the waits are over, or when
+// time is up) and asks it which players may go at that instant. Dropping the object voids every
+// completion still on its way.
 #pragma once
 
 #include <QList>
@@ -42,7 +44,7 @@ public:
 
     double from() const { return m_from; }
     bool settled() const { return m_phase == Phase::settled; }
-    // Some player waited for has neither opened nor failed nor stalled yet.
+    // Some player waited for has neither opened nor failed yet (nor stalled while another is ready).
     bool opening() const { return m_opening > 0; }
     int openingCount() const { return m_opening; }
 
@@ -65,6 +67,9 @@ private:
 
     void seek(int index);
     void openingReported(int index, bool gone);
+    // Leaves out the players stalled in their opening, once some player is ready to start.
+    void leaveOutStalled();
+    void stopWatching(Entry &entry);
     void leaveOutLate(int index);
     void seekDone(int index, bool finished);
     void prerollDone(int index, bool finished);

@@ -28,6 +28,10 @@ VideoTrack::VideoTrack(const QUrl &url, MediaPlayerFactory &players, QObject *pa
                                   [this](MediaPlayer::Status) { statusReport(); },
                                   Qt::QueuedConnection);
     m_stallObservation = connect(m_player.get(), &MediaPlayer::stalledChanged, this, &VideoTrack::stallReport);
+    // A player whose length was an estimate reports the time it ended at as its length just before
+    // its end. Whoever hears of the end (the engine, connected after this) finds the length taken
+    // over already: the report above arrives only later.
+    m_endObservation = connect(m_player.get(), &MediaPlayer::endOfStream, this, &VideoTrack::statusReport);
     // The first report runs with the status the player has now, but never inside the constructor.
     QMetaObject::invokeMethod(this, [self = QPointer(this)] {
         if (self && self->m_statusObservation)
@@ -324,6 +328,8 @@ void VideoTrack::teardown()
     m_statusObservation = {};
     disconnect(m_stallObservation);
     m_stallObservation = {};
+    disconnect(m_endObservation);
+    m_endObservation = {};
     m_stalledText.clear();
     closeDisplay();
     attachExtras({});

@@ -132,7 +132,8 @@ public:
     void setKeptReady(bool kept);
     bool keptReady() const { return m_keptReady; }
 
-    // Called on the main thread each time the player reports that it is ready.
+    // Called on the main thread each time the player reports that it is ready, and at its end (a
+    // length that was an estimate is then the time it ended at).
     std::function<void()> onReady;
 
 signals:
@@ -178,5 +179,6 @@ private:
     std::vector<std::unique_ptr<OutputDisplay>> m_extraDisplays;
     QMetaObject::Connection m_statusObservation;
     QMetaObject::Connection m_stallObservation;
+    QMetaObject::Connection m_endObservation;
     bool m_keptReady = false;
 };

@@ -490,7 +490,7 @@ TEST_F(PlaylistTest, ATakeWaitingForItsItemToOpenSaysSoThenNamesTheItem)
     EXPECT_TRUE(engine().busy());
     EXPECT_EQ(engine().message(), QStringLiteral("Starting when 1 video has opened"));
     opens(slow, 30);
-    EXPECT_EQ(engine().message(), QStringLiteral("\u25B6\uFE0E 3/3 \u00B7 slow.mp4"));
+    EXPECT_EQ(engine().message(), QStringLiteral("Starting when 1 video has opened")) << "until it runs";
     settle();
     EXPECT_TRUE(engine().isPlaying());
     EXPECT_EQ(engine().message(), QStringLiteral("\u25B6\uFE0E 3/3 \u00B7 slow.mp4"));

@@ -19,13 +19,17 @@ class TransportTest : public TransportFixture {};
 
 // ---- Seek --------------------------------------------------------------------------------
 
+// What a show without a length (duration 0) shows: nothing, or videos that cannot play.
+enum class NoLength { nothingShown, failed, missing, stillOpening };
+
 struct ClampCase {
-    double duration; // 0: nothing shown
+    double duration; // 0: see `shown`
     double request;
     double playhead;
+    NoLength shown = NoLength::nothingShown;
     friend void PrintTo(const ClampCase &c, std::ostream *os)
     {
-        *os << "duration " << c.duration << ", seek to " << c.request;
+        *os << "duration " << c.duration << ", seek to " << c.request << ", shown " << int(c.shown);
     }
 };
 
@@ -34,8 +38,19 @@ class SeekClampTest : public TransportFixture, public ::testing::WithParamInterf
 TEST_P(SeekClampTest, ClampsThePlayheadIntoTheShow)
 {
     const ClampCase &c = GetParam();
-    if (c.duration > 0)
+    if (c.duration > 0) {
         shown(QStringLiteral("a.mp4"), c.duration);
+    } else if (c.shown != NoLength::nothingShown) {
+        const QUrl url = c.shown == NoLength::missing
+            ? QUrl::fromLocalFile(fixture.demoFolder.filePath(QStringLiteral("missing.mp4")))
+            : fixture.videoFile(QStringLiteral("a.mp4"));
+        VideoTrack *made = EngineTestAccess::makeTrack(engine(), url);
+        engine().appendTrack(made);
+        fixture.showOnScreen(made);
+        if (c.shown == NoLength::failed)
+            fake(made)->setStatus(MediaPlayer::Status::failed);
+        processEvents();
+    }
     ASSERT_EQ(engine().duration(), c.duration);
     engine().seekTo(c.request);
     EXPECT_EQ(engine().currentTime(), c.playhead);
@@ -44,7 +59,10 @@ TEST_P(SeekClampTest, ClampsThePlayheadIntoTheShow)
 INSTANTIATE_TEST_SUITE_P(Table, SeekClampTest,
                          ::testing::Values(ClampCase{60, -5, 0}, ClampCase{60, 1000, 60}, ClampCase{60, 30.5, 30.5},
                                            ClampCase{60, nan, 0}, ClampCase{60, inf, 0}, ClampCase{60, -inf, 0},
-                                           ClampCase{0, 12, 12}, ClampCase{0, -3, 0}, ClampCase{0, nan, 0}));
+                                           ClampCase{0, 12, 12}, ClampCase{0, -3, 0}, ClampCase{0, nan, 0},
+                                           ClampCase{0, 12, 12, NoLength::stillOpening},
+                                           ClampCase{0, 12, 0, NoLength::failed},
+                                           ClampCase{0, 12, 0, NoLength::missing}));
 
 TEST_F(TransportTest, PausedSeekMovesEveryPlayerToItsCappedTimeAndLowersTheWatermark)
 {
@@ -118,6 +136,35 @@ TEST_F(TransportTest, NothingToStartSaysWhyAndChangesNothing)
     EXPECT_EQ(engine().message(), QStringLiteral("Assign videos to monitors"));
     EXPECT_FALSE(engine().isPlaying());
     EXPECT_FALSE(engine().busy());
+}
+
+// A video whose file is missing has a window but no player: Play names it, as a playlist item
+// that cannot be found, instead of asking for videos on monitors.
+TEST_F(TransportTest, PlayOnAShowWhoseVideosCannotBeFoundSaysSo)
+{
+    const QUrl missingFile = QUrl::fromLocalFile(fixture.demoFolder.filePath(QStringLiteral("gone.mp4")));
+    VideoTrack *missing = EngineTestAccess::makeTrack(engine(), missingFile);
+    engine().appendTrack(missing);
+    ASSERT_EQ(missing->player(), nullptr);
+    engine().play();
+    EXPECT_EQ(engine().message(), QStringLiteral("Assign videos to monitors")) << "not shown, not looked for";
+
+    fixture.showOnScreen(missing);
+    engine().seekTo(3);
+    engine().play();
+    EXPECT_EQ(engine().message(), QStringLiteral("“gone.mp4” can’t be found"));
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_FALSE(engine().busy());
+    EXPECT_EQ(engine().currentTime(), 0);
+
+    // With a second video that cannot play, neither is named alone.
+    VideoTrack *failed = track(QStringLiteral("failed.mp4"));
+    fixture.showOnScreen(failed, screenTarget(1).frame);
+    fake(failed)->setStatus(MediaPlayer::Status::failed);
+    processEvents();
+    engine().play();
+    EXPECT_EQ(engine().message(), QStringLiteral("None of the shown videos can be played"));
+    EXPECT_FALSE(engine().isPlaying());
 }
 
 TEST_F(TransportTest, StartSeeksThenPrerollsThenRunsEveryReadyPlayerAtOneInstant)
@@ -591,7 +638,10 @@ TEST_P(StartWaitEndTest, TheLineNoLongerSaysTheStartWaits)
     case WaitEnd::pause: engine().pause(); break;
     case WaitEnd::stop: engine().stop(); break;
     }
-    EXPECT_EQ(engine().message(), QStringLiteral("Opened “Gig”"));
+    // A start that goes ahead still has its seeks and prerolls to make: the line stays until it
+    // sets the players running.
+    EXPECT_EQ(engine().message(), GetParam().plays ? QStringLiteral("Starting when 1 video has opened")
+                                                   : QStringLiteral("Opened “Gig”"));
     settle();
     fixture.clock.advance(10);
     EXPECT_EQ(engine().isPlaying(), GetParam().plays);
@@ -673,6 +723,76 @@ TEST_F(TransportTest, AStartDoesNotWaitForPlayersThatAreStalledAlready)
     }
 }
 
+// A start whose every player is still opening when their open limits pass would play nothing: it
+// waits on, and says so, until one of them opens. The others, still stalled then, go late.
+enum class StallWhen { beforePlay, whileWaiting };
+
+struct AllStalledCase {
+    StallWhen when;
+    bool withFailedVideo; // a third shown video, which cannot play
+    const char *name;
+    friend void PrintTo(const AllStalledCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class AllStalledTest : public TransportFixture, public ::testing::WithParamInterface<AllStalledCase> {};
+
+TEST_P(AllStalledTest, TheStartKeepsWaitingAndSaysSo)
+{
+    const AllStalledCase &c = GetParam();
+    VideoTrack *first = opening(QStringLiteral("first.mp4"));
+    VideoTrack *second = opening(QStringLiteral("second.mp4"), 1);
+    VideoTrack *failed = nullptr;
+    if (c.withFailedVideo) {
+        failed = opening(QStringLiteral("failed.mp4"), 2);
+        fake(failed)->setStatus(MediaPlayer::Status::failed);
+        processEvents();
+    }
+    engine().setMessage(QStringLiteral("Opened “Gig”"));
+    const auto stall = [&] {
+        for (VideoTrack *stalled : {first, second})
+            fake(stalled)->stall();
+    };
+    if (c.when == StallWhen::beforePlay)
+        stall();
+    engine().play();
+    settle();
+    if (c.when == StallWhen::whileWaiting)
+        stall();
+    processEvents();
+    settle();
+    fixture.clock.advance(60);
+
+    EXPECT_TRUE(engine().busy());
+    EXPECT_FALSE(engine().isPlaying());
+    EXPECT_TRUE(engine().syncReport().startsWith(QStringLiteral("playing=false ")));
+    EXPECT_EQ(engine().message(), QStringLiteral("Starting when 2 videos have opened"));
+    for (FakeMediaPlayer *player : players()) {
+        EXPECT_EQ(player->playCount, 0);
+        EXPECT_TRUE(player->starts.isEmpty());
+    }
+
+    fake(first)->answer();
+    opens(first, 30);
+    for (FakeMediaPlayer *player : players())
+        player->setClockNow(7'000'000'000);
+    settle();
+    processEvents();
+    settle();
+    EXPECT_FALSE(engine().busy());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_EQ(engine().duration(), 30);
+    EXPECT_EQ(fake(first)->starts, QList<qint64>{7'000'000'000 + leadNs});
+    EXPECT_EQ(fake(second)->playCount, 1) << "still stalled: started late";
+    EXPECT_TRUE(fake(second)->starts.isEmpty());
+    EXPECT_EQ(engine().message(), QStringLiteral("Opened “Gig”"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AllStalledTest, ::testing::Values(
+    AllStalledCase{StallWhen::beforePlay, false, "stalledBeforePlay"},
+    AllStalledCase{StallWhen::whileWaiting, false, "stalledWhileTheStartWaits"},
+    AllStalledCase{StallWhen::whileWaiting, true, "stalledBesideAVideoThatFailed"}),
+    [](const ::testing::TestParamInfo<AllStalledCase> &row) { return std::string(row.param.name); });
+
 // The card's line says what is so while a player is stalled; a real problem comes first, falling
 // behind last.
 TEST_F(TransportTest, TheProblemLineSaysAPlayerIsSlowUntilItAnswers)
@@ -750,6 +870,17 @@ TEST_F(TransportTest, DurationAndMasterFollowTheLongestShownTrack)
     EXPECT_EQ(engine().master(), nullptr);
 }
 
+TEST_F(TransportTest, AShowThatGetsShorterTakesThePlayheadBackToItsEnd)
+{
+    shown(QStringLiteral("short.mp4"), 30);
+    VideoTrack *longer = shown(QStringLiteral("long.mp4"), 60, 1);
+    engine().seekTo(45);
+    longer->closeDisplay();
+    EngineTestAccess::recomputeDuration(engine());
+    EXPECT_EQ(engine().duration(), 30);
+    EXPECT_EQ(engine().currentTime(), 30);
+}
+
 TEST_F(TransportTest, EndOfTheShowLoopsOrStopsAndShorterVideosAreIgnored)
 {
     VideoTrack *shorter = shown(QStringLiteral("short.mp4"), 30);
@@ -813,6 +944,120 @@ TEST_F(TransportTest, AVideoThatFailsWhilePlayingHandsTheLeadToTheOthers)
     EXPECT_FALSE(engine().isPlaying());
     EXPECT_EQ(engine().currentTime(), 30);
 }
+
+// ---- A length that was an estimate ---------------------------------------------------------
+// Where the demuxer tells no length per stream (MPEG-TS, MPEG-PS, Matroska without a duration),
+// a player's length is an estimate until its video ends whole: then it takes the time it ended
+// at as its length, and says so just before its end.
+
+struct EstimateCase {
+    const char *name;
+    double stated;
+    double endedAt;
+    friend void PrintTo(const EstimateCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class EstimatedLengthTest : public TransportFixture, public ::testing::WithParamInterface<EstimateCase> {
+protected:
+    QString stateLine() { return engine().syncReport().section(QLatin1Char('\n'), 0, 0); }
+};
+
+TEST_P(EstimatedLengthTest, ALoneVideoEndsTheShowWhereItEndedAndNoTimeReadsPastItsLength)
+{
+    const EstimateCase &c = GetParam();
+    VideoTrack *video = shown(QStringLiteral("estimated.ts"), c.stated);
+    engine().play();
+    settle();
+    fake(video)->setCurrentTime(c.endedAt - 0.1);
+    engine().tick();
+    EXPECT_LE(engine().currentTime(), engine().duration());
+
+    fake(video)->reachEnd(c.endedAt);
+    EngineTestAccess::itemEnded(engine(), video->player());
+    const QString ended = QStringLiteral("playing=false currentTime=%1 duration=%1").arg(c.endedAt, 0, 'f', 3);
+    EXPECT_EQ(stateLine(), ended);
+    EXPECT_EQ(video->duration(), c.endedAt);
+    processEvents(); // the player's own report of its length, queued
+    engine().tick();
+    EXPECT_EQ(stateLine(), ended);
+
+    // Play at the end starts from the beginning.
+    engine().play();
+    EXPECT_EQ(fake(video)->seeks.last(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EstimatedLengthTest, ::testing::Values(
+    EstimateCase{"endsLaterThanItsEstimate", 2.22, 5.0},
+    EstimateCase{"endsEarlierThanItsEstimate", 6.0, 2.0}),
+    [](const ::testing::TestParamInfo<EstimateCase> &row) { return std::string(row.param.name); });
+
+// The estimate made it the master; its end is that of a shorter video, and the show goes on to
+// the end of the one that now leads it.
+TEST_F(TransportTest, AVideoThatEndsBeforeItsEstimateLeavesTheLeadToTheLongestOther)
+{
+    engine().setLoop(true);
+    VideoTrack *estimated = shown(QStringLiteral("estimated.ts"), 6.0);
+    VideoTrack *other = shown(QStringLiteral("other.mp4"), 4.0, 1);
+    ASSERT_EQ(engine().master(), estimated->player());
+    engine().play();
+    settle();
+
+    fake(estimated)->reachEnd(2.0);
+    EngineTestAccess::itemEnded(engine(), estimated->player());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_FALSE(engine().busy()) << "looped at the end of the shorter video";
+    EXPECT_EQ(engine().master(), other->player());
+    EXPECT_EQ(engine().duration(), 4.0);
+
+    fake(other)->reachEnd();
+    EngineTestAccess::itemEnded(engine(), other->player());
+    EXPECT_TRUE(engine().busy());
+    EXPECT_EQ(engine().currentTime(), 0);
+}
+
+// The master ends while a video whose length was estimated plays on past it: the show goes on
+// until that one ends, and then its length is the show's.
+struct RunOnCase {
+    const char *name;
+    double endedAt; // the other video, the master until then, lasts 4 s
+    bool loop;
+    friend void PrintTo(const RunOnCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class PlaysOnPastItsEstimateTest : public TransportFixture, public ::testing::WithParamInterface<RunOnCase> {};
+
+TEST_P(PlaysOnPastItsEstimateTest, TheShowEndsWithTheVideoThatPlaysOn)
+{
+    const RunOnCase &c = GetParam();
+    engine().setLoop(c.loop);
+    VideoTrack *estimated = shown(QStringLiteral("estimated.ts"), 2.22);
+    VideoTrack *lead = shown(QStringLiteral("lead.mp4"), 4.0, 1);
+    engine().play();
+    settle();
+    // Past its stated length the player reads that length, and plays on.
+    fake(estimated)->setCurrentTime(2.22);
+    fake(lead)->reachEnd();
+    EngineTestAccess::itemEnded(engine(), lead->player());
+    EXPECT_TRUE(engine().isPlaying());
+    EXPECT_FALSE(engine().busy()) << "the show ended while a video played on";
+    EXPECT_TRUE(fake(estimated)->isPlaying());
+    engine().tick();
+    EXPECT_EQ(engine().currentTime(), 4.0);
+
+    fake(estimated)->reachEnd(c.endedAt);
+    EngineTestAccess::itemEnded(engine(), estimated->player());
+    const double length = std::max(c.endedAt, 4.0);
+    EXPECT_EQ(engine().duration(), length);
+    EXPECT_EQ(engine().busy(), c.loop);
+    EXPECT_EQ(engine().isPlaying(), c.loop) << "a start keeps the show playing";
+    EXPECT_EQ(engine().currentTime(), c.loop ? 0 : length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlaysOnPastItsEstimateTest, ::testing::Values(
+    RunOnCase{"endsLaterAndStops", 5.0, false},
+    RunOnCase{"endsLaterAndLoops", 5.0, true},
+    RunOnCase{"endsAsLongAsTheMaster", 4.0, false}),
+    [](const ::testing::TestParamInfo<RunOnCase> &row) { return std::string(row.param.name); });
 
 // ---- Shown videos that fail ---------------------------------------------------------------
 
@@ -1062,6 +1307,46 @@ TEST_F(FallingBehindTest, TheLineClearsOnceCaughtUpOrStartedAgainAndAFailureCome
     engine().tick();
     EXPECT_EQ(second->problemText(), QStringLiteral("This format can’t be played"));
 }
+
+// Once the show's clock has passed a player's end, a player that fell behind draws none of the
+// frames it has left: its picture would stay frozen mid-clip. At its own end, and at the show's,
+// it is brought to its last frame; a loop takes it in with the others.
+struct LeftBehindCase {
+    const char *name;
+    double secondDuration; // the first video, the master, lasts 60 s
+    bool loop;
+    double seekAtTheEnd; // where the second player is sought when its end or the show's comes
+    friend void PrintTo(const LeftBehindCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class LeftBehindTest : public FallingBehindTest, public ::testing::WithParamInterface<LeftBehindCase> {};
+
+TEST_P(LeftBehindTest, APlayerLeftBehindIsNotLeftFrozenMidClip)
+{
+    const LeftBehindCase &c = GetParam();
+    engine().setLoop(c.loop);
+    start(c.secondDuration);
+    tickAt(c.secondDuration - 1, c.secondDuration - 9);
+    ASSERT_TRUE(second->problemText().startsWith(QStringLiteral("Can’t keep up")));
+    fake(second)->seeks.clear();
+
+    VideoTrack *ending = c.secondDuration < 60 ? second : first;
+    fake(ending)->reachEnd();
+    EngineTestAccess::itemEnded(engine(), ending->player());
+
+    EXPECT_EQ(fake(second)->seeks, QList<double>{c.seekAtTheEnd});
+    EXPECT_EQ(engine().isPlaying(), ending == second || c.loop);
+    if (ending == first && !c.loop) {
+        EXPECT_FALSE(fake(second)->isPlaying()) << "plays on after the show stopped";
+        EXPECT_EQ(engine().currentTime(), 60);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LeftBehindTest, ::testing::Values(
+    LeftBehindCase{"whenTheShowStops", 60, false, 59.95},
+    LeftBehindCase{"whenTheShowLoops", 60, true, 0},
+    LeftBehindCase{"atItsOwnEndWhileTheShowPlaysOn", 30, false, 29.95}),
+    [](const ::testing::TestParamInfo<LeftBehindCase> &row) { return std::string(row.param.name); });
 
 TEST_F(TransportTest, StopLeavesEveryPlayerAndThePlayheadAtZero)
 {

@@ -1,10 +1,10 @@
 // The transport on real GStreamer players and generated clips: a synchronised start of two
-// different clips, also asked before the players have opened (held, as at the launch), a paused
-// seek past the end of the shorter one, also asked while the players are held, a file cut short
-// while the show plays or before it opened, a show or a playlist item whose only video fails, a
-// player that falls behind the others and one whose sound runs on past its picture, and a whole
-// clip with a longer subtitle track looping in a show, leaving a longer clip to lead a show, and
-// moving a playlist on.
+// different clips, also asked before the players have opened (held, as at the launch, and told
+// until they run), a paused seek past the end of the shorter one, also asked while the players
+// are held, a file cut short while the show plays or before it opened, a show or a playlist item
+// whose only video fails, a player that falls behind the others (also when the show ends) and one
+// whose sound runs on past its picture, and a whole clip with a longer subtitle track looping in
+// a show, leaving a longer clip to lead a show, and moving a playlist on.
 #include "EngineFixture.h"
 #include "EngineTestAccess.h"
 #include "FrameHub.h"
@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include <unistd.h>
 
@@ -180,6 +181,27 @@ TEST_F(HeldTransportMediaTest, AStartAskedBeforeThePlayersOpenedStartsThemAtOneI
         EXPECT_NEAR(shown, 1.0, MediaTest::frameSeconds / 2);
 }
 
+// The line that says what the start waits for stays until the players are set running, not only
+// until they have opened: their seeks and prerolls come after that.
+TEST_F(HeldTransportMediaTest, TheStartsWaitingLineStaysUntilThePlayersRun)
+{
+    show(QStringLiteral("sd-640x480-3s.mp4"), 0);
+    show(QStringLiteral("hd-1280x720-4s-bframes.mp4"), 1);
+    engine().setMessage(QStringLiteral("Opened “Gig”"));
+    engine().play();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine().message(), QStringLiteral("Starting when 2 videos have opened"));
+    QList<bool> startingWhenChanged;
+    QObject::connect(&engine(), &PlayerEngine::messageChanged, engine().trackModel(),
+                     [&] { startingWhenChanged.append(engine().busy()); });
+
+    gstPlayers.openHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 60000));
+    EXPECT_EQ(engine().message(), QStringLiteral("Opened “Gig”"));
+    ASSERT_FALSE(startingWhenChanged.isEmpty());
+    EXPECT_FALSE(startingWhenChanged.last()) << "the line went while the start still sought and prerolled";
+}
+
 // A paused seek asked while the players are held goes, once each knows its length, where it
 // would have gone on open players: each stops short of its own end, and shows the frame there.
 TEST_F(HeldTransportMediaTest, ASeekAskedWhileHeldStopsShortOfEachVideosEnd)
@@ -285,6 +307,33 @@ TEST_F(TransportMediaTest, APlayerWhosePictureFallsBehindSaysSoOnItsCard)
     engine().pause();
     engine().tick();
     EXPECT_EQ(shorter->problemText(), QString());
+}
+
+// The same late player when the longer clip ends the show: it has not reached its own end, and
+// stands at its last frame as the show stops instead of playing on (a starved player would stay
+// frozen where its picture stood).
+TEST_F(TransportMediaTest, APlayerBehindWhenTheShowEndsStandsAtItsLastFrame)
+{
+    showTwoClips();
+    players.made[0]->startDelayNs = 1'500'000'000;
+    QObject::connect(longer->player(), &MediaPlayer::endOfStream, engine().trackModel(),
+                     [this] { EngineTestAccess::itemEnded(engine(), longer->player()); });
+    std::optional<bool> playingOnAtTheEnd;
+    QObject::connect(&engine(), &PlayerEngine::isPlayingChanged, engine().trackModel(), [&] {
+        if (!engine().isPlaying())
+            playingOnAtTheEnd = shorter->player()->isPlaying();
+    });
+
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine().isPlaying() && !engine().busy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playingOnAtTheEnd.has_value(); }, 60000)) << "waited for the show's end";
+    EXPECT_FALSE(*playingOnAtTheEnd);
+    EXPECT_NEAR(engine().currentTime(), longer->duration(), 0.1);
+    const double last = shorter->duration() - 0.05;
+    FrameHub *hub = shorter->player()->frameHub();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(double(hub->currentTimeUs()) / 1e6 - last) <= MediaTest::frameSeconds; },
+                                30000))
+        << "shows " << double(hub->currentTimeUs()) / 1e6 << ", not its last frame at " << last;
 }
 
 // A copy cut short before it was opened: its index promises 6 s, so it leads the show, but its

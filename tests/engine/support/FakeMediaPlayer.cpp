@@ -78,8 +78,12 @@ void FakeMediaPlayer::setReady(double duration, QSize size)
     setStatus(Status::ready);
 }
 
-void FakeMediaPlayer::reachEnd()
+void FakeMediaPlayer::reachEnd(std::optional<double> endedAt)
 {
+    if (endedAt) {
+        m_duration = *endedAt;
+        emit statusChanged(m_status);
+    }
     m_time = m_duration;
     m_playing = false;
     emit endOfStream();

@@ -57,7 +57,9 @@ public:
     // Where the picture stands, when not at the current time (a player that cannot keep up).
     void setShownTime(std::optional<double> seconds) { m_shownTime = seconds; }
     void setClockNow(qint64 ns) { m_clockNow = ns; }
-    void reachEnd();
+    // Reaches the end of its item. With `endedAt`, its length was an estimate: as the real player
+    // does, it takes the time it ended at as its length and reports ready again, just before the end.
+    void reachEnd(std::optional<double> endedAt = std::nullopt);
     void failAudio() { emit audioOutputFailed(); }
     // Completes every held seek and preroll, in order.
     void completeAll(bool finished = true);
