@@ -131,9 +131,11 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     delegate.watchControlWindow(window);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.applicationWillTerminate();
-        // Saved or told: a thumbnail worker stuck in a state change or a slow MIDI client may
-        // not keep the program from ending for more than a second.
-        QuitWatchdog::arm(std::chrono::seconds(1), delegate.quitOverdueLine().toStdString());
+        // Saved or told: a thumbnail worker stuck in a state change or a MIDI client that does
+        // not answer may not keep the program from ending for more than a second; a teardown
+        // that is only slow on a busy machine (the windows' scene alone takes seconds there) may
+        // finish, within ten.
+        QuitWatchdog::arm(std::chrono::seconds(1), std::chrono::seconds(10), delegate.quitOverdueLine().toStdString());
     });
 
     // The media behind the open session (GStreamer, the players, the thumbnails they lead to, the
