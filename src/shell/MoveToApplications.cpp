@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "Dialogs.h"
+#include "MadeFolder.h"
 #include "SettingsRead.h"
 #include "SettingsStore.h"
 
@@ -60,9 +61,9 @@ void MoveToApplications::move(const QString &source)
     const AppPlaces &places = m_context.places;
     const QString target = places.target();
     // ~/Applications is ours to make; anything in its way that is not a writable folder is not.
-    QDir().mkpath(places.applications());
-    const QFileInfo applications(places.applications());
-    if (!applications.isDir() || !applications.isWritable()) {
+    MadeFolder applications(places.applications());
+    if (!applications.isWritable()) {
+        applications.takeBack();
         showFailure(QStringLiteral("Drag Vantelo into the Applications folder in the file manager."));
         return;
     }
@@ -82,7 +83,10 @@ void MoveToApplications::move(const QString &source)
             arguments << source << trash->first << trash->second;
         return ChildProcess::startScript(ChildProcess::scriptText(QStringLiteral("MoveScript")), arguments, &failure);
     });
-    if (!quitting && !failure.isEmpty())
+    if (quitting)
+        return;
+    applications.takeBack();
+    if (!failure.isEmpty())
         showFailure(failure);
 }
 

@@ -1,25 +1,92 @@
 #include "QuitWatchdog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <utility>
 
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace QuitWatchdog {
 
-void arm(std::chrono::milliseconds limit, std::string line)
+namespace {
+
+// Nanoseconds that the process's threads, all but `except`, have spent on a processor or waiting
+// in its run queue: the time they wanted the processor. A thread that waits for a lock, a join or
+// a reply adds nothing. Nothing when the kernel does not tell (no scheduler statistics).
+std::optional<unsigned long long> timeWanted(long except)
+{
+    DIR *tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return std::nullopt;
+    unsigned long long total = 0;
+    bool read = false;
+    while (const dirent *entry = ::readdir(tasks)) {
+        const long task = std::strtol(entry->d_name, nullptr, 10);
+        if (task <= 0 || task == except)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", task);
+        std::FILE *file = std::fopen(path, "re");
+        if (!file)
+            continue; // a thread that has just ended
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2) {
+            total += running + waiting;
+            read = true;
+        }
+        std::fclose(file);
+    }
+    ::closedir(tasks);
+    if (!read)
+        return std::nullopt;
+    return total;
+}
+
+[[noreturn]] void end(const std::string &line)
+{
+    std::fputs(line.c_str(), stderr);
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+void arm(std::chrono::milliseconds stallLimit, std::chrono::milliseconds hardLimit, std::string line)
 {
     static std::atomic_bool armed{false};
     if (armed.exchange(true))
         return;
     // Detached: it must not hold up the exit it guards, and it never touches anything that the
     // teardown frees (the line is its own copy).
-    std::thread([limit, line = std::move(line)] {
-        std::this_thread::sleep_for(limit);
-        std::fputs(line.c_str(), stderr);
-        std::fflush(nullptr);
-        std::_Exit(0);
+    std::thread([stallLimit, hardLimit, line = std::move(line)] {
+        using Clock = std::chrono::steady_clock;
+        const long self = ::syscall(SYS_gettid);
+        const auto interval = std::max(stallLimit / 8, std::chrono::milliseconds(10));
+        const Clock::time_point start = Clock::now();
+        Clock::time_point lastBusy = start;
+        Clock::time_point lastLook = start;
+        std::optional<unsigned long long> wanted = timeWanted(self);
+        for (;;) {
+            std::this_thread::sleep_for(interval);
+            const Clock::time_point now = Clock::now();
+            const std::optional<unsigned long long> nowWanted = timeWanted(self);
+            // A thread that runs or waits for the processor through half the time looked at
+            // is working, however late the machine lets it.
+            const auto half = std::chrono::duration_cast<std::chrono::nanoseconds>(now - lastLook) / 2;
+            if (wanted && nowWanted && *nowWanted >= *wanted + static_cast<unsigned long long>(half.count()))
+                lastBusy = now;
+            wanted = nowWanted;
+            lastLook = now;
+            if (now - lastBusy >= stallLimit || now - start >= hardLimit)
+                end(line);
+        }
     }).detach();
 }
 

@@ -112,7 +112,8 @@ private:
     void finishDownload(const QString &zip, const QString &reason, const QString &signature);
     void install(const QString &zip, const QString &signature, std::function<void()> done);
     // Main thread, with the verified and unpacked bundle: the target, then the install script.
-    void placeUpdate(const QString &bundle);
+    // True when the script took the update over (the program is quitting).
+    bool placeUpdate(const QString &bundle);
     void showUpdateFailed(const QString &informativeText);
     // Why a download or an unpack was refused at its bounds: over the limit, or no room for it.
     static QString tooLargeText(qint64 limit);

@@ -5,6 +5,7 @@
 #include "Brand.h"
 #include "ChildProcess.h"
 #include "Dialogs.h"
+#include "MadeFolder.h"
 #include "SecureUnzip.h"
 
 #include <QDir>
@@ -86,6 +87,7 @@ void UpdateChecker::install(const QString &zip, const QString &signature, std::f
             this,
             [this, result, bounds, done] {
                 const QString bundle = result.folder.isEmpty() ? QString() : findBundle(result.folder);
+                bool handedOver = false;
                 if (result.verdict == Unpacked::Verdict::notSigned)
                     showUpdateFailed(notSignedText);
                 else if (result.verdict == Unpacked::Verdict::tooLarge)
@@ -95,7 +97,11 @@ void UpdateChecker::install(const QString &zip, const QString &signature, std::f
                 else if (bundle.isEmpty())
                     showUpdateFailed(damagedText);
                 else
-                    placeUpdate(bundle);
+                    handedOver = placeUpdate(bundle);
+                // The unpacked update (up to the unpack limit) is the install script's to copy;
+                // one that does not go to it leaves nothing in the temporary folder.
+                if (!handedOver && !result.folder.isEmpty())
+                    QDir(result.folder).removeRecursively();
                 emit installHandled();
                 if (done)
                     done();
@@ -104,20 +110,19 @@ void UpdateChecker::install(const QString &zip, const QString &signature, std::f
     });
 }
 
-void UpdateChecker::placeUpdate(const QString &bundle)
+bool UpdateChecker::placeUpdate(const QString &bundle)
 {
     const QString target = installTarget();
-    const QString parent = QFileInfo(target).absolutePath();
-    QDir().mkpath(parent);
-    const QFileInfo parentInfo(parent);
-    if (!parentInfo.isDir() || !parentInfo.isWritable()) {
+    MadeFolder parent(QFileInfo(target).absolutePath());
+    if (!parent.isWritable()) {
+        parent.takeBack();
         m_context.dialogs->runAlert({QStringLiteral("Install the update by hand"),
                                      QStringLiteral("Vantelo can’t write to the Applications folder on this computer. "
                                                     "Download the new version from ")
                                          + Brand::websiteURL().host() + QStringLiteral(" and drag it into Applications."),
                                      {}});
         m_context.openUrl(Brand::websiteURL());
-        return;
+        return false;
     }
 
     // The script waits for the program's end and then swaps: it starts only once the quit is
@@ -130,8 +135,12 @@ void UpdateChecker::placeUpdate(const QString &bundle)
                                           places.runningCopy(), places.desktopEntry()},
                                          &error);
     });
-    if (!quitting && !error.isEmpty())
+    if (quitting)
+        return true;
+    parent.takeBack();
+    if (!error.isEmpty())
         showUpdateFailed(error);
+    return false;
 }
 
 QString UpdateChecker::installTarget() const

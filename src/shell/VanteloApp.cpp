@@ -131,9 +131,12 @@ int run(int &argc, char **argv, const QStringList &arguments, std::unique_ptr<Se
     delegate.watchControlWindow(window);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.applicationWillTerminate();
-        // Saved or told: a thumbnail worker stuck in a state change or a slow MIDI client may
-        // not keep the program from ending for more than a second.
-        QuitWatchdog::arm(std::chrono::seconds(1), delegate.quitOverdueLine().toStdString());
+        // Saved or told: a thumbnail worker stuck in a state change or a MIDI client that does
+        // not answer may not keep the program from ending. A teardown that is only slow on a busy
+        // machine may finish, within ten seconds: its threads wait for the processor (the control
+        // window's scene alone took over a second at load 60-90, measured), and every thread may
+        // wait at once for the X server or the disk, starved as well, for a second or two.
+        QuitWatchdog::arm(std::chrono::seconds(3), std::chrono::seconds(10), delegate.quitOverdueLine().toStdString());
     });
 
     // The media behind the open session (GStreamer, the players, the thumbnails they lead to, the

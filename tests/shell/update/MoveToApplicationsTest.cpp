@@ -153,8 +153,9 @@ TEST_F(MoveOffer, MoveCopiesQuitsSwapsTrashesTheSourceAndStartsTheMovedCopy)
 }
 
 // With a session that can't be saved, the move asks first as the operator's quit does, though the
-// offer promises the session is saved: Cancel copies nothing, starts no script and keeps the
-// program running; Quit Anyway moves, and the quit step says what was lost.
+// offer promises the session is saved: Cancel copies nothing, starts no script, leaves no
+// ~/Applications made for the move and keeps the program running; Quit Anyway moves, and the quit
+// step says what was lost.
 TEST_F(MoveOffer, ASessionThatCannotBeSavedIsAskedAboutBeforeAnythingMoves)
 {
     ProgramQuit quit(m_dialogs, m_program);
@@ -169,6 +170,7 @@ TEST_F(MoveOffer, ASessionThatCannotBeSavedIsAskedAboutBeforeAnythingMoves)
     EXPECT_EQ(quit.quits, 0);
     EXPECT_TRUE(m_program.running());
     EXPECT_FALSE(QFileInfo::exists(target() + QStringLiteral(".new"))) << "copied for an operator who stays";
+    EXPECT_FALSE(QFileInfo::exists(places.applications())) << "~/Applications was made for a move that did not go ahead";
     EXPECT_FALSE(QFileInfo::exists(places.trash())) << "the source was claimed for the Trash";
     EXPECT_TRUE(m_home.launches().isEmpty());
 

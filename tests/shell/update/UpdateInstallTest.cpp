@@ -151,6 +151,7 @@ protected:
         EXPECT_EQ(QDir(m_home.home() + QStringLiteral("/Applications")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                   QStringList{QStringLiteral("Vantelo.AppDir")});
         EXPECT_FALSE(QFileInfo::exists(m_home.home() + QStringLiteral("/.local/state")));
+        EXPECT_EQ(unpackFolders(), QStringList()) << "a refused update left its unpack folder";
     }
     void expectRefused(const QString &text) { expectRefused(m_key.sign(archive()), text, m_key.publicKey()); }
 
@@ -434,16 +435,22 @@ TEST_F(InstallRefusal, ALinkLeadingOutOfTheFolderAndAnEntryWrittenThroughIt)
 
 // With a session that can't be saved, Install and Relaunch asks as the operator's quit does,
 // though the offer promises the session is saved: Cancel starts no install script, which would
-// swap the update in at the program's next end, and keeps the program running; Quit Anyway
-// installs, and the quit step says what was lost.
+// swap the update in at the program's next end, keeps the program running and leaves neither the
+// unpacked update nor a ~/Applications made for it; Quit Anyway installs, and the quit step says
+// what was lost. The running copy is in Downloads, so the update goes to a ~/Applications that
+// does not exist yet.
 TEST_F(InstallRefusal, ASessionThatCannotBeSavedIsAskedAboutBeforeTheScriptStarts)
 {
+    const QString applications = m_home.home() + QStringLiteral("/Applications");
+    ASSERT_TRUE(QDir(applications).removeRecursively());
+    const QString running = m_home.home() + QStringLiteral("/Downloads/Vantelo.AppDir");
+    ASSERT_TRUE(makeStandInBundle(running, QStringLiteral("0.21.2")));
     makeArchive([](ZipWriter &) {});
     ScriptedDialogs dialogs;
     MemorySettingsStore settings;
     ProgramQuit quit(dialogs, m_program);
     quit.makeUnsavable();
-    UpdateChecker checker({&dialogs, &settings, m_home.places(target()), m_program.pid(),
+    UpdateChecker checker({&dialogs, &settings, m_home.places(running), m_program.pid(),
                            UpdateSignature(m_key.publicKey()), quit.callback(), [](const QUrl &) {}, m_limits});
     QSignalSpy handled(&checker, &UpdateChecker::installHandled);
     dialogs.alertAnswers = {1}; // "Cancel"
@@ -453,6 +460,8 @@ TEST_F(InstallRefusal, ASessionThatCannotBeSavedIsAskedAboutBeforeTheScriptStart
     EXPECT_EQ(dialogs.alerts[0].message, QStringLiteral("Couldn’t save “Matinee”"));
     EXPECT_EQ(quit.quits, 0);
     EXPECT_TRUE(m_program.running());
+    EXPECT_EQ(unpackFolders(), QStringList()) << "the unpacked update stayed for an operator who stays";
+    EXPECT_FALSE(QFileInfo::exists(applications)) << "~/Applications was made for an update that did not go ahead";
 
     dialogs.alertAnswers = {0}; // "Quit Anyway"
     checker.install(archive(), m_key.sign(archive()));
