@@ -516,6 +516,40 @@ TEST_F(TransportMediaTest, AShowWithAClipWithALongerSubtitleTrackPlaysTheLongest
         EXPECT_FALSE(track->problem().has_value()) << track->problemText().toStdString();
 }
 
+// An MPEG-TS clip of 2 s of picture and 5 s of sound tells no length of its own: its container's
+// estimate is about 2.2 s. The show plays all of it, its time (the bar, the phone, the report)
+// never reads past the show's length, and at its end the video and the show last what played.
+TEST_F(TransportMediaTest, AVideoWhoseLengthWasAnEstimateLastsWhatPlayed)
+{
+    VideoTrack *track = show(QStringLiteral("containers/ts/sound-longer.ts"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return track->duration() > 0; }, openTimeoutMs));
+    passEndsToTheEngine(engine(), track);
+
+    double furthestPast = 0;
+    double reportPast = 0;
+    const auto sample = [&] {
+        furthestPast = std::max(furthestPast, engine().currentTime() - engine().duration());
+        const QString first = engine().syncReport().section(QLatin1Char('\n'), 0, 0);
+        const double time = first.section(QStringLiteral("currentTime="), 1).section(QLatin1Char(' '), 0, 0).toDouble();
+        reportPast = std::max(reportPast, time - first.section(QStringLiteral("duration="), 1).toDouble());
+    };
+    engine().play();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sample();
+        return engine().isPlaying() && !engine().busy();
+    }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sample();
+        return !engine().isPlaying() || track->problem().has_value();
+    }, 60000)) << "waited for the show's end";
+    EXPECT_FALSE(track->problem().has_value()) << track->problemText().toStdString();
+    EXPECT_LE(furthestPast, 1e-9) << "the show's time read past its length";
+    EXPECT_LE(reportPast, 0.0005) << "the report's time read past its length";
+    EXPECT_NEAR(track->duration(), 5.0, 0.2);
+    EXPECT_EQ(engine().duration(), track->duration());
+    EXPECT_NEAR(engine().currentTime(), track->duration(), 0.1);
+}
+
 // The same clip as the first item of a playlist with Auto-advance: its end takes the next item.
 TEST_F(TransportMediaTest, APlaylistMovesOnFromAClipWithALongerSubtitleTrack)
 {
