@@ -392,6 +392,12 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box,
             *error = text;
         return nullptr;
     };
+    // GStreamer's failure to open the file is told as the file stands now: one removed since it
+    // was looked at fails in the file source ("Resource not found"), and that is "File not found".
+    auto failOpening = [&](const QString &text) {
+        QString missing;
+        return fail(FileStamp::of(path, &missing) ? text : missing);
+    };
     if (!FileStamp::of(path, &reason))
         return fail(reason);
     GError *initError = nullptr;
@@ -450,10 +456,17 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box,
 
     if (gst_element_set_state(state->pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         GstMiniPtr<GstMessage> message(gst_bus_pop_filtered(state->bus.get(), GST_MESSAGE_ERROR));
-        return fail(message ? state->takeError(message.get()) : cannotPlay);
+        return failOpening(message ? state->takeError(message.get()) : cannotPlay);
     }
-    if (state->waitForPreroll(openLimitMs, stopped, &reason) != State::Wait::done)
+    switch (state->waitForPreroll(openLimitMs, stopped, &reason)) {
+    case State::Wait::done:
+        break;
+    case State::Wait::failed:
+        return failOpening(reason);
+    case State::Wait::timedOut:
+    case State::Wait::stopped:
         return fail(reason);
+    }
 
     // The length of what a player plays: the picture, and the first sound (which it chooses), as
     // far as their demuxer tells; else the container's duration, the longest of all its tracks.

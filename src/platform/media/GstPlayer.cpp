@@ -117,6 +117,15 @@ constexpr qint64 maxLatenessNs = 20'000'000;
 // While a pipeline opens, this often it is looked at for a demuxer that gave up.
 constexpr int demuxerCheckMs = 1000;
 
+// What a failure of GStreamer's says of the file: what opening it as it stands now would say. A
+// file removed since the player was made fails in GStreamer's file source ("Resource not found"),
+// and that is "File not found", as for a file removed while it plays.
+QString failureText(const QString &filePath)
+{
+    QString missing;
+    return FileStamp::of(filePath, &missing) ? cannotPlay : missing;
+}
+
 // What the "element-setup" handler of one pipeline feeds: the record of what the demuxer
 // delivered, and the demuxers themselves.
 struct ElementWatch {
@@ -686,7 +695,7 @@ void GstPlayer::openReported(quint64 generation, int result)
     if (generation != m_pipelineGeneration || m_status == Status::failed || m_async != AsyncStep::open)
         return;
     if (result == GST_STATE_CHANGE_FAILURE)
-        fail(cannotPlay);
+        fail(failureText(m_filePath));
     else if (result != GST_STATE_CHANGE_ASYNC)
         handleAsyncDone(); // paused at once: no ASYNC_DONE will come
 }
@@ -943,7 +952,7 @@ void GstPlayer::startPipeline(qint64 clockTimeNs)
 
     const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
     if (result == GST_STATE_CHANGE_FAILURE)
-        fail(cannotPlay);
+        fail(failureText(m_filePath));
     else if (result == GST_STATE_CHANGE_ASYNC)
         expectAsync(AsyncStep::stateChange);
 }
@@ -955,7 +964,7 @@ void GstPlayer::pausePipeline()
     m_pipelinePlaying = false;
     const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
     if (result == GST_STATE_CHANGE_FAILURE)
-        fail(cannotPlay);
+        fail(failureText(m_filePath));
     else if (result == GST_STATE_CHANGE_ASYNC && m_async == AsyncStep::none)
         expectAsync(AsyncStep::stateChange);
 }
@@ -980,7 +989,7 @@ void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
         GCharPtr ownedDebug(debug);
         qCWarning(lcMedia).noquote() << "cannot play" << m_filePath << "-"
                                      << (ownedError ? ownedError->message : "unknown error");
-        fail(cannotPlay);
+        fail(failureText(m_filePath));
         break;
     }
     case GST_MESSAGE_ASYNC_DONE:
@@ -1201,7 +1210,7 @@ void GstPlayer::onWatchdog()
     if (m_async == AsyncStep::open) {
         if (m_demuxers && m_demuxers->gaveUp()) {
             qCWarning(lcMedia) << "cannot play" << m_filePath << "- its demuxer stopped before any stream came out";
-            fail(cannotPlay);
+            fail(failureText(m_filePath));
             return;
         }
         m_watchdog.start(demuxerCheckMs); // and again, however long the opening takes
