@@ -324,6 +324,9 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
     m_watchdog.setSingleShot(true);
     m_watchdog.setTimerType(Qt::PreciseTimer); // never early: the step's clock decides
     connect(&m_watchdog, &QTimer::timeout, this, &GstPlayer::onWatchdog);
+    m_openLimit.setSingleShot(true);
+    m_openLimit.setTimerType(Qt::PreciseTimer);
+    connect(&m_openLimit, &QTimer::timeout, this, &GstPlayer::onOpenLimit);
 
     // Only a local regular file is ever handed to GStreamer: a FIFO would block the reader,
     // a device or directory is no video.
@@ -336,6 +339,10 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
         failure = cannotPlay;
     else if (!m_options.held && !MediaRuntime::ensureInitialized())
         failure = cannotPlay;
+
+    // From now on, whatever the opening comes to wait on (onOpenLimit()).
+    if (failure.isEmpty())
+        m_openLimit.start(m_options.openLimitMs);
 
     if (!failure.isEmpty()) {
         fail(failure);
@@ -623,8 +630,9 @@ void GstPlayer::begin()
 }
 
 // The inspection did not open the file within its limit: slowness, as a pipeline's step that
-// passes its limit. The player stays unknown, says that it is stalled and looks again, unless a
-// pipeline opened meanwhile (its own answer then decides).
+// passes its limit. The player stays unknown and looks again, unless a pipeline opened meanwhile
+// (its own answer then decides). Whether the player says that it is stalled is the opening's
+// limit's to decide (onOpenLimit()).
 void GstPlayer::inspectionLate()
 {
     m_inspecting = false;
@@ -632,8 +640,6 @@ void GstPlayer::inspectionLate()
         return;
     qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "while inspecting it - looking again";
     begin();
-    if (!std::exchange(m_stalled, true))
-        emit stalledChanged();
 }
 
 void GstPlayer::inspected(const QString &error, double duration, QSize size, const QImage &still)
@@ -653,7 +659,8 @@ void GstPlayer::inspected(const QString &error, double duration, QSize size, con
         m_restPosition = withinLength(m_restPosition);
     if (!m_pipeline && !still.isNull())
         m_hub->publishImage(still);
-    // A stall of an earlier inspection ends here; one of a pipeline's step ends with its answer.
+    // The opening ends here, and its stall with it; a stall of a pipeline's step ends with its
+    // answer.
     const bool wasStalled = !m_pipeline && std::exchange(m_stalled, false);
     m_status = Status::ready;
     const QPointer<GstPlayer> self(this);
@@ -1219,6 +1226,23 @@ void GstPlayer::onWatchdog()
     if (m_stalled || m_stepClock.elapsed() < limitMs)
         return;
     qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "step" << int(m_async) << "- still waiting";
+    stall();
+}
+
+// An opening is slow once its limit passes since the player was made, whatever it waits on: to be
+// opened (a held player), its inspection (queued behind others, or begun again), its strand, or
+// GStreamer's answer. It stays stalled until the opening ends: ready (inspected() or the
+// pipeline's answer) or failed.
+void GstPlayer::onOpenLimit()
+{
+    if (m_status != Status::unknown || m_stalled)
+        return;
+    qCWarning(lcMedia) << m_filePath << "has not opened within" << m_options.openLimitMs << "ms - still waiting";
+    stall();
+}
+
+void GstPlayer::stall()
+{
     m_stalled = true;
     std::vector<Completion> waiting = std::exchange(m_seekCompletions, {});
     for (auto *more : {&m_nextSeekCompletions, &m_prerollWaiters})
