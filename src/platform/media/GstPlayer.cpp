@@ -117,6 +117,9 @@ constexpr qint64 maxLatenessNs = 20'000'000;
 // While a pipeline opens, this often it is looked at for a demuxer that gave up.
 constexpr int demuxerCheckMs = 1000;
 
+// An inspection begun again gets twice as long as the last one, up to this.
+constexpr int maxInspectionLimitMs = 10 * 60 * 1000;
+
 // What a failure of GStreamer's says of the file: what opening it as it stands now would say. A
 // file removed since the player was made fails in GStreamer's file source ("Resource not found"),
 // and that is "File not found", as for a file removed while it plays.
@@ -319,7 +322,8 @@ GstPlayer::GstPlayer(const QString &filePath, QObject *parent) : GstPlayer(fileP
 
 GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
     : MediaPlayer(parent), m_filePath(filePath), m_options(options), m_hub(std::make_unique<FrameHub>()),
-      m_strand(PipelineStrand::make()), m_needed(options.needed)
+      m_strand(PipelineStrand::make()), m_needed(options.needed),
+      m_inspectionLimitMs(std::max(1, options.inspectionLimitMs))
 {
     m_watchdog.setSingleShot(true);
     m_watchdog.setTimerType(Qt::PreciseTimer); // never early: the step's clock decides
@@ -621,7 +625,7 @@ void GstPlayer::begin()
     if (m_options.held || m_pipeline || m_status != Status::unknown || m_inspecting)
         return;
     m_inspecting = true;
-    MediaInspector::inspect(m_filePath, stillBox, this, [this](const MediaInspector::Facts &facts) {
+    MediaInspector::inspect(m_filePath, stillBox, m_inspectionLimitMs, this, [this](const MediaInspector::Facts &facts) {
         if (facts.late)
             inspectionLate();
         else
@@ -631,14 +635,17 @@ void GstPlayer::begin()
 
 // The inspection did not open the file within its limit: slowness, as a pipeline's step that
 // passes its limit. The player stays unknown and looks again, unless a pipeline opened meanwhile
-// (its own answer then decides). Whether the player says that it is stalled is the opening's
-// limit's to decide (onOpenLimit()).
+// (its own answer then decides). Each look gets twice as long as the last: on a machine that
+// needs longer than one limit to open a file, looks of the same length would fail for ever.
+// Whether the player says that it is stalled is the opening's limit's to decide (onOpenLimit()).
 void GstPlayer::inspectionLate()
 {
     m_inspecting = false;
     if (m_status != Status::unknown || m_pipeline)
         return;
-    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "while inspecting it - looking again";
+    m_inspectionLimitMs = std::min(maxInspectionLimitMs / 2, m_inspectionLimitMs) * 2;
+    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "while inspecting it - looking again for"
+                       << m_inspectionLimitMs << "ms";
     begin();
 }
 

@@ -50,6 +50,9 @@ public:
         // the first frame.
         int openLimitMs = 20000;
         int stepLimitMs = 10000;
+        // How long the first inspection of a player without a pipeline may take to open the file;
+        // each one begun again after passing its limit gets twice as long.
+        int inspectionLimitMs = 10000;
         // Tests only: sees each pipeline once it is built, before it opens (to hold its streaming).
         std::function<void(GstElement *pipeline)> pipelineBuilt;
     };
@@ -148,6 +151,7 @@ private:
 
     bool m_needed = true;
     bool m_inspecting = false;
+    int m_inspectionLimitMs = 0; // of the next inspection
     bool m_settleQueued = false;
     // Where a player without a pipeline stands; its next pipeline is sought there.
     double m_restPosition = 0;

@@ -250,3 +250,23 @@ TEST_P(GstPlayerOpeningWaitTest, AnOpeningThatWaitsPastTheLimitIsStalledUntilItE
 INSTANTIATE_TEST_SUITE_P(Waits, GstPlayerOpeningWaitTest,
                          ::testing::Values(OpeningWait{"held", true}, OpeningWait{"inspecting", false}),
                          [](const ::testing::TestParamInfo<OpeningWait> &row) { return std::string(row.param.name); });
+
+// A machine too busy to open the file within the inspection's limit, every time: each look that
+// passes its limit is followed by a longer one, until one opens it. The first limit here is
+// shorter than any opening takes.
+TEST_F(MediaFixture, AnInspectionPastItsLimitLooksAgainForLongerUntilItOpens)
+{
+    const QString path = clip(QStringLiteral("hd-1280x720-4s-bframes.mp4"));
+    AtFileOpening openings(path, AtFileOpening::Action::count);
+    GstPlayer::Options options{GstPlayer::AudioOutput::none, false};
+    options.inspectionLimitMs = 1;
+    GstPlayer player(path, options);
+
+    ASSERT_TRUE(waitForStatus(player)) << "still opening after " << openings.openings() << " looks";
+    EXPECT_EQ(player.status(), Status::ready) << player.errorText().toStdString();
+    EXPECT_GT(openings.openings(), 1);
+    EXPECT_NEAR(player.duration(), 4.0, 0.05);
+    EXPECT_EQ(player.presentationSize(), QSize(1280, 720));
+    EXPECT_FALSE(player.hasPipeline());
+    EXPECT_FALSE(player.frameHub()->currentImage().isNull());
+}
