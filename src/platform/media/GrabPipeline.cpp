@@ -25,7 +25,6 @@ Q_LOGGING_CATEGORY(lcGrab, "vantelo.media.grab", QtWarningMsg)
 
 namespace {
 
-constexpr qint64 openLimitMs = 10000;
 constexpr qint64 stepLimitMs = 10000;
 // How often a wait looks at the stop check.
 constexpr GstClockTime pollSlice = 50 * GST_MSECOND;
@@ -278,8 +277,11 @@ GrabPipeline::State::Wait GrabPipeline::State::waitForPreroll(qint64 limitMs, co
     QElapsedTimer clock;
     clock.start();
     while (true) {
+        // Never past the limit: a short one is kept as exactly as a long one.
+        const qint64 leftMs = std::max<qint64>(0, limitMs - clock.elapsed());
         GstMiniPtr<GstMessage> message(gst_bus_timed_pop_filtered(
-            bus.get(), pollSlice, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
+            bus.get(), std::min<GstClockTime>(pollSlice, GstClockTime(leftMs) * GST_MSECOND),
+            GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
         if (message && GST_MESSAGE_TYPE(message.get()) == GST_MESSAGE_ERROR) {
             *error = takeError(message.get());
             return Wait::failed;
@@ -296,7 +298,7 @@ GrabPipeline::State::Wait GrabPipeline::State::waitForPreroll(qint64 limitMs, co
             usable = false; // left half-way through a step
             return Wait::stopped;
         }
-        if (clock.elapsed() > limitMs) {
+        if (clock.elapsed() >= limitMs) {
             *error = timedOut;
             usable = false;
             return Wait::timedOut;
@@ -384,13 +386,19 @@ QString GrabPipeline::timedOutError()
 }
 
 std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box, const StopCheck &stopped,
-                                                 QString *error)
+                                                 QString *error, int limitMs)
 {
     QString reason;
     auto fail = [&](const QString &text) -> std::unique_ptr<GrabPipeline> {
         if (error)
             *error = text;
         return nullptr;
+    };
+    // GStreamer's failure to open the file is told as the file stands now: one removed since it
+    // was looked at fails in the file source ("Resource not found"), and that is "File not found".
+    auto failOpening = [&](const QString &text) {
+        QString missing;
+        return fail(FileStamp::of(path, &missing) ? text : missing);
     };
     if (!FileStamp::of(path, &reason))
         return fail(reason);
@@ -450,10 +458,17 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box,
 
     if (gst_element_set_state(state->pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         GstMiniPtr<GstMessage> message(gst_bus_pop_filtered(state->bus.get(), GST_MESSAGE_ERROR));
-        return fail(message ? state->takeError(message.get()) : cannotPlay);
+        return failOpening(message ? state->takeError(message.get()) : cannotPlay);
     }
-    if (state->waitForPreroll(openLimitMs, stopped, &reason) != State::Wait::done)
+    switch (state->waitForPreroll(limitMs, stopped, &reason)) {
+    case State::Wait::done:
+        break;
+    case State::Wait::failed:
+        return failOpening(reason);
+    case State::Wait::timedOut:
+    case State::Wait::stopped:
         return fail(reason);
+    }
 
     // The length of what a player plays: the picture, and the first sound (which it chooses), as
     // far as their demuxer tells; else the container's duration, the longest of all its tracks.

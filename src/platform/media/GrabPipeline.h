@@ -32,11 +32,15 @@ public:
     GrabPipeline(const GrabPipeline &) = delete;
     GrabPipeline &operator=(const GrabPipeline &) = delete;
 
+    // How long open() waits for the first picture unless told otherwise.
+    static constexpr int openLimitMs = 10000;
+
     // Opens a local regular file and prerolls its first picture, already scaled into `box` (see
-    // setBox()), so that no full-size picture is ever converted. Null, with `error` set to
-    // "File not found", "This format can’t be played" or the reason of the time limit, when
-    // that fails.
-    static std::unique_ptr<GrabPipeline> open(const QString &path, QSize box, const StopCheck &stopped, QString *error);
+    // setBox()), so that no full-size picture is ever converted, within `limitMs`. Null, with
+    // `error` set to "File not found", "This format can’t be played" or the reason of the time
+    // limit, when that fails.
+    static std::unique_ptr<GrabPipeline> open(const QString &path, QSize box, const StopCheck &stopped, QString *error,
+                                              int limitMs = openLimitMs);
     // The `error` of a wait that ran out of time: GStreamer did not answer (a busy machine).
     static QString timedOutError();
 

@@ -117,6 +117,18 @@ constexpr qint64 maxLatenessNs = 20'000'000;
 // While a pipeline opens, this often it is looked at for a demuxer that gave up.
 constexpr int demuxerCheckMs = 1000;
 
+// An inspection begun again gets twice as long as the last one, up to this.
+constexpr int maxInspectionLimitMs = 10 * 60 * 1000;
+
+// What a failure of GStreamer's says of the file: what opening it as it stands now would say. A
+// file removed since the player was made fails in GStreamer's file source ("Resource not found"),
+// and that is "File not found", as for a file removed while it plays.
+QString failureText(const QString &filePath)
+{
+    QString missing;
+    return FileStamp::of(filePath, &missing) ? cannotPlay : missing;
+}
+
 // What the "element-setup" handler of one pipeline feeds: the record of what the demuxer
 // delivered, and the demuxers themselves.
 struct ElementWatch {
@@ -310,11 +322,15 @@ GstPlayer::GstPlayer(const QString &filePath, QObject *parent) : GstPlayer(fileP
 
 GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
     : MediaPlayer(parent), m_filePath(filePath), m_options(options), m_hub(std::make_unique<FrameHub>()),
-      m_strand(PipelineStrand::make()), m_needed(options.needed)
+      m_strand(PipelineStrand::make()), m_needed(options.needed),
+      m_inspectionLimitMs(std::max(1, options.inspectionLimitMs))
 {
     m_watchdog.setSingleShot(true);
     m_watchdog.setTimerType(Qt::PreciseTimer); // never early: the step's clock decides
     connect(&m_watchdog, &QTimer::timeout, this, &GstPlayer::onWatchdog);
+    m_openLimit.setSingleShot(true);
+    m_openLimit.setTimerType(Qt::PreciseTimer);
+    connect(&m_openLimit, &QTimer::timeout, this, &GstPlayer::onOpenLimit);
 
     // Only a local regular file is ever handed to GStreamer: a FIFO would block the reader,
     // a device or directory is no video.
@@ -327,6 +343,10 @@ GstPlayer::GstPlayer(const QString &filePath, Options options, QObject *parent)
         failure = cannotPlay;
     else if (!m_options.held && !MediaRuntime::ensureInitialized())
         failure = cannotPlay;
+
+    // From now on, whatever the opening comes to wait on (onOpenLimit()).
+    if (failure.isEmpty())
+        m_openLimit.start(m_options.openLimitMs);
 
     if (!failure.isEmpty()) {
         fail(failure);
@@ -605,7 +625,7 @@ void GstPlayer::begin()
     if (m_options.held || m_pipeline || m_status != Status::unknown || m_inspecting)
         return;
     m_inspecting = true;
-    MediaInspector::inspect(m_filePath, stillBox, this, [this](const MediaInspector::Facts &facts) {
+    MediaInspector::inspect(m_filePath, stillBox, m_inspectionLimitMs, this, [this](const MediaInspector::Facts &facts) {
         if (facts.late)
             inspectionLate();
         else
@@ -614,17 +634,19 @@ void GstPlayer::begin()
 }
 
 // The inspection did not open the file within its limit: slowness, as a pipeline's step that
-// passes its limit. The player stays unknown, says that it is stalled and looks again, unless a
-// pipeline opened meanwhile (its own answer then decides).
+// passes its limit. The player stays unknown and looks again, unless a pipeline opened meanwhile
+// (its own answer then decides). Each look gets twice as long as the last: on a machine that
+// needs longer than one limit to open a file, looks of the same length would fail for ever.
+// Whether the player says that it is stalled is the opening's limit's to decide (onOpenLimit()).
 void GstPlayer::inspectionLate()
 {
     m_inspecting = false;
     if (m_status != Status::unknown || m_pipeline)
         return;
-    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "while inspecting it - looking again";
+    m_inspectionLimitMs = std::min(maxInspectionLimitMs / 2, m_inspectionLimitMs) * 2;
+    qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "while inspecting it - looking again for"
+                       << m_inspectionLimitMs << "ms";
     begin();
-    if (!std::exchange(m_stalled, true))
-        emit stalledChanged();
 }
 
 void GstPlayer::inspected(const QString &error, double duration, QSize size, const QImage &still)
@@ -644,7 +666,8 @@ void GstPlayer::inspected(const QString &error, double duration, QSize size, con
         m_restPosition = withinLength(m_restPosition);
     if (!m_pipeline && !still.isNull())
         m_hub->publishImage(still);
-    // A stall of an earlier inspection ends here; one of a pipeline's step ends with its answer.
+    // The opening ends here, and its stall with it; a stall of a pipeline's step ends with its
+    // answer.
     const bool wasStalled = !m_pipeline && std::exchange(m_stalled, false);
     m_status = Status::ready;
     const QPointer<GstPlayer> self(this);
@@ -686,7 +709,7 @@ void GstPlayer::openReported(quint64 generation, int result)
     if (generation != m_pipelineGeneration || m_status == Status::failed || m_async != AsyncStep::open)
         return;
     if (result == GST_STATE_CHANGE_FAILURE)
-        fail(cannotPlay);
+        fail(failureText(m_filePath));
     else if (result != GST_STATE_CHANGE_ASYNC)
         handleAsyncDone(); // paused at once: no ASYNC_DONE will come
 }
@@ -943,7 +966,7 @@ void GstPlayer::startPipeline(qint64 clockTimeNs)
 
     const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
     if (result == GST_STATE_CHANGE_FAILURE)
-        fail(cannotPlay);
+        fail(failureText(m_filePath));
     else if (result == GST_STATE_CHANGE_ASYNC)
         expectAsync(AsyncStep::stateChange);
 }
@@ -955,7 +978,7 @@ void GstPlayer::pausePipeline()
     m_pipelinePlaying = false;
     const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
     if (result == GST_STATE_CHANGE_FAILURE)
-        fail(cannotPlay);
+        fail(failureText(m_filePath));
     else if (result == GST_STATE_CHANGE_ASYNC && m_async == AsyncStep::none)
         expectAsync(AsyncStep::stateChange);
 }
@@ -980,7 +1003,7 @@ void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
         GCharPtr ownedDebug(debug);
         qCWarning(lcMedia).noquote() << "cannot play" << m_filePath << "-"
                                      << (ownedError ? ownedError->message : "unknown error");
-        fail(cannotPlay);
+        fail(failureText(m_filePath));
         break;
     }
     case GST_MESSAGE_ASYNC_DONE:
@@ -1201,7 +1224,7 @@ void GstPlayer::onWatchdog()
     if (m_async == AsyncStep::open) {
         if (m_demuxers && m_demuxers->gaveUp()) {
             qCWarning(lcMedia) << "cannot play" << m_filePath << "- its demuxer stopped before any stream came out";
-            fail(cannotPlay);
+            fail(failureText(m_filePath));
             return;
         }
         m_watchdog.start(demuxerCheckMs); // and again, however long the opening takes
@@ -1210,6 +1233,23 @@ void GstPlayer::onWatchdog()
     if (m_stalled || m_stepClock.elapsed() < limitMs)
         return;
     qCWarning(lcMedia) << "no answer from GStreamer for" << m_filePath << "step" << int(m_async) << "- still waiting";
+    stall();
+}
+
+// An opening is slow once its limit passes since the player was made, whatever it waits on: to be
+// opened (a held player), its inspection (queued behind others, or begun again), its strand, or
+// GStreamer's answer. It stays stalled until the opening ends: ready (inspected() or the
+// pipeline's answer) or failed.
+void GstPlayer::onOpenLimit()
+{
+    if (m_status != Status::unknown || m_stalled)
+        return;
+    qCWarning(lcMedia) << m_filePath << "has not opened within" << m_options.openLimitMs << "ms - still waiting";
+    stall();
+}
+
+void GstPlayer::stall()
+{
     m_stalled = true;
     std::vector<Completion> waiting = std::exchange(m_seekCompletions, {});
     for (auto *more : {&m_nextSeekCompletions, &m_prerollWaiters})

@@ -44,10 +44,15 @@ public:
         bool held = false;
         // Tests only: makes the element that takes the place of the audio sink in each pipeline.
         std::function<GstPtr<GstElement>()> makeAudioSink;
-        // How long opening (typefinding, demuxing, the first frame) and a later step (a pause, a
-        // seek) may go unanswered before the player says that it is stalled; tests shorten them.
+        // How long opening and a later step (a pause, a seek) may go unanswered before the player
+        // says that it is stalled; tests shorten them. Opening counts from the player's making,
+        // whatever it waits on: being held, its inspection, its strand, typefinding, demuxing,
+        // the first frame.
         int openLimitMs = 20000;
         int stepLimitMs = 10000;
+        // How long the first inspection of a player without a pipeline may take to open the file;
+        // each one begun again after passing its limit gets twice as long.
+        int inspectionLimitMs = 10000;
         // Tests only: sees each pipeline once it is built, before it opens (to hold its streaming).
         std::function<void(GstElement *pipeline)> pipelineBuilt;
     };
@@ -100,6 +105,7 @@ private:
     void begin();
     void inspected(const QString &error, double duration, QSize size, const QImage &still);
     void inspectionLate();
+    void onOpenLimit();
     void goLive();
     void goIdle();
     // `seconds` no closer to the end than the engine seeks, once the length is known.
@@ -126,6 +132,7 @@ private:
     void pausePipeline();
     void expectAsync(AsyncStep step);
     void onWatchdog();
+    void stall();
     static void finishLater(Completion done, bool finished);
     static void finishAll(std::vector<Completion> &completions, bool finished);
 
@@ -144,12 +151,14 @@ private:
 
     bool m_needed = true;
     bool m_inspecting = false;
+    int m_inspectionLimitMs = 0; // of the next inspection
     bool m_settleQueued = false;
     // Where a player without a pipeline stands; its next pipeline is sought there.
     double m_restPosition = 0;
     // The rest position was asked for while the player was held.
     bool m_seekWhileHeld = false;
-    // The step in flight (m_async) passed its limit without an answer from GStreamer.
+    // The step in flight (m_async) passed its limit without an answer from GStreamer, or the
+    // opening passed openLimitMs (m_openLimit) before it ended.
     bool m_stalled = false;
 
     Status m_status = Status::unknown;
@@ -164,6 +173,7 @@ private:
     // ASYNC_DONE (from PLAYING→PAUSED) from being taken for the end of a seek.
     AsyncStep m_async = AsyncStep::none;
     QTimer m_watchdog;
+    QTimer m_openLimit; // from the player's making to openLimitMs
     QElapsedTimer m_stepClock; // since the step in flight began
 
     double m_seekTarget = 0;                  // of the seek in flight

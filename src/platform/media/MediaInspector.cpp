@@ -29,11 +29,11 @@ QThreadPool &pool()
     return shared;
 }
 
-Facts inspectNow(const QString &path, QSize stillBox)
+Facts inspectNow(const QString &path, QSize stillBox, int limitMs)
 {
     Facts facts;
     QString error;
-    std::unique_ptr<GrabPipeline> pipeline = GrabPipeline::open(path, stillBox, {}, &error);
+    std::unique_ptr<GrabPipeline> pipeline = GrabPipeline::open(path, stillBox, {}, &error, limitMs);
     if (!pipeline) {
         // The player's own words: a file that is gone, or one it cannot play.
         if (error == GrabPipeline::timedOutError())
@@ -54,12 +54,13 @@ Facts inspectNow(const QString &path, QSize stillBox)
 
 } // namespace
 
-void inspect(const QString &path, QSize stillBox, QObject *context, std::function<void(const Facts &)> done)
+void inspect(const QString &path, QSize stillBox, int limitMs, QObject *context,
+             std::function<void(const Facts &)> done)
 {
-    pool().start([path, stillBox, receiver = QPointer<QObject>(context), done = std::move(done)] {
+    pool().start([path, stillBox, limitMs, receiver = QPointer<QObject>(context), done = std::move(done)] {
         if (!receiver)
             return; // gone while waiting for a worker
-        Facts facts = inspectNow(path, stillBox);
+        Facts facts = inspectNow(path, stillBox, limitMs);
         QObject *application = QCoreApplication::instance();
         if (!application)
             return;

@@ -26,9 +26,10 @@ struct Facts {
     bool ok() const { return error.isEmpty() && !late; }
 };
 
-// Inspects the local file at `path`; `done` runs on the main thread, and not at all when
-// `context` has gone by then.
-void inspect(const QString &path, QSize stillBox, QObject *context, std::function<void(const Facts &)> done);
+// Inspects the local file at `path`, giving it `limitMs` to open (Facts::late after that);
+// `done` runs on the main thread, and not at all when `context` has gone by then.
+void inspect(const QString &path, QSize stillBox, int limitMs, QObject *context,
+             std::function<void(const Facts &)> done);
 
 // Drops the inspections not yet begun and waits for those under way (their pipelines stopped and
 // freed). For the end of the process: MediaRuntime::shutdown().

@@ -92,7 +92,8 @@ public:
     virtual double shownTime() const { return currentTime(); }
 
     // GStreamer has not answered the player's last step (opening, a pause, a seek) within the
-    // player's limit: slowness, not a verdict on the file. The player keeps its status and its
+    // player's limit: slowness, not a verdict on the file. An opening counts from the player's
+    // making, whatever it waits on before GStreamer answers. The player keeps its status and its
     // pipeline and goes on waiting; whoever waited for the step (seek completions, preroll
     // waiters) heard false when the limit passed, as does whoever asks while it is stalled. When
     // the late answer comes it ends the step as usual (a queued seek, a wanted start then go

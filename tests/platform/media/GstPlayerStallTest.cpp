@@ -1,6 +1,7 @@
 // A player whose GStreamer does not answer in time (a busy machine) is slow, not broken: its
 // picture's stream is held at the entrance of its video output past the player's limits, then
-// let go. The limits are shortened for the test; nothing else differs from the program's player.
+// let go; an opening that waits before its pipeline answers (held, inspecting) is slow alike. The
+// limits are shortened for the test; nothing else differs from the program's player.
 #include "FrameHub.h"
 #include "GstPlayer.h"
 #include "MediaTestSupport.h"
@@ -10,6 +11,8 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
+#include <string>
 
 using namespace MediaTest;
 using Status = MediaPlayer::Status;
@@ -195,4 +198,75 @@ TEST_F(MediaFixture, AStepHeldPastTheLimitIsStalledAndLandsOnceLetGo)
     EXPECT_GE(stalledSpy.count(), 1);
     EXPECT_EQ(seek.calls, 1);
     EXPECT_EQ(next.calls, 1);
+}
+
+namespace {
+
+struct OpeningWait {
+    const char *name;
+    bool held; // made held and opened only after the limit; else its inspection is held
+};
+
+void PrintTo(const OpeningWait &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class GstPlayerOpeningWaitTest : public MediaFixture, public ::testing::WithParamInterface<OpeningWait> {};
+
+} // namespace
+
+// The opening's limit runs from the player's making, whatever the opening waits on before any
+// pipeline answers: the player says that it is stalled once it passes, and no longer once the
+// opening ends.
+TEST_P(GstPlayerOpeningWaitTest, AnOpeningThatWaitsPastTheLimitIsStalledUntilItEnds)
+{
+    const QString path = clip(QStringLiteral("sd-640x480-3s.mp4"));
+    AtFileOpening opening(path, GetParam().held ? AtFileOpening::Action::count : AtFileOpening::Action::hold);
+    GstPlayer::Options options{GstPlayer::AudioOutput::none, false};
+    options.openLimitMs = limitMs;
+    options.held = GetParam().held;
+    GstPlayer player(path, options);
+    QSignalSpy stalledSpy(&player, &MediaPlayer::stalledChanged);
+
+    ASSERT_TRUE(waitFor([&] { return player.isStalled(); })) << "status " << int(player.status());
+    EXPECT_EQ(player.status(), Status::unknown);
+    EXPECT_TRUE(player.errorText().isEmpty());
+    EXPECT_FALSE(player.hasPipeline());
+    EXPECT_EQ(opening.openings(), GetParam().held ? 0 : 1);
+    EXPECT_EQ(stalledSpy.count(), 1);
+
+    if (GetParam().held)
+        player.openHeld(GstPlayer::AudioOutput::none);
+    else
+        opening.release();
+    ASSERT_TRUE(waitForStatus(player));
+    EXPECT_EQ(player.status(), Status::ready) << player.errorText().toStdString();
+    EXPECT_FALSE(player.isStalled());
+    EXPECT_EQ(stalledSpy.count(), 2);
+    EXPECT_NEAR(player.duration(), 3.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, GstPlayerOpeningWaitTest,
+                         ::testing::Values(OpeningWait{"held", true}, OpeningWait{"inspecting", false}),
+                         [](const ::testing::TestParamInfo<OpeningWait> &row) { return std::string(row.param.name); });
+
+// A machine too busy to open the file within the inspection's limit, every time: each look that
+// passes its limit is followed by a longer one, until one opens it. The first limit here is
+// shorter than any opening takes.
+TEST_F(MediaFixture, AnInspectionPastItsLimitLooksAgainForLongerUntilItOpens)
+{
+    const QString path = clip(QStringLiteral("hd-1280x720-4s-bframes.mp4"));
+    AtFileOpening openings(path, AtFileOpening::Action::count);
+    GstPlayer::Options options{GstPlayer::AudioOutput::none, false};
+    options.inspectionLimitMs = 1;
+    GstPlayer player(path, options);
+
+    ASSERT_TRUE(waitForStatus(player)) << "still opening after " << openings.openings() << " looks";
+    EXPECT_EQ(player.status(), Status::ready) << player.errorText().toStdString();
+    EXPECT_GT(openings.openings(), 1);
+    EXPECT_NEAR(player.duration(), 4.0, 0.05);
+    EXPECT_EQ(player.presentationSize(), QSize(1280, 720));
+    EXPECT_FALSE(player.hasPipeline());
+    EXPECT_FALSE(player.frameHub()->currentImage().isNull());
 }

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <ostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -509,6 +510,55 @@ INSTANTIATE_TEST_SUITE_P(Changes, GstPlayerFileChangeTest, ::testing::Values(
     FileChange{"truncated", truncateToAQuarter}, FileChange{"overwritten", overwriteWithASmallerClip},
     FileChange{"truncatedAndDeleted", truncateAndDelete, "File not found"}),
     [](const ::testing::TestParamInfo<FileChange> &row) { return std::string(row.param.name); });
+
+namespace {
+
+struct RemovedAtOpening {
+    const char *name;
+    bool needed;         // opens its pipeline at once; else it is inspected
+    bool inspectedFirst; // the file goes when the pipeline of an inspected player opens it
+};
+
+void PrintTo(const RemovedAtOpening &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class GstPlayerRemovedAtOpeningTest : public MediaFixture, public ::testing::WithParamInterface<RemovedAtOpening> {};
+
+} // namespace
+
+// A file that goes away after the player was made, just as GStreamer opens it, is not found, as
+// one that goes while it plays: not a file that cannot be played.
+TEST_P(GstPlayerRemovedAtOpeningTest, AFileRemovedWhileItsPlayerOpensIsNotFound)
+{
+    const RemovedAtOpening &row = GetParam();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("opening.mp4"));
+    ASSERT_TRUE(QFile::copy(clip(QStringLiteral("sd-640x480-3s.mp4")), path));
+    std::unique_ptr<GstPlayer> player;
+    std::optional<AtFileOpening> removal;
+    if (row.inspectedFirst) {
+        player = std::make_unique<GstPlayer>(path, GstPlayer::Options{GstPlayer::AudioOutput::none, false});
+        ASSERT_TRUE(waitForStatus(*player));
+        ASSERT_EQ(player->status(), Status::ready) << player->errorText().toStdString();
+        removal.emplace(path, AtFileOpening::Action::remove);
+        player->setNeeded(true);
+    } else {
+        removal.emplace(path, AtFileOpening::Action::remove);
+        player = std::make_unique<GstPlayer>(path, GstPlayer::Options{GstPlayer::AudioOutput::none, row.needed});
+    }
+
+    ASSERT_TRUE(waitFor([&] { return player->status() == Status::failed; })) << "status " << int(player->status());
+    EXPECT_EQ(player->errorText().toStdString(), "File not found");
+    EXPECT_GE(removal->openings(), 1); // a bin whose source failed tries it again
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, GstPlayerRemovedAtOpeningTest, ::testing::Values(
+    RemovedAtOpening{"pipeline", true, false}, RemovedAtOpening{"inspection", false, false},
+    RemovedAtOpening{"pipelineAfterInspection", false, true}),
+    [](const ::testing::TestParamInfo<RemovedAtOpening> &row) { return std::string(row.param.name); });
 
 // An end where the file says it ends is an end, even when the file was replaced by a rename
 // meanwhile: the player reads on in the file it opened.
