@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -28,6 +29,7 @@ struct MatrixCase {
     const char *clip; // under containers/
     Outcome outcome;
     double length = 0; // seconds, once it has played to its end
+    double orLength = 0; // where either of two lengths is right
 };
 
 void PrintTo(const MatrixCase &row, std::ostream *out)
@@ -85,7 +87,8 @@ const MatrixCase matrix[] = {
     {"ogg/sound-longer.ogv", whole, 5.0},
     {"ogg/picture-longer.ogv", whole, 5.0},
     {"ogg/subtitle-longer.ogv", whole, 2.0},
-    {"ogg/second-sound-longer.ogv", whole, 2.0},
+    // oggmux numbers its streams at random and the first sound is the one that plays: either may be.
+    {"ogg/second-sound-longer.ogv", whole, 2.0, 5.0},
     // Ogg's length is where its last page ends: a cut file is a shorter whole one.
     {"ogg/cut.ogv", whole, 1.9},
     // tsdemux, mpegpsdemux, avidemux, flvdemux: no stop, an estimated length; a cut file plays as
@@ -151,7 +154,8 @@ TEST_P(ContainerMatrixTest, WholeFilesPlayToTheirEndAndCutOnesFailWhereTheContai
         }
         ASSERT_EQ(player.status(), Status::ready) << player.errorText().toStdString();
         EXPECT_FALSE(player.isPlaying());
-        EXPECT_NEAR(player.duration(), row.length, lengthTolerance);
+        const bool other = row.orLength > 0 && std::abs(player.duration() - row.orLength) <= lengthTolerance;
+        EXPECT_NEAR(player.duration(), other ? row.orLength : row.length, lengthTolerance);
         EXPECT_DOUBLE_EQ(player.currentTime(), player.duration());
     }
 }
