@@ -450,6 +450,9 @@ private:
     void keepPlaylistItemsReady();
     // Transport
     friend struct EngineTestAccess; // tests reach the end of items and the cue watermark
+    // The tracks with a window, also one whose file is missing (it has no player); shownTracks()
+    // are those of them with a player.
+    QList<VideoTrack *> windowedTracks() const;
     QList<VideoTrack *> shownTracks() const;
     bool isShownPlayer(const MediaPlayer *player) const;
     // Some video has a window, and none of those that have one can play (each failed, or its file

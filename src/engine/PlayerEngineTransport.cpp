@@ -107,28 +107,28 @@ void PlayerEngine::seekTo(double seconds)
 
 // ---- Synchronised start -------------------------------------------------------------------
 
+QList<VideoTrack *> PlayerEngine::windowedTracks() const
+{
+    QList<VideoTrack *> windowed;
+    for (VideoTrack *track : tracks()) {
+        if (track->display())
+            windowed.append(track);
+    }
+    return windowed;
+}
+
 QList<VideoTrack *> PlayerEngine::shownTracks() const
 {
-    QList<VideoTrack *> shown;
-    for (VideoTrack *track : tracks()) {
-        if (track->display() && track->player())
-            shown.append(track);
-    }
+    QList<VideoTrack *> shown = windowedTracks();
+    shown.removeIf([](const VideoTrack *track) { return !track->player(); });
     return shown;
 }
 
 bool PlayerEngine::noShownVideoCanPlay() const
 {
-    // A shown video whose file is missing has a window but no player.
-    bool shown = false;
-    for (VideoTrack *track : tracks()) {
-        if (!track->display())
-            continue;
-        if (playable(track->player()))
-            return false;
-        shown = true;
-    }
-    return shown;
+    const QList<VideoTrack *> windowed = windowedTracks();
+    return !windowed.isEmpty()
+        && std::none_of(windowed.begin(), windowed.end(), [](const VideoTrack *track) { return playable(track->player()); });
 }
 
 bool PlayerEngine::isShownPlayer(const MediaPlayer *player) const
@@ -422,11 +422,7 @@ void PlayerEngine::shownVideoFailed(VideoTrack *track)
 void PlayerEngine::shownVideosCannotPlay()
 {
     // Every video with a window counts, also one whose file is missing (it has no player).
-    QList<VideoTrack *> shown;
-    for (VideoTrack *track : tracks()) {
-        if (track->display())
-            shown.append(track);
-    }
+    const QList<VideoTrack *> shown = windowedTracks();
     const QString why = shown.size() == 1
         ? QStringLiteral("“") + shown.first()->fileName()
             + (shown.first()->player() ? QStringLiteral("” can’t be played") : QStringLiteral("” can’t be found"))

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -21,29 +22,27 @@ namespace {
 // a reply adds nothing. Nothing when the kernel does not tell (no scheduler statistics).
 std::optional<unsigned long long> timeWanted(long except)
 {
-    DIR *tasks = ::opendir("/proc/self/task");
+    const std::unique_ptr<DIR, int (*)(DIR *)> tasks(::opendir("/proc/self/task"), &::closedir);
     if (!tasks)
         return std::nullopt;
     unsigned long long total = 0;
     bool read = false;
-    while (const dirent *entry = ::readdir(tasks)) {
+    while (const dirent *entry = ::readdir(tasks.get())) {
         const long task = std::strtol(entry->d_name, nullptr, 10);
         if (task <= 0 || task == except)
             continue;
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/task/%ld/schedstat", task);
-        std::FILE *file = std::fopen(path, "re");
+        const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path, "re"), &std::fclose);
         if (!file)
             continue; // a thread that has just ended
         unsigned long long running = 0;
         unsigned long long waiting = 0;
-        if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2) {
+        if (std::fscanf(file.get(), "%llu %llu", &running, &waiting) == 2) {
             total += running + waiting;
             read = true;
         }
-        std::fclose(file);
     }
-    ::closedir(tasks);
     if (!read)
         return std::nullopt;
     return total;

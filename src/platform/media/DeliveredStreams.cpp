@@ -140,7 +140,7 @@ std::vector<DeliveredStreams::Group> DeliveredStreams::groups(const std::vector<
         const auto index = std::size_t(std::find(names.begin(), names.end(), stream->demuxer) - names.begin());
         if (index == names.size()) {
             names.push_back(stream->demuxer);
-            groups.push_back({stream->demuxerFactory, {}, false});
+            groups.push_back({stream->demuxerFactory, {}});
         }
         Group &group = groups[index];
         StreamEnds::Stream seen;
@@ -156,9 +156,12 @@ std::vector<DeliveredStreams::Group> DeliveredStreams::groups(const std::vector<
                 reached = std::max(reached, stream->reached);
             seen.reached = streamSeconds(segment, reached);
         }
-        group.anyPlays = group.anyPlays || seen.plays;
         group.streams.push_back(std::move(seen));
     }
+    // A demuxer none of whose streams plays has no say.
+    std::erase_if(groups, [](const Group &group) {
+        return std::none_of(group.streams.begin(), group.streams.end(), [](const StreamEnds::Stream &s) { return s.plays; });
+    });
     return groups;
 }
 
@@ -167,8 +170,6 @@ StreamEnds::Judgement DeliveredStreams::atEnd(const std::vector<std::string> &pl
     std::lock_guard guard(m_mutex);
     StreamEnds::Judgement overall;
     for (const Group &group : groups(playing)) {
-        if (!group.anyPlays)
-            continue;
         const StreamEnds::Judgement judged =
             StreamEnds::atEnd(StreamEnds::stopsOf(group.demuxerFactory, group.streams), group.streams, margin);
         if (judged.verdict == StreamEnds::Verdict::cut)
@@ -184,8 +185,6 @@ std::optional<double> DeliveredStreams::length(const std::vector<std::string> &p
     std::lock_guard guard(m_mutex);
     std::optional<double> longest;
     for (const Group &group : groups(playing)) {
-        if (!group.anyPlays)
-            continue;
         const std::optional<double> length =
             StreamEnds::length(StreamEnds::stopsOf(group.demuxerFactory, group.streams), group.streams);
         if (!length)

@@ -68,11 +68,11 @@ private:
     static GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data);
     void noteEvent(Stream &stream, GstEvent *event);
     void noteBuffer(Stream &stream, const GstBuffer *buffer);
-    // The streams of each demuxer as the rule sees them (the lock held), with that demuxer's kind.
+    // The streams of each demuxer of which one of `playing` is, as the rule sees them (the lock
+    // held), with that demuxer's kind.
     struct Group {
         std::string demuxerFactory;
         std::vector<StreamEnds::Stream> streams;
-        bool anyPlays = false;
     };
     std::vector<Group> groups(const std::vector<std::string> &playing) const;
 

@@ -27,3 +27,9 @@ std::optional<FileStamp> FileStamp::of(const QString &path, QString *error)
     stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return stamp;
 }
+
+QString FileStamp::failureOf(const QString &path, const QString &otherwise)
+{
+    QString error;
+    return of(path, &error) ? otherwise : error;
+}

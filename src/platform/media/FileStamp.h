@@ -19,4 +19,9 @@ struct FileStamp {
     // `error`, "File not found" or "This format can’t be played" (a pipe, device or folder is
     // never opened: reading it could block).
     static std::optional<FileStamp> of(const QString &path, QString *error = nullptr);
+
+    // What a failure to play the file says, as the file stands now: of()'s words when it is no
+    // longer a regular file (one removed since it was opened is "File not found"), else
+    // `otherwise`, the player's own.
+    static QString failureOf(const QString &path, const QString &otherwise);
 };

@@ -396,10 +396,7 @@ std::unique_ptr<GrabPipeline> GrabPipeline::open(const QString &path, QSize box,
     };
     // GStreamer's failure to open the file is told as the file stands now: one removed since it
     // was looked at fails in the file source ("Resource not found"), and that is "File not found".
-    auto failOpening = [&](const QString &text) {
-        QString missing;
-        return fail(FileStamp::of(path, &missing) ? text : missing);
-    };
+    auto failOpening = [&](const QString &text) { return fail(FileStamp::failureOf(path, text)); };
     if (!FileStamp::of(path, &reason))
         return fail(reason);
     GError *initError = nullptr;

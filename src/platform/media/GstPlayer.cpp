@@ -120,15 +120,6 @@ constexpr int demuxerCheckMs = 1000;
 // An inspection begun again gets twice as long as the last one, up to this.
 constexpr int maxInspectionLimitMs = 10 * 60 * 1000;
 
-// What a failure of GStreamer's says of the file: what opening it as it stands now would say. A
-// file removed since the player was made fails in GStreamer's file source ("Resource not found"),
-// and that is "File not found", as for a file removed while it plays.
-QString failureText(const QString &filePath)
-{
-    QString missing;
-    return FileStamp::of(filePath, &missing) ? cannotPlay : missing;
-}
-
 // What the "element-setup" handler of one pipeline feeds: the record of what the demuxer
 // delivered, and the demuxers themselves.
 struct ElementWatch {
@@ -709,7 +700,7 @@ void GstPlayer::openReported(quint64 generation, int result)
     if (generation != m_pipelineGeneration || m_status == Status::failed || m_async != AsyncStep::open)
         return;
     if (result == GST_STATE_CHANGE_FAILURE)
-        fail(failureText(m_filePath));
+        fail(FileStamp::failureOf(m_filePath, cannotPlay));
     else if (result != GST_STATE_CHANGE_ASYNC)
         handleAsyncDone(); // paused at once: no ASYNC_DONE will come
 }
@@ -966,7 +957,7 @@ void GstPlayer::startPipeline(qint64 clockTimeNs)
 
     const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
     if (result == GST_STATE_CHANGE_FAILURE)
-        fail(failureText(m_filePath));
+        fail(FileStamp::failureOf(m_filePath, cannotPlay));
     else if (result == GST_STATE_CHANGE_ASYNC)
         expectAsync(AsyncStep::stateChange);
 }
@@ -978,7 +969,7 @@ void GstPlayer::pausePipeline()
     m_pipelinePlaying = false;
     const GstStateChangeReturn result = gst_element_set_state(m_pipeline.get(), GST_STATE_PAUSED);
     if (result == GST_STATE_CHANGE_FAILURE)
-        fail(failureText(m_filePath));
+        fail(FileStamp::failureOf(m_filePath, cannotPlay));
     else if (result == GST_STATE_CHANGE_ASYNC && m_async == AsyncStep::none)
         expectAsync(AsyncStep::stateChange);
 }
@@ -1003,7 +994,7 @@ void GstPlayer::handleMessage(quint64 generation, GstMessage *message)
         GCharPtr ownedDebug(debug);
         qCWarning(lcMedia).noquote() << "cannot play" << m_filePath << "-"
                                      << (ownedError ? ownedError->message : "unknown error");
-        fail(failureText(m_filePath));
+        fail(FileStamp::failureOf(m_filePath, cannotPlay));
         break;
     }
     case GST_MESSAGE_ASYNC_DONE:
@@ -1152,10 +1143,7 @@ std::optional<QString> GstPlayer::contentLost() const
         return std::nullopt;
     qCWarning(lcMedia) << "the data of" << m_filePath << "ended at" << judged.reached << "s of" << judged.stop
                        << "s in stream" << QString::fromStdString(judged.streamId);
-    QString error;
-    if (!FileStamp::of(m_filePath, &error))
-        return error;
-    return cannotPlay;
+    return FileStamp::failureOf(m_filePath, cannotPlay);
 }
 
 // The ids of the chosen picture and sound: the streams that reach our video sink and sound bin.
@@ -1224,7 +1212,7 @@ void GstPlayer::onWatchdog()
     if (m_async == AsyncStep::open) {
         if (m_demuxers && m_demuxers->gaveUp()) {
             qCWarning(lcMedia) << "cannot play" << m_filePath << "- its demuxer stopped before any stream came out";
-            fail(failureText(m_filePath));
+            fail(FileStamp::failureOf(m_filePath, cannotPlay));
             return;
         }
         m_watchdog.start(demuxerCheckMs); // and again, however long the opening takes
